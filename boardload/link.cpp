@@ -91,3 +91,196 @@ void InputRing::reset() {
 }
 
 } // namespace boardload
+
+// ---- BoardLink -------------------------------------------------------------------------------
+
+namespace boardload {
+
+namespace {
+constexpr const char* NoMemoryForBuffer = "not enough memory for sys ex buffer";
+} // namespace
+
+BoardLink::BoardLink(const LinkSystems& linkSystems) : systems(linkSystems) {}
+
+// The link leaves nothing open behind it, whatever its owner forgot.
+BoardLink::~BoardLink() {
+    Close();
+    FreeSysExBuffers();
+}
+
+bool BoardLink::Open(std::uint32_t selector, std::uint16_t speed) {
+    if (open)
+        return false;
+    switch (linkKindOf(selector)) {
+    case LinkKind::Midi:
+        if (!openMidi(selector))
+            return false;
+        break;
+    case LinkKind::Serial:
+        if (!openSerial(selector, speed))
+            return false;
+        break;
+    case LinkKind::None:
+        break;
+    }
+    openSelector = selector;
+    open = true;
+    return true;
+}
+
+bool BoardLink::openMidi(std::uint32_t selector) {
+    MidiSystem& midi = systems.midi;
+    outputName = midi.outputName(selectorOutput(selector));
+    midiOutput = midi.openOutput(selectorOutput(selector));
+    if (!midiOutput)
+        return false;
+    inputName = midi.inputName(selectorInput(selector));
+    ring.reset();
+    midiInput = midi.openInput(selectorInput(selector), ring);
+    if (!midiInput) {
+        midiOutput.reset();
+        return false;
+    }
+    return true;
+}
+
+bool BoardLink::openSerial(std::uint32_t selector, std::uint16_t speed) {
+    outputName = format("COM%u", selectorOutput(selector));
+    inputName = outputName;
+    port = systems.serial.open(selectorOutput(selector));
+    if (!port)
+        return false;
+    if (speed == SpeedUntouched)
+        return true;
+    if (!port->configure(speed >= SpeedFast ? SerialSpeed::Baud115200 : SerialSpeed::Baud38400)) {
+        port.reset();
+        return false;
+    }
+    return true;
+}
+
+void BoardLink::Close() {
+    if (!open)
+        return;
+    // The output goes first: its close waits until queued bytes are out. Destroying the input
+    // stops it, so that nothing writes into the ring afterwards.
+    midiOutput.reset();
+    midiInput.reset();
+    if (port) {
+        port->drain();
+        port.reset();
+    }
+    open = false;
+}
+
+bool BoardLink::AllocSysExBuffers() {
+    if (outputBuffer)
+        return true;
+    outputBuffer.reset(new (std::nothrow) std::uint8_t[SysExBufferSize]);
+    if (!outputBuffer) {
+        showAllocationFailure(NoMemoryForBuffer);
+        return false;
+    }
+    return true;
+}
+
+void BoardLink::FreeSysExBuffers() {
+    outputBuffer.reset();
+}
+
+void BoardLink::showAllocationFailure(const char* text) {
+    if (systems.messages)
+        systems.messages->messageBox(text, "", MessageButtons::Ok, MessageIcon::Error);
+    else
+        std::cerr << text << '\n';
+}
+
+bool BoardLink::SendLong(const std::uint8_t* bytes, std::size_t count) {
+    switch (kind()) {
+    case LinkKind::Midi:
+        if (!outputBuffer || count > SysExBufferSize)
+            return false;
+        std::memcpy(outputBuffer.get(), bytes, count);
+        return midiOutput->sendLong(outputBuffer.get(), count);
+    case LinkKind::Serial:
+        return port->write(bytes, count);
+    case LinkKind::None:
+        break;
+    }
+    return false;
+}
+
+bool BoardLink::SendShort(const std::uint8_t* bytes, std::size_t count) {
+    if (count < 1 || count > 4)
+        return false;
+    switch (kind()) {
+    case LinkKind::Midi: {
+        std::uint32_t packed = 0;
+        for (std::size_t i = 0; i < count; ++i)
+            packed |= std::uint32_t{bytes[i]} << (8 * i);
+        return midiOutput->sendShort(packed);
+    }
+    case LinkKind::Serial:
+        return port->write(bytes, count);
+    case LinkKind::None:
+        break;
+    }
+    return false;
+}
+
+bool BoardLink::ReadBytes(std::uint8_t* destination, std::size_t count, std::size_t& got) {
+    got = 0;
+    switch (kind()) {
+    case LinkKind::Serial:
+        return port->read(destination, count, got);
+    case LinkKind::Midi: {
+        Clock& c = systems.clock;
+        const std::uint32_t deadline = c.milliseconds() + static_cast<std::uint32_t>(timeout);
+        while (got < count) {
+            std::uint8_t byte = 0;
+            if (ring.pop(byte)) {
+                destination[got++] = byte;
+                continue;
+            }
+            if (deadlinePassed(c.milliseconds(), deadline))
+                return false;
+        }
+        return true;
+    }
+    case LinkKind::None:
+        break;
+    }
+    return false;
+}
+
+void BoardLink::DiscardInput() {
+    switch (kind()) {
+    case LinkKind::Midi:
+        ring.discard();
+        break;
+    case LinkKind::Serial:
+        port->drain();
+        break;
+    case LinkKind::None:
+        break;
+    }
+}
+
+std::string BoardLink::DeviceName() const {
+    return open ? outputName : std::string();
+}
+
+void BoardLink::SetTimeout(std::int32_t milliseconds) {
+    if (open)
+        timeout = milliseconds;
+}
+
+bool BoardLink::TakeInputByte(std::uint8_t& byte) {
+    return kind() == LinkKind::Midi && ring.pop(byte);
+}
+
+std::size_t BoardLink::InputAvailable() const {
+    return kind() == LinkKind::Midi ? ring.available() : 0;
+}
+
+} // namespace boardload

@@ -113,26 +113,24 @@ private:
     BoardIdentity reply;
 };
 
-// Assembles the BoardAnswer for one board. On MIDI the waits feed every byte present in the ring
-// (one batch) and then call endBatch(); real-time bytes are dropped and an unknown status is
-// remembered. On serial the answer is judged at its ninth byte.
+// Assembles the BoardAnswer for one board. On MIDI real-time bytes are dropped and an answer
+// with an unknown status is remembered while the wait goes on; on serial the answer is judged at
+// its ninth byte, and nine bytes without F7 end the wait.
 class AnswerCollector {
 public:
     AnswerCollector(LinkKind link, const BoardIdentity& board);
-    // True when the wait is over; result() then is final. The rest of a batch is dropped.
+    // True when the wait is over; result() is then final and later bytes are ignored.
     bool feed(std::uint8_t byte);
-    // MIDI: true when the wait is over after a batch.
-    bool endBatch();
     bool done() const { return finished; }
     // AnswerTimeout until an answer was taken (AnswerUnknown once one with an unknown status
     // came on MIDI).
     AnswerCode result() const { return answer; }
 
 private:
-    void feedMidi(std::uint8_t byte);
-    void feedSerial(std::uint8_t byte);
+    bool feedMidi(std::uint8_t byte);
+    bool feedSerial(std::uint8_t byte);
     bool forThisBoard() const;
-    static std::optional<AnswerCode> answerFor(std::uint8_t status);
+    bool finish(AnswerCode code);
 
     LinkKind link;
     std::array<std::uint8_t, 3> expected;

@@ -1,5 +1,7 @@
 #include "scripted_host.h"
 
+#include "resources.h"
+
 #include <algorithm>
 
 namespace boardload::testing {
@@ -24,6 +26,23 @@ const std::vector<std::string> noTexts;
 } // namespace
 
 bool ScriptedHost::open(Dialog& opened) {
+    if (const DialogTemplate* layout = findDialogTemplate(opened.templateId())) {
+        int group = 0;
+        for (const ControlTemplate& item : layout->controls) {
+            if (item.id == IdNone) {
+                continue;
+            }
+            Control& made = controls[item.id];
+            made.text = item.text;
+            made.shown = (item.style & StyleHidden) == 0;
+            made.enabled = (item.style & StyleDisabled) == 0;
+            made.sorted = (item.style & StyleSorted) != 0;
+            if (item.kind == ControlKind::RadioButton) {
+                group += (item.style & StyleGroupStart) != 0 || group == 0 ? 1 : 0;
+                made.radioGroup = group;
+            }
+        }
+    }
     dialog = &opened;
     opened.attach(*this);
     return opened.OnInitDialog();
@@ -35,6 +54,11 @@ const ScriptedHost::Control* ScriptedHost::findControl(int id) const {
 }
 
 void ScriptedHost::click(int id) {
+    if (int group = controls[id].radioGroup; group != 0) {
+        for (auto& [otherId, other] : controls) {
+            other.checked = other.radioGroup == group ? otherId == id : other.checked;
+        }
+    }
     if (dialog != nullptr) {
         dialog->OnCommand(id, Notification::Clicked);
     }

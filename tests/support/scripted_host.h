@@ -3,7 +3,7 @@
 // dialogs from queues, records what was shown, and feeds PollAbort from a queue of messages. It
 // stands in for a window, so a test drives a dialog exactly as a user would, without a screen.
 
-#include "boardload/framework.h"
+#include "framework.h"
 
 #include <deque>
 #include <functional>
@@ -21,6 +21,7 @@ public:
         bool shown = true;
         bool checked = false;
         bool sorted = false; // a sorted combo inserts its entries in order
+        int radioGroup = 0;  // nonzero: an automatic radio button of that group
         std::string text;
         std::vector<std::string> textHistory; // every text set, in order
         std::vector<std::string> items;
@@ -51,11 +52,13 @@ public:
 
     // ---- Driving a dialog ----
 
-    // Attaches the dialog and runs its initialisation, as a modal run starts.
+    // Attaches the dialog, gives its controls the states of its template (hidden, disabled,
+    // sorted, radio groups) and runs its initialisation, as a modal run starts.
     bool open(Dialog& dialog);
     // Sets the control states a template gives before the dialog initialises.
     Control& control(int id) { return controls[id]; }
     const Control* findControl(int id) const;
+    // A user's click; an automatic radio button takes the check mark from its group first.
     void click(int id);
     // A user's selection: changes the combo and notifies the dialog.
     void choose(int id, int index);
