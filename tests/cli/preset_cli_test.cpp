@@ -62,7 +62,7 @@ PresetState parseJson(const std::string& json) {
 class PresetCli : public ::testing::Test {
 protected:
     PresetState show(const std::string& path) {
-        const RunResult run = runTonquill({"preset", "show", path, "--json"});
+        const RunResult run = runTonquillProcess({"preset", "show", path, "--json"});
         EXPECT_EQ(run.exitCode, 0) << run.err;
         return parseJson(run.out);
     }
@@ -83,9 +83,9 @@ const Bytes workedExample = {
 
 TEST_F(PresetCli, WritesTheWorkedExampleByteForByte) {
     const std::string out = dir.path("example.TQP");
-    const RunResult run = runTonquill({"preset", "write", out, "ReverbType=4",
-                                       "GeneralOutputLevel=70", "MIDIInputRoute=3", "--include",
-                                       "ReverbType,GeneralOutputLevel,MIDIInputRoute"});
+    const RunResult run = runTonquillProcess(
+        {"preset", "write", out, "ReverbType=4", "GeneralOutputLevel=70", "MIDIInputRoute=3",
+         "--include", "ReverbType,GeneralOutputLevel,MIDIInputRoute"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "");
@@ -94,7 +94,7 @@ TEST_F(PresetCli, WritesTheWorkedExampleByteForByte) {
 
 TEST_F(PresetCli, ShowsItemTextsKnobQuantitiesAndIncludeFlags) {
     writeBytes(dir.path("example.TQP"), workedExample);
-    const RunResult run = runTonquill({"preset", "show", dir.path("example.TQP")});
+    const RunResult run = runTonquillProcess({"preset", "show", dir.path("example.TQP")});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.out.find("\nReverbType          Reverb Type             4  Hall 2"),
               std::string::npos)
@@ -236,15 +236,15 @@ TEST_F(PresetCli, ManyRandomStatesSurviveWriteAndShow) {
         if (!included.empty()) {
             args.insert(args.end(), {"--include", included});
         }
-        const RunResult run = runTonquill(args);
+        const RunResult run = runTonquillProcess(args);
         ASSERT_EQ(run.exitCode, 0) << run.err;
         ASSERT_EQ(show(dir.path("random.TQP")), state) << "round " << round;
 
         // Going through --from changes nothing.
-        ASSERT_EQ(
-            runTonquill({"preset", "write", dir.path("copy.TQP"), "--from", dir.path("random.TQP")})
-                .exitCode,
-            0);
+        ASSERT_EQ(runTonquillProcess(
+                      {"preset", "write", dir.path("copy.TQP"), "--from", dir.path("random.TQP")})
+                      .exitCode,
+                  0);
         ASSERT_EQ(readBytes(dir.path("copy.TQP")), readBytes(dir.path("random.TQP")));
     }
 }
@@ -252,9 +252,9 @@ TEST_F(PresetCli, ManyRandomStatesSurviveWriteAndShow) {
 TEST_F(PresetCli, WriteTakesItemTextsAnyCaseAndExcludeAfterInclude) {
     writeBytes(dir.path("base.TQP"), workedExample);
     const RunResult run =
-        runTonquill({"preset", "write", dir.path("out.TQP"), "--from", dir.path("base.TQP"),
-                     "reverbtype=plate", "ChorusLPFilter=0=No Filter", "EqLowGain=0", "--include",
-                     "all", "--exclude", "MIDIInputRoute,eqlowgain"});
+        runTonquillProcess({"preset", "write", dir.path("out.TQP"), "--from", dir.path("base.TQP"),
+                            "reverbtype=plate", "ChorusLPFilter=0=No Filter", "EqLowGain=0",
+                            "--include", "all", "--exclude", "MIDIInputRoute,eqlowgain"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     PresetState expected;
     for (const PresetParam& p : presetedit::presetParams()) {
@@ -305,7 +305,7 @@ TEST_F(PresetCli, ErrorsAreToldWithTheirExitCodeAndWriteNothing) {
     };
     for (const ErrorCase& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
-        const RunResult run = runTonquill(c.args);
+        const RunResult run = runTonquillProcess(c.args);
         EXPECT_EQ(run.exitCode, c.exitCode);
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
         EXPECT_FALSE(std::filesystem::exists(out));
@@ -315,13 +315,15 @@ TEST_F(PresetCli, ErrorsAreToldWithTheirExitCodeAndWriteNothing) {
 TEST_F(PresetCli, FailedWriteLeavesAnExistingFileAlone) {
     const std::string out = dir.path("out.TQP");
     writeBytes(out, workedExample);
-    EXPECT_EQ(runTonquill({"preset", "write", out, "ReverbLevel=999"}).exitCode, 1);
-    EXPECT_EQ(runTonquill({"preset", "write", out, "--from", dir.path("missing.TQP")}).exitCode, 2);
+    EXPECT_EQ(runTonquillProcess({"preset", "write", out, "ReverbLevel=999"}).exitCode, 1);
+    EXPECT_EQ(
+        runTonquillProcess({"preset", "write", out, "--from", dir.path("missing.TQP")}).exitCode,
+        2);
     EXPECT_EQ(readBytes(out), workedExample);
 }
 
 TEST_F(PresetCli, ReadErrorSaysReadFailed) {
-    const RunResult run = runTonquill({"preset", "show", dir.root().string(), "--json"});
+    const RunResult run = runTonquillProcess({"preset", "show", dir.root().string(), "--json"});
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_EQ(run.out, "Read Failed.\n");
 }
@@ -335,7 +337,7 @@ TEST_F(PresetCli, ReadingThatEndsEarlyIsWarnedAbout) {
     };
     for (const auto& [bytes, warning] : cases) {
         writeBytes(dir.path("in.TQP"), bytes);
-        const RunResult run = runTonquill({"preset", "show", dir.path("in.TQP")});
+        const RunResult run = runTonquillProcess({"preset", "show", dir.path("in.TQP")});
         EXPECT_EQ(run.exitCode, 0);
         if (warning.empty()) {
             EXPECT_EQ(run.err, "");
@@ -350,7 +352,7 @@ TEST_F(PresetCli, HelpIsNoError) {
                                                  {"preset", "--help"},
                                                  {"preset", "write", "--help"},
                                                  {"preset", "show", "--help"}}) {
-        const RunResult run = runTonquill(args);
+        const RunResult run = runTonquillProcess(args);
         EXPECT_EQ(run.exitCode, 0);
         EXPECT_NE(run.out.find("Usage: tonquill"), std::string::npos) << run.out;
     }

@@ -34,7 +34,7 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(dir, ignored);
 }
 
-RunResult runTonquill(const std::vector<std::string>& args) {
+RunResult runTonquillProcess(const std::vector<std::string>& args) {
     // Output goes to files rather than pipes, so a chatty child can never block on a full pipe.
     const TempDir capture;
     const std::string outPath = capture.path("stdout");

@@ -13,7 +13,7 @@ struct RunResult {
     std::string err;
 };
 
-RunResult runTonquill(const std::vector<std::string>& args);
+RunResult runTonquillProcess(const std::vector<std::string>& args);
 
 // A fresh directory, removed with everything in it at the end of the scope.
 class TempDir {
