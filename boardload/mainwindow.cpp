@@ -283,6 +283,7 @@ bool LoaderDialog::DetectBoard() {
     board.firmwareUpdateAllowed = false;
     board.writeBaseOverride = 0;
     board.boardFwMajor = board.boardFwMinor = -1;
+    boardIdentity = BoardIdentity{};
     memoryTypeIndex = MemoryTypeUndecided;
     shortPacketForm = false;
 
@@ -292,7 +293,7 @@ bool LoaderDialog::DetectBoard() {
     } else {
         link.DiscardInput();
         link.AllocSysExBuffers();
-        BoardIdentity identity;
+        BoardIdentity& identity = boardIdentity;
         if (!RequestIdentity(link, identity)) {
             boardInfoText = LoadString(178);
             window.enableControl(IdMemoryTypeCombo, true);

@@ -183,7 +183,9 @@ void LoaderDialog::UploadFile(int progressBarId, int memoryTypeComboId) {
 
     auto identify = [&] {
         window.setControlText(IdStatusBox, LoadString(140));
-        if (!RequestIdentity(link, identity)) {
+        bool answered = RequestIdentity(link, identity);
+        boardIdentity = identity;
+        if (!answered) {
             failed = true;
             return false;
         }

@@ -24,7 +24,7 @@ bool allDigits(const std::string& text) {
 
 const char* const LinkHelp =
     "LINK: --midi-out INDEX|TEXT --midi-in INDEX|TEXT (TEXT: a case-insensitive part of the "
-    "device name; either may be left to the automatic choice), --serial PATH (a tty device), "
+    "device name; the two go together), --serial PATH (a tty device), "
     "--sim (the simulated board, in this process), or nothing: the loader window's automatic "
     "choice of MIDI devices (see `tonquill ports`).";
 
@@ -37,6 +37,8 @@ void addLinkOptions(CLI::App& command, LinkChoice& choice) {
                                       "Serial device the board is attached to (e.g. /dev/ttyUSB0)");
     auto* sim = command.add_flag("--sim", choice.simulated,
                                  "Talk to the simulated board in this process (no hardware)");
+    out->needs(in);
+    in->needs(out);
     serial->excludes(out)->excludes(in)->excludes(sim);
     sim->excludes(out)->excludes(in);
 }

@@ -21,8 +21,8 @@ struct LinkChoice {
     bool automatic() const { return !midi() && !serial() && !simulated; }
 };
 
-// Adds --midi-out, --midi-in, --serial and --sim to a subcommand; the three kinds exclude each
-// other.
+// Adds --midi-out with --midi-in, --serial and --sim to a subcommand; the three kinds exclude
+// each other.
 void addLinkOptions(CLI::App& command, LinkChoice& choice);
 
 // The LINK text for the help of the board commands.

@@ -1,7 +1,11 @@
 #include "tonquill_app.h"
 
+#include "board_exit.h"
+#include "identify_command.h"
 #include "preset_command.h"
+#include "reboot_command.h"
 #include "subcommand.h"
+#include "upload_command.h"
 
 namespace tonquill {
 
@@ -14,6 +18,10 @@ int runTonquill(int argc, const char* const* argv) {
     // listed in cli/CMakeLists.txt, and one line here.
     SubcommandList subcommands;
     subcommands.push_back(std::make_unique<PresetCommand>(app));
+    subcommands.push_back(std::make_unique<IdentifyCommand>(app));
+    subcommands.push_back(std::make_unique<UploadCommand>(app));
+    subcommands.push_back(std::make_unique<RebootCommand>(app));
+    app.footer(BoardExitCodesHelp);
 
     try {
         app.parse(argc, argv);
