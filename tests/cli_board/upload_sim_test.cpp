@@ -26,11 +26,11 @@ boardload::testing::Bytes soundBank() {
     boardload::testing::putU16(bank, 464, 16);
     boardload::testing::putU16(bank, 462 + 2 * 16, 0xFFFF);
     for (std::size_t i = 0; i < 128; ++i) {
-        boardload::testing::putU16(bank, 498 + 2 * i, 301);
+        boardload::testing::putU16(bank, 498 + 2 * i, 401);
     }
-    boardload::testing::putU16(bank, 498, 300);
-    boardload::testing::putU16(bank, 600, 5);
-    boardload::testing::putU16(bank, 602, 0xFFFF);
+    boardload::testing::putU16(bank, 498, 400);
+    boardload::testing::putU16(bank, 800, 5);
+    boardload::testing::putU16(bank, 802, 0xFFFF);
     return bank;
 }
 
