@@ -4,6 +4,7 @@
 #include "identify_command.h"
 #include "preset_command.h"
 #include "reboot_command.h"
+#include "sim_command.h"
 #include "subcommand.h"
 #include "upload_command.h"
 
@@ -21,6 +22,7 @@ int runTonquill(int argc, const char* const* argv) {
     subcommands.push_back(std::make_unique<IdentifyCommand>(app));
     subcommands.push_back(std::make_unique<UploadCommand>(app));
     subcommands.push_back(std::make_unique<RebootCommand>(app));
+    subcommands.push_back(std::make_unique<SimCommand>(app));
     app.footer(BoardExitCodesHelp);
 
     try {
