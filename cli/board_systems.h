@@ -21,6 +21,8 @@ public:
                                               int& exitCode);
 
     virtual boardload::LinkSystems& link() = 0;
+    // The device behind serial port "COM<n>", the empty text when there is none.
+    virtual std::string serialDevicePath(unsigned /*portNumber*/) const { return {}; }
 };
 
 } // namespace tonquill

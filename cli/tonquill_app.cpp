@@ -2,6 +2,7 @@
 
 #include "board_exit.h"
 #include "identify_command.h"
+#include "ports_command.h"
 #include "preset_command.h"
 #include "reboot_command.h"
 #include "sim_command.h"
@@ -19,6 +20,7 @@ int runTonquill(int argc, const char* const* argv) {
     // listed in cli/CMakeLists.txt, and one line here.
     SubcommandList subcommands;
     subcommands.push_back(std::make_unique<PresetCommand>(app));
+    subcommands.push_back(std::make_unique<PortsCommand>(app));
     subcommands.push_back(std::make_unique<IdentifyCommand>(app));
     subcommands.push_back(std::make_unique<UploadCommand>(app));
     subcommands.push_back(std::make_unique<RebootCommand>(app));
