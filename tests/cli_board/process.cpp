@@ -170,6 +170,11 @@ Finished Process::finish(std::chrono::seconds deadline) {
     return result;
 }
 
+std::vector<std::string> tonquill(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), TONQUILL_PATH);
+    return arguments;
+}
+
 Finished run(const std::vector<std::string>& arguments, const ProcessOptions& options) {
     Process process(arguments, options);
     return process.finish();

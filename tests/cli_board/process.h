@@ -53,6 +53,9 @@ private:
     int status = 0;
 };
 
+// The built tonquill executable with these arguments.
+std::vector<std::string> tonquill(std::vector<std::string> arguments);
+
 // Runs to the end.
 Finished run(const std::vector<std::string>& arguments, const ProcessOptions& options = {});
 

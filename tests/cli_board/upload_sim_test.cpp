@@ -13,11 +13,7 @@ using boardload::testing::TempFolder;
 using tonquill::testing::Finished;
 using tonquill::testing::Process;
 using tonquill::testing::ProcessOptions;
-
-std::vector<std::string> tonquill(std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), TONQUILL_PATH);
-    return arguments;
-}
+using tonquill::testing::tonquill;
 
 // A sound bank of 8 KiB whose program table selects bank 5 for program 0.
 boardload::testing::Bytes soundBank() {
