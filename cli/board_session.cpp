@@ -41,7 +41,6 @@ int BoardSession::start() {
     dialog = std::make_unique<boardload::LoaderDialog>(link);
     startedAt = link.clock.milliseconds();
     consoleHost->open(*dialog);
-    consoleHost->startEcho();
     return ExitOk;
 }
 

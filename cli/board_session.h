@@ -29,9 +29,9 @@ public:
     explicit BoardSession(const BoardCommandOptions& options);
     ~BoardSession();
 
-    // Opens the systems and starts the window; from then on the console shows what the window
-    // shows, beginning with the board description. ExitOk, or the exit code of a LINK that
-    // cannot be had (the reason has been printed).
+    // Opens the systems and starts the window (the command then starts the echo of what the
+    // window shows). ExitOk, or the exit code of a LINK that cannot be had (the reason has been
+    // printed).
     int start();
 
     ConsoleHost& host() { return *consoleHost; }

@@ -139,9 +139,14 @@ void ConsoleHost::choose(int id, int index) {
     }
 }
 
-void ConsoleHost::startEcho() {
+void ConsoleHost::startEcho(bool currentStatus) {
     echoing = true;
     echoBoardDescription(controlText(boardInformation));
+    const std::string status = controlText(statusBox);
+    if (currentStatus && !options.quiet && !status.empty()) {
+        writeLine(streams.out, status);
+        lastStatusEchoed = status;
+    }
 }
 
 // ---- Controls ----

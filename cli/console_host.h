@@ -70,9 +70,10 @@ public:
     // The path the next file dialog answers with, as if the user had browsed to it.
     void answerNextFileDialog(std::string path) { nextFile = std::move(path); }
     void onModal(ModalScript script) { modalScript = std::move(script); }
-    // From now on status texts and board descriptions are echoed; before, the window is still
-    // being set up by the command. Prints the current board description.
-    void startEcho();
+    // From now on status texts and board descriptions are echoed; before, the command is still
+    // setting the window up as a user would. Prints the current board description, and with
+    // currentStatus the text the status box holds now.
+    void startEcho(bool currentStatus);
 
     // ---- What happened ----
 

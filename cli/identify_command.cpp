@@ -17,6 +17,7 @@ int IdentifyCommand::run() {
     if (const int code = session.start(); code != ExitOk) {
         return session.finish(code, {});
     }
+    session.host().startEcho(false);
     const int code = session.detectionResult();
     std::string result = session.window().boardInfoText;
     if (result.empty()) {

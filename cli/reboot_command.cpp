@@ -20,6 +20,7 @@ int RebootCommand::run() {
     if (const int code = session.start(); code != ExitOk) {
         return session.finish(code, {});
     }
+    session.host().startEcho(false);
     // Without devices the window would "open" a link that reaches nothing and report no failure.
     if (session.detectionResult() == ExitLinkFailed) {
         const std::string why = session.window().boardInfoText.empty()

@@ -73,6 +73,7 @@ int UploadCommand::run() {
     boardload::LoaderDialog& window = session.window();
     ConsoleHost& host = session.host();
     if (const int code = session.detectionResult(); code != ExitOk) {
+        host.startEcho(false);
         if (window.boardInfoText.empty()) {
             session.note("There is no MIDI device pair or serial port to reach a board through.");
         }
@@ -86,6 +87,8 @@ int UploadCommand::run() {
     const std::filesystem::path absolute = std::filesystem::absolute(path, error);
     host.answerNextFileDialog(error ? path : absolute.string());
     host.click(boardload::IdBrowseButton);
+    // Echoed from here: what the browse showed while its file dialog was open is past.
+    host.startEcho(true);
 
     if (address) {
         host.type(boardload::IdDestinationField, *address);
