@@ -225,8 +225,8 @@ void SimBoard::handleErase(BoardConnection& line, const std::vector<std::uint8_t
         }
     }
     answer(line, reply, millisToMicros(millis));
-    note(boardload::format("%s: %u sectors in %llu ms -> %s", what.c_str(), sectors,
-                           static_cast<unsigned long long>(millis),
+    note(boardload::format("%s: %u sector%s in %llu ms -> %s", what.c_str(), sectors,
+                           sectors == 1 ? "" : "s", static_cast<unsigned long long>(millis),
                            statusName(statusOf(reply)).c_str()));
 }
 
