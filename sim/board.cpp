@@ -403,12 +403,18 @@ void SimBoard::restart() {
     fastLineInUse = false;
     ++history.restarts;
     note(boardload::format("restarting: silent for %u ms", settings.restartMillis));
+    if (restartObserver) {
+        restartObserver(true);
+    }
     timeline.after(millisToMicros(settings.restartMillis), scope.guard([this] {
         restarting = false;
         if (const auto fromImage = imageVersion()) {
             currentVersion = *fromImage;
         }
         note("running, firmware version " + boardload::versionText(currentVersion));
+        if (restartObserver) {
+            restartObserver(false);
+        }
     }));
 }
 
