@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 #include "scripted_host.h"
 #include "tools.h"
+#include "window_fixture.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -95,6 +96,21 @@ TEST_F(ReadBack, StartWithAFileDoesNothing) {
     EXPECT_TRUE(host.boxes().empty());
     EXPECT_EQ(host.fileRequests().size(), 1u);
     EXPECT_FALSE(host.endResult().has_value());
+}
+
+using ReadBackButton = WindowFixture;
+
+// The window never shows its button, but a command of it still opens the dialog.
+TEST_F(ReadBackButton, OpensTheDialogModally) {
+    openWindow();
+    bool started = false;
+    host.onModal([&](Dialog& dialog, ScriptedHost& nested) {
+        started = nested.open(dialog) && nested.controlText(IdReadAddressField) == "0x10000";
+        return IdCancel;
+    });
+    host.click(IdReadBackButton);
+    EXPECT_EQ(host.modalRuns(), std::vector<int>{IdReadBackDialog});
+    EXPECT_TRUE(started);
 }
 
 } // namespace
