@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <map>
 
 namespace boardload::testing {
 namespace {
@@ -499,6 +500,90 @@ TEST_F(UpdateTest, FlashQuestionForAnUnnamedBoard) {
                   "This product was registered with flash memory.\nSwitch to flash memory ?"});
     EXPECT_TRUE(record().erasures.empty());
     EXPECT_TRUE(host.isControlEnabled(IdMemoryTypeCombo));
+}
+
+TEST_F(UpdateTest, ControlsWhileTheTransferRuns) {
+    openWindow();
+    std::map<int, std::pair<bool, bool>> during; // id -> enabled, shown
+    host.queueMessage(PendingMessage::Other, [&] {
+        for (int id :
+             {IdDestinationLabel, IdDestinationField, IdUpdateButton, IdOk, IdBrowseButton,
+              IdFileNameLine, IdMemoryTypeCombo, IdMidiRadio, IdSerialRadio, IdMidiOutCombo,
+              IdMidiInCombo, IdSerialCombo, IdRefreshButton, IdProgressBar}) {
+            during[id] = {host.isControlEnabled(id), host.isControlShown(id)};
+        }
+    });
+    host.setControlText(IdDestinationField, "0x8000");
+    upload("d.bin", plainData(0x100));
+    for (int id : {IdDestinationLabel, IdDestinationField, IdUpdateButton, IdOk, IdMemoryTypeCombo,
+                   IdMidiRadio, IdSerialRadio, IdMidiOutCombo, IdMidiInCombo, IdSerialCombo,
+                   IdRefreshButton}) {
+        EXPECT_FALSE(during[id].first) << id << " is disabled";
+    }
+    EXPECT_FALSE(during[IdBrowseButton].second);
+    EXPECT_FALSE(during[IdFileNameLine].second);
+    EXPECT_TRUE(during[IdProgressBar].second);
+    // Afterwards each interface control is as it was before.
+    EXPECT_TRUE(host.isControlEnabled(IdMidiRadio));
+    EXPECT_TRUE(host.isControlEnabled(IdSerialRadio));
+    EXPECT_FALSE(host.isControlEnabled(IdSerialCombo)) << "not in use with MIDI";
+    EXPECT_FALSE(host.isControlEnabled(IdMemoryTypeCombo)) << "fixed by the named board";
+}
+
+TEST_F(UpdateTest, EraseWaitGrowsWithTheSectorsTouched) {
+    struct Case {
+        const char* destination;
+        std::size_t bytes;
+        std::vector<std::uint64_t> waits; // ms, from the second one on
+    };
+    const Case cases[] = {
+        {"0x5000", 2 * 0x3000, {1000, 10000}},
+        {"0x8000", 2 * 20 * 0x8000, std::vector<std::uint64_t>(18, 1000)},
+    };
+    for (const Case& c : cases) {
+        startBoard({}, {.eraseReply = sim::Reply::silence()});
+        host = ScriptedHost();
+        window.reset();
+        openWindow();
+        // PollAbort runs after every wait: each message taken marks the end of one.
+        std::vector<std::uint64_t> ends;
+        for (std::size_t i = 0; i <= c.waits.size(); ++i) {
+            host.queueMessage(PendingMessage::Other,
+                              [&] { ends.push_back(clock.nowMicros() / 1000); });
+        }
+        host.setControlText(IdDestinationField, c.destination);
+        upload("erase.bin", plainData(c.bytes));
+        ASSERT_EQ(ends.size(), c.waits.size() + 1) << c.destination;
+        for (std::size_t i = 0; i < c.waits.size(); ++i) {
+            EXPECT_NEAR(static_cast<double>(ends[i + 1] - ends[i]), static_cast<double>(c.waits[i]),
+                        2.0)
+                << c.destination << " wait " << i + 2;
+        }
+        EXPECT_EQ(record().erasures.size(), 1u);
+    }
+}
+
+TEST_F(UpdateTest, PacketAnswerWaitGrowsWithTheFileSize) {
+    struct Case {
+        std::uint32_t words;
+        std::uint64_t wait; // ms
+    };
+    for (Case c :
+         {Case{0x20000, 2000}, Case{0x20001, 4000}, Case{0x50000, 4000}, Case{0x50001, 20000}}) {
+        startBoard({}, {.packetFaults = {{1, sim::Reply::silence()}}});
+        host = ScriptedHost();
+        window.reset();
+        openWindow();
+        std::uint64_t erased = 0;
+        host.queueMessage(PendingMessage::Other, [&] { erased = clock.nowMicros() / 1000; });
+        host.setControlText(IdDestinationField, "0x8000");
+        std::string result = upload("big.bin", plainData(2 * std::size_t{c.words}));
+        EXPECT_THAT(result, HasSubstr("! Timeout encountered !")) << c.words;
+        // The erase answer, 200 ms before the first packet, then the packet's wait.
+        EXPECT_NEAR(static_cast<double>(clock.nowMicros() / 1000 - erased),
+                    static_cast<double>(200 + c.wait), 5.0)
+            << c.words;
+    }
 }
 
 } // namespace
