@@ -13,7 +13,8 @@ namespace boardload {
 
 namespace {
 
-constexpr std::uint32_t maxSendings = 20; // a command or packet goes out at most 21 times
+// A command or packet goes out at most 21 times: the 21st sending ends the transfer.
+constexpr std::uint32_t maxAttemptCount = 20;
 constexpr std::uint32_t firmwareStartMs = 6000;
 constexpr std::uint32_t beforeFirstPacketMs = 200;
 constexpr std::uint32_t baudSwapAnswerMs = 200;
@@ -303,7 +304,7 @@ bool LoaderDialog::EraseRange(Transfer& transfer) {
             }
         }
         transfer.eraseEnd = systems.clock.calendarSeconds();
-        if (++transfer.attemptCount > maxSendings) {
+        if (++transfer.attemptCount > maxAttemptCount) {
             return transfer.fail(transfer.lastAnswer);
         }
     } while (transfer.lastAnswer == AnswerNack);
@@ -351,7 +352,7 @@ bool LoaderDialog::SendPackets(Transfer& transfer) {
             SendDataPacket(link, transfer.identity, transfer.writeBase + transfer.sent,
                            std::span(buffer).first(2 * std::size_t{count}), 0, shortPacketForm);
             transfer.lastAnswer = shortPacketForm ? AnswerAck : WaitAnswer(link, transfer.identity);
-            if (++transfer.attemptCount > maxSendings) {
+            if (++transfer.attemptCount > maxAttemptCount) {
                 return transfer.fail(transfer.lastAnswer);
             }
         } while (transfer.lastAnswer == AnswerNack);
