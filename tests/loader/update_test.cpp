@@ -502,6 +502,17 @@ TEST_F(UpdateTest, EmptyFileSendsNothing) {
     EXPECT_TRUE(record().packets.empty());
 }
 
+TEST_F(UpdateTest, FileBeyondTheAddressSpaceSendsNothing) {
+    openWindow();
+    host.setControlText(IdDestinationField, "0x8000");
+    std::string path = folder.write("huge.bin", {});
+    std::filesystem::resize_file(path, 2 * 0x100000000ull); // sparse: takes no room
+    host.drop({path});
+    host.click(IdUpdateButton);
+    EXPECT_EQ(host.controlText(IdStatusBox), "huge.bin\nThe file is too large: nothing was sent.");
+    EXPECT_TRUE(record().erasures.empty());
+}
+
 TEST_F(UpdateTest, FlashQuestionForAnUnnamedBoard) {
     sim::BoardConfig config;
     config.model = 99;

@@ -223,6 +223,22 @@ TEST_F(LoaderWindowTest, RebuildKeepsTheChoiceOnlyWhenAskedTo) {
     EXPECT_EQ(host.comboSelection(IdMidiInCombo), 0);
 }
 
+TEST_F(LoaderWindowTest, WaitWithProgressStepsOnceASecond) {
+    LoaderDialog& loader = openWindow();
+    std::uint64_t start = clock.nowMicros();
+    loader.WaitWithProgress(3500, IdProgressBar);
+    EXPECT_GE(clock.nowMicros() - start, 3'500'000u);
+    const ScriptedHost::Control* bar = host.findControl(IdProgressBar);
+    EXPECT_EQ(bar->progressHigh, 3);
+    EXPECT_EQ(bar->progressPosition, 3) << "starts at 1 and steps each full second, up to its end";
+    EXPECT_FALSE(bar->shown);
+
+    start = clock.nowMicros();
+    loader.WaitWithProgress(200, std::nullopt);
+    EXPECT_GE(clock.nowMicros() - start, 200'000u);
+    EXPECT_EQ(host.findControl(IdProgressBar)->progressPosition, 3) << "no bar, untouched";
+}
+
 TEST_F(LoaderWindowTest, MidiOpenTest) {
     midi.outputs = {"A", "B"};
     midi.inputs = {"A", "B", "C"};
