@@ -168,16 +168,7 @@ TEST_F(UpdateTest, PresetIntoRam) {
 }
 
 TEST_F(UpdateTest, BankIsSelectedOnEveryChannelAfterItsUpload) {
-    Bytes bank = bankFile(0);
-    bank.resize(4096, 0);
-    putU16(bank, 464, 0);
-    putU16(bank, 462, 0xFFFF);
-    for (unsigned i = 0; i < 128; ++i) {
-        putU16(bank, 498 + 2 * i, 1000);
-    }
-    putU16(bank, 2000, 0xFFFF);
-    putU16(bank, 498 + 2 * 5, 1500);
-    putU16(bank, 3000, 3);
+    Bytes bank = bankWithPrograms("0033", 498, {{5, 3}});
     EXPECT_THAT(upload("sounds.TQB", bank), HasSubstr("0x800 words written into memory"));
     EXPECT_EQ(boardWords(0x80000, 2048), fileWords(bank));
     clock.advance(10'000); // the selection is still on its way
