@@ -225,6 +225,8 @@ void LoaderDialog::BuildDeviceLists(bool firstTime) {
         window.setChecked(IdSerialRadio, false);
         window.enableControl(IdSerialRadio, false);
     }
+    // The port list belongs to the serial choice.
+    window.showControl(IdSerialCombo, window.isChecked(IdSerialRadio));
 }
 
 void LoaderDialog::RebuildDeviceLists() {
