@@ -279,6 +279,7 @@ bool LoaderDialog::DetectBoard() {
     board.firmwareUpdateAllowed = false;
     board.writeBaseOverride = 0;
     board.boardFwMajor = board.boardFwMinor = -1;
+    boardIdentity = BoardIdentity{};
     memoryTypeIndex = MemoryTypeUndecided;
     shortPacketForm = false;
 
@@ -288,7 +289,7 @@ bool LoaderDialog::DetectBoard() {
     } else {
         link.DiscardInput();
         link.AllocSysExBuffers();
-        BoardIdentity identity;
+        BoardIdentity& identity = boardIdentity;
         if (!RequestIdentity(link, identity)) {
             boardInfoText = LoadString(178);
             window.enableControl(IdMemoryTypeCombo, true);
