@@ -348,6 +348,17 @@ TEST_F(UpdateTest, PacketRefusedTwiceShowsTheNackLine) {
     EXPECT_THAT(upload("d.bin", plainData(0x300)), HasSubstr("\nNACK received 3 consecutively !"));
 }
 
+TEST_F(UpdateTest, RefusedFileLeavesTheBoardAlone) {
+    LoaderDialog& loader = openWindow();
+    upload("low.bin", plainData(0x100)); // destination 0x0
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{LoadString(136)});
+    EXPECT_EQ(host.boxes()[0].caption, "Operation canceled");
+    EXPECT_FALSE(loader.link.isOpen());
+    EXPECT_TRUE(record().erasures.empty());
+    EXPECT_TRUE(record().packets.empty());
+    EXPECT_TRUE(host.isControlEnabled(IdUpdateButton));
+}
+
 TEST_F(UpdateTest, FileVanishingBeforeTheTransfer) {
     startBoard(firmwareBoard());
     openWindow();
