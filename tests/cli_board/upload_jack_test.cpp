@@ -1,0 +1,70 @@
+// The board commands on real MIDI ports: `tonquill sim --midi` on the test JACK server, found by
+// `tonquill ports` and the window's automatic choice, or named with --midi-out and --midi-in.
+
+#include "process.h"
+#include "upload_files.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using boardload::testing::TempFolder;
+using tonquill::testing::Finished;
+using tonquill::testing::Process;
+using tonquill::testing::tonquill;
+
+class JackUpload : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(sim.waitForLine("MIDI ports: ", std::chrono::seconds(20)), "")
+            << sim.finish(std::chrono::seconds(1)).err;
+    }
+
+    TempFolder folder;
+    std::string preset = folder.write("demo.TQP", boardload::testing::presetFile());
+    Process sim{tonquill({"sim", "--midi", "Tonquill Sim USB"})};
+};
+
+TEST_F(JackUpload, PortsMarksTheSimulatedBoardsPair) {
+    const Finished run = tonquill::testing::run(tonquill({"ports"}));
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const std::size_t inputs = run.out.find("MIDI inputs:\n");
+    ASSERT_NE(inputs, std::string::npos) << run.out;
+    const std::size_t markedOutput = run.out.find("  * ");
+    EXPECT_LT(markedOutput, inputs) << run.out;
+    EXPECT_NE(run.out.find("Tonquill Sim USB", markedOutput), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("  * ", inputs), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("On the marked devices: Tonquill Q6S Firmware version= 1.05"),
+              std::string::npos)
+        << run.out;
+}
+
+TEST_F(JackUpload, AutomaticChoiceFindsTheBoardAndWritesThePreset) {
+    const Finished run = tonquill::testing::run(tonquill({"upload", preset}));
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("0x3A words written into memory in "), std::string::npos) << run.out;
+}
+
+TEST_F(JackUpload, NamedDevicesByTextAndJson) {
+    const Finished run =
+        tonquill::testing::run(tonquill({"upload", preset, "--midi-out", "tonquill sim usb",
+                                         "--midi-in", "TONQUILL SIM USB", "--json"}));
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("\"wordsWritten\": 58, "), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\"exitCode\": 0}"), std::string::npos) << run.out;
+
+    // The board logged every packet and the memory it was written to.
+    sim.signal(SIGINT);
+    const Finished board = sim.finish(std::chrono::seconds(20));
+    EXPECT_NE(board.out.find("stopped: "), std::string::npos) << board.out;
+}
+
+TEST_F(JackUpload, ANameThatFitsNoDeviceCannotBeOpened) {
+    const Finished run = tonquill::testing::run(
+        tonquill({"identify", "--midi-out", "no such device", "--midi-in", "0"}));
+    EXPECT_EQ(run.exitCode, 2) << run.out << run.err;
+    EXPECT_NE(run.err.find("No MIDI output has \"no such device\" in its name."), std::string::npos)
+        << run.err;
+}
+
+} // namespace
