@@ -20,6 +20,12 @@ protected:
             << sim.finish(std::chrono::seconds(1)).err;
     }
 
+    // What the board logged, once it has been stopped.
+    std::string boardLog() {
+        sim.signal(SIGINT);
+        return sim.finish(std::chrono::seconds(20)).out;
+    }
+
     TempFolder folder;
     std::string preset = folder.write("demo.TQP", boardload::testing::presetFile());
     Process sim{tonquill({"sim", "--midi", "Tonquill Sim USB"})};
@@ -52,11 +58,29 @@ TEST_F(JackUpload, NamedDevicesByTextAndJson) {
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
     EXPECT_NE(run.out.find("\"wordsWritten\": 58, "), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("\"exitCode\": 0}"), std::string::npos) << run.out;
+}
 
-    // The board logged every packet and the memory it was written to.
-    sim.signal(SIGINT);
-    const Finished board = sim.finish(std::chrono::seconds(20));
-    EXPECT_NE(board.out.find("stopped: "), std::string::npos) << board.out;
+TEST_F(JackUpload, BankIsSelectedOnEveryChannelAfterItsUploadAndRebootReachesTheBoard) {
+    boardload::testing::Bytes bank = boardload::testing::bankFile(0, "0033");
+    boardload::testing::putU16(bank, 464, 16);
+    boardload::testing::putU16(bank, 462 + 2 * 16, 0xFFFF);
+    for (std::size_t i = 0; i < 128; ++i) {
+        boardload::testing::putU16(bank, 498 + 2 * i, 401);
+    }
+    boardload::testing::putU16(bank, 498 + 2 * 3, 400); // program 3 ...
+    boardload::testing::putU16(bank, 800, 9);           // ... is in bank 9
+    boardload::testing::putU16(bank, 802, 0xFFFF);
+    Finished run = tonquill::testing::run(tonquill({"upload", folder.write("b.TQB", bank)}));
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+
+    run = tonquill::testing::run(tonquill({"reboot"}));
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("Reboot request sent.\n"), std::string::npos) << run.out;
+
+    const std::string log = boardLog();
+    EXPECT_NE(log.find("channel 1: bank 9, program 3"), std::string::npos) << log;
+    EXPECT_NE(log.find("channel 16: bank 9, program 3"), std::string::npos) << log;
+    EXPECT_NE(log.find("reboot request"), std::string::npos) << log;
 }
 
 TEST_F(JackUpload, ANameThatFitsNoDeviceCannotBeOpened) {

@@ -72,6 +72,26 @@ TEST_F(SerialUpload, ABoardThatNacksEveryPacketFailsTheTransferWithFive) {
         << run.out;
 }
 
+TEST_F(SerialUpload, FirmwareUpdateWithYesReportsTheNewVersionAfterTheRestart) {
+    // Device 25 takes firmware, written at 0x4000000 for destination 0.
+    SerialBoard board(
+        {"--device", "25", "--model", "35", "--version", "1.05", "--restart-ms", "1000"});
+    ASSERT_NE(board.path, "");
+    const std::string firmware = folder.write("fw.bin", boardload::testing::firmwareImage("V2.01"));
+    const Finished run =
+        tonquill::testing::run(tonquill({"upload", firmware, "--serial", board.path, "--yes"}));
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_NE(run.err.find("Warning: You are going to update Firmware of your product !\n\tAre "
+                           "you sure ?\n  -> OK (--yes)\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.out.find("Waiting some seconds for firmware starting\n"), std::string::npos);
+    EXPECT_NE(run.err.find("Firmware updating process: Firmware upgrade successful (1.05 -> "
+                           "2.01)\n"),
+              std::string::npos)
+        << run.err;
+}
+
 TEST_F(SerialUpload, NoBoardOnTheLineExitsWithThree) {
     SerialBoard board({"--no-identity"});
     ASSERT_NE(board.path, "");
