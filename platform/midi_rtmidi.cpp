@@ -2,6 +2,7 @@
 
 #include <RtMidi.h>
 #include <algorithm>
+#include <filesystem>
 
 namespace platform {
 
@@ -86,6 +87,8 @@ private:
     std::unique_ptr<RtMidiIn> in;
 };
 
+constexpr const char* AlsaSequencer = "/dev/snd/seq";
+
 RtMidi::Api apiOf(RtMidiSystem::Backend backend) {
     switch (backend) {
     case RtMidiSystem::Backend::Alsa:
@@ -131,9 +134,10 @@ bool openByName(RtMidi& midi, const std::string& name, const std::string& portNa
 
 RtMidiSystem::RtMidiSystem(std::string clientName) : linkClient(std::move(clientName)) {
     // The ALSA sequencer when the machine has one; its absence throws, and means: try JACK.
+    // Without its device there is no sequencer to ask, and no need to hear the library say so.
     for (Backend backend : {Backend::Alsa, Backend::Jack}) {
         const RtMidi::Api api = apiOf(backend);
-        if (!compiled(api))
+        if (!compiled(api) || (backend == Backend::Alsa && !std::filesystem::exists(AlsaSequencer)))
             continue;
         try {
             RtMidiIn probe(api, linkClient + " probe");
