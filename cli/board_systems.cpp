@@ -26,8 +26,11 @@ public:
         return serialPorts.devicePath(portNumber);
     }
 
-    // Before link(): the window sees just this pair.
-    void chooseMidi(unsigned output, unsigned input) { pair.emplace(midi, output, input); }
+    bool chooseMidiPair(unsigned output, unsigned input) override {
+        systems.reset();
+        pair.emplace(midi, output, input);
+        return true;
+    }
     // Before link(): the window sees just this device, as COM1.
     void chooseSerial(const std::string& path) {
         serialPorts.registerPort(1, path);
@@ -117,8 +120,8 @@ std::unique_ptr<BoardSystems> BoardSystems::open(const LinkChoice& choice, std::
                 return nullptr;
             }
         }
-        machine->chooseMidi(static_cast<unsigned>(*output.index),
-                            static_cast<unsigned>(*input.index));
+        machine->chooseMidiPair(static_cast<unsigned>(*output.index),
+                                static_cast<unsigned>(*input.index));
     }
     return machine;
 }

@@ -1,6 +1,7 @@
 // The board commands on real MIDI ports: `tonquill sim --midi` on the test JACK server, found by
 // `tonquill ports` and the window's automatic choice, or named with --midi-out and --midi-in.
 
+#include "midi_rtmidi.h"
 #include "process.h"
 #include "upload_files.h"
 
@@ -89,6 +90,35 @@ TEST_F(JackUpload, ANameThatFitsNoDeviceCannotBeOpened) {
     EXPECT_EQ(run.exitCode, 2) << run.out << run.err;
     EXPECT_NE(run.err.find("No MIDI output has \"no such device\" in its name."), std::string::npos)
         << run.err;
+}
+
+class Deaf final : public boardload::MidiInputSink {
+public:
+    void onShortMessage(std::uint32_t) override {}
+    void onLongMessage(const std::uint8_t*, std::size_t) override {}
+};
+
+// The window's selector carries four bits of the output index; with sixteen other outputs in
+// front of the board's, its automatic choice must still reach the board's own.
+TEST(JackManyOutputs, AnAutomaticChoiceBeyondOutputFifteenReachesTheBoard) {
+    platform::RtMidiSystem others("Filler");
+    Deaf deaf;
+    std::vector<std::unique_ptr<boardload::MidiInputPort>> fillers;
+    for (int i = 0; i < 16; ++i) {
+        fillers.push_back(others.openVirtualInput("Filler " + std::to_string(i), "in", deaf));
+        ASSERT_NE(fillers.back(), nullptr);
+    }
+    Process sim(tonquill({"sim", "--midi", "Tonquill Sim USB"}));
+    ASSERT_NE(sim.waitForLine("MIDI ports: ", std::chrono::seconds(20)), "");
+
+    Finished run = tonquill::testing::run(tonquill({"ports"}));
+    const std::size_t marked = run.out.find("  * ");
+    ASSERT_NE(marked, std::string::npos) << run.out;
+    EXPECT_GE(std::stoi(run.out.substr(marked + 4, 3)), 16) << run.out;
+
+    run = tonquill::testing::run(tonquill({"identify", "--json"}));
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("\"description\": \"Tonquill Q6S"), std::string::npos) << run.out;
 }
 
 } // namespace
