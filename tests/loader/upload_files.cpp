@@ -48,13 +48,20 @@ Bytes firmwareImage(const std::string& version, std::size_t size, bool soundChec
     putText(image, 0, "RD");
     putText(image, 22, "TQFIRMWARE");
     putText(image, 32, version);
+    sealFirmware(image);
+    if (!soundChecksum) {
+        ++image[38];
+    }
+    return image;
+}
+
+void sealFirmware(Bytes& image) {
     putU16(image, 38, 0);
     std::uint16_t sum = 0;
-    for (std::size_t i = 0; i + 1 < size; i += 2) {
+    for (std::size_t i = 0; i + 1 < image.size(); i += 2) {
         sum = static_cast<std::uint16_t>(sum + (image[i] | image[i + 1] << 8));
     }
-    putU16(image, 38, static_cast<std::uint16_t>(0x10000 - sum + (soundChecksum ? 0 : 1)));
-    return image;
+    putU16(image, 38, static_cast<std::uint16_t>(0x10000 - sum));
 }
 
 Bytes presetFile() {

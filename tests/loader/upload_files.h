@@ -33,6 +33,8 @@ void putText(Bytes& bytes, std::size_t offset, const std::string& text);
 // a word that makes the checksum come out right unless a broken checksum is asked for.
 Bytes firmwareImage(const std::string& version = "V1.05", std::size_t size = 0x400,
                     bool soundChecksum = true);
+// Sets the correction word at offset 38 so that the image's words sum to 0.
+void sealFirmware(Bytes& image);
 // A preset file as the editor writes it: 116 bytes beginning with the header record.
 Bytes presetFile();
 // A bank file of 1024 bytes with its destination at offset 4 and the format tag at 146.
