@@ -63,7 +63,7 @@ public:
 
 } // namespace
 
-LoaderDialog::LoaderDialog(LinkSystems& linkSystems)
+LoaderDialog::LoaderDialog(const LinkSystems& linkSystems)
     : Dialog(IdLoaderDialog), link(linkSystems), systems(linkSystems) {}
 
 bool LoaderDialog::OnInitDialog() {

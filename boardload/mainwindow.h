@@ -36,7 +36,7 @@ constexpr int IdRebootButton = 1034;
 
 class LoaderDialog : public Dialog {
 public:
-    explicit LoaderDialog(LinkSystems& systems);
+    explicit LoaderDialog(const LinkSystems& systems);
 
     bool OnInitDialog() override;
     void OnCommand(int controlId, Notification notification) override;
@@ -102,7 +102,7 @@ private:
     void RunFirmwareRestartCheck();
     MessageResult Warn(const std::string& text, const std::string& caption, MessageButtons buttons);
 
-    LinkSystems& systems;
+    LinkSystems systems;
     // Enable states of the interface controls noted when the transfer disabled them.
     std::map<int, bool> interfaceStatesBeforeBusy;
 };

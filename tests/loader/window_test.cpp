@@ -99,6 +99,29 @@ TEST_F(LoaderWindowTest, NoBoardAnswering) {
     EXPECT_TRUE(host.boxes().empty());
 }
 
+TEST_F(LoaderWindowTest, UnansweredDetectionKeepsTheChosenMemoryType) {
+    midi.outputs = {"USB out"};
+    midi.inputs = {"USB in"};
+    LoaderDialog& loader = openWindow();
+    host.choose(IdMemoryTypeCombo, 0);
+    host.click(IdRefreshButton);
+    EXPECT_EQ(host.comboSelection(IdMemoryTypeCombo), 0);
+    EXPECT_EQ(loader.memoryTypeIndex, 0);
+    EXPECT_TRUE(host.isControlEnabled(IdMemoryTypeCombo));
+}
+
+TEST_F(LoaderWindowTest, OnlyFourBitsCarryTheOutput) {
+    for (int i = 0; i < 16; ++i) {
+        midi.outputs.push_back("Synth " + std::to_string(i));
+    }
+    midi.outputs.push_back("USB out"); // output 16
+    midi.inputs = {"USB in"};
+    LoaderDialog& loader = openWindow();
+    EXPECT_EQ(host.comboSelection(IdMidiOutCombo), 16);
+    EXPECT_EQ(loader.linkSelector & 0xFF0, 0u);
+    EXPECT_EQ(midi.openedOutputs.back(), 0u) << "output 16 is reached as output 0";
+}
+
 TEST_F(LoaderWindowTest, DevicesHeldElsewhere) {
     midi.outputs = {"USB out"};
     midi.inputs = {"USB in"};
