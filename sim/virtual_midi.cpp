@@ -1,6 +1,7 @@
 #include "virtual_midi.h"
 
 #include <RtMidi.h>
+#include <unistd.h>
 
 namespace sim {
 
@@ -25,6 +26,11 @@ std::unique_ptr<VirtualMidiPorts> VirtualMidiPorts::open(SimBoard& board, EventL
     std::unique_ptr<VirtualMidiPorts> midi(new VirtualMidiPorts(board, loop));
     error.clear();
     for (const RtMidi::Api api : {RtMidi::LINUX_ALSA, RtMidi::UNIX_JACK}) {
+        // Without the sequencer device, ALSA would only fail noisily.
+        if (api == RtMidi::LINUX_ALSA && ::access("/dev/snd/seq", R_OK | W_OK) != 0) {
+            error = "ALSA: no sequencer";
+            continue;
+        }
         try {
             auto made = std::make_unique<Ports>();
             // The loader sends to the board's input and listens to its output.
