@@ -59,12 +59,15 @@ std::vector<std::string> localFiles(const QMimeData* data) {
     return paths;
 }
 
-QLabel* buildLabel(const ControlTemplate& control, QWidget* parent) {
+QLabel* buildLabel(const ControlTemplate& control, const QRect& area, QWidget* parent) {
     auto* label = new QLabel(parent);
     // Paths and board texts are shown as they are, never read as markup.
     label->setTextFormat(Qt::PlainText);
     label->setText(QString::fromUtf8(control.text));
-    label->setWordWrap(true);
+    // A text with room for more lines wraps at its blanks; a one-line text stays on its line,
+    // where a last letter wider than the template's face allowed costs a pixel, not the line.
+    const int lineHeight = QFontMetrics(label->font()).height();
+    label->setWordWrap(2 * area.height() > 3 * lineHeight);
     const Qt::Alignment across =
         hasStyle(control, StyleAlignCenter) ? Qt::AlignHCenter : Qt::AlignLeft;
     label->setAlignment(across | Qt::AlignTop);
@@ -73,6 +76,20 @@ QLabel* buildLabel(const ControlTemplate& control, QWidget* parent) {
         label->setLineWidth(1);
     }
     return label;
+}
+
+// The frame runs through the middle of the title, which sits on its top line, so that the
+// controls the template puts close below the title stay inside the frame.
+QGroupBox* buildGroupBox(const QString& title, QWidget* parent) {
+    auto* box = new QGroupBox(title, parent);
+    const int half = QFontMetrics(box->font()).height() / 2;
+    box->setStyleSheet(QStringLiteral("QGroupBox { border: 1px solid palette(mid); border-radius: "
+                                      "2px; margin-top: %1px; }"
+                                      "QGroupBox::title { subcontrol-origin: margin; "
+                                      "subcontrol-position: top left; left: 6px; top: -1px; "
+                                      "padding: 0 2px; }")
+                           .arg(half));
+    return box;
 }
 
 } // namespace
@@ -138,7 +155,7 @@ QWidget* DialogWindow::buildControl(const ControlTemplate& control, const QRect&
     QWidget* widget = nullptr;
     switch (control.kind) {
     case ControlKind::GroupBox:
-        widget = new QGroupBox(text, this);
+        widget = buildGroupBox(text, this);
         break;
     case ControlKind::RadioButton: {
         auto* radio = new QRadioButton(text, this);
@@ -152,7 +169,7 @@ QWidget* DialogWindow::buildControl(const ControlTemplate& control, const QRect&
         break;
     }
     case ControlKind::Label: {
-        QLabel* label = buildLabel(control, this);
+        QLabel* label = buildLabel(control, area, this);
         if (hasStyle(control, StyleNotify)) {
             label->installEventFilter(this);
             notifyingLabels[label] = id;

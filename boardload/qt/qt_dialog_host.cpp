@@ -2,6 +2,7 @@
 
 #include "file_dialog.h"
 #include "message_box.h"
+#include "tools.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -18,8 +19,7 @@ namespace boardload::qt {
 
 namespace {
 
-// The main window's About entry, which Windows puts on the system menu.
-constexpr unsigned AboutCommandId = 0x10;
+// The text of the main window's About entry, which Windows puts on the system menu.
 constexpr unsigned AboutEntryText = 101;
 
 // What a dialog without a template of its own is built from: an empty window.
@@ -34,7 +34,7 @@ std::optional<WindowMenuEntry> menuEntryOf(const Dialog& dialog) {
     if (dialog.templateId() != IdLoaderDialog) {
         return std::nullopt;
     }
-    return WindowMenuEntry{AboutCommandId, QString::fromStdString(LoadString(AboutEntryText))};
+    return WindowMenuEntry{IdAboutCommand, QString::fromStdString(LoadString(AboutEntryText))};
 }
 
 // Statics and progress bars draw their new state at once, as they always have, so that a

@@ -475,13 +475,3 @@ TEST(Polling, APollPaintsOnlyWhatChanged) {
 
 } // namespace
 } // namespace boardload::qt
-
-int main(int argc, char** argv) {
-    // Test discovery runs the program at build time, outside the offscreen environment.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication app(argc, argv);
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
