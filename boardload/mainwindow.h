@@ -97,6 +97,14 @@ public:
     int comPortIndex = -1;
 
 private:
+    // One run of UploadFile and its steps (update.cpp); a step returns false when the transfer
+    // ends there, failed or aborted.
+    struct Transfer;
+    bool ChangeSerialSpeed(Transfer& transfer);
+    bool IdentifyForTransfer(Transfer& transfer);
+    bool EraseRange(Transfer& transfer);
+    bool SendPackets(Transfer& transfer);
+
     void BuildDeviceLists(bool firstTime);
     void ProposeDestination(std::uint32_t address);
     void RunFirmwareRestartCheck();

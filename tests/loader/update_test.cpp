@@ -218,14 +218,33 @@ TEST_F(UpdateTest, FirmwareUpgradeAtZeroGoesToTheOverrideAndIsCheckedAfterTheRes
     EXPECT_EQ(record().restarts, 1u);
 }
 
-TEST_F(UpdateTest, FirmwareDowngradeIsAnnouncedAndReported) {
-    startBoard(firmwareBoard(0x322E3033)); // "2.03"
-    openWindow();
-    upload("old.bin", firmwareImage("V1.05", 0x300));
-    EXPECT_EQ(boxTexts(), (std::vector<std::string>{
-                              LoadString(112) +
-                                  "\nMaybe downgrading firmware. Check the file !\n(2.03 -> 1.05)",
-                              "Firmware downgrade (2.03 -> 1.05)"}));
+TEST_F(UpdateTest, RestartReportComparesTheVersions) {
+    struct Case {
+        std::uint32_t before;
+        const char* image;
+        std::vector<std::string> boxes;
+    };
+    std::string sure = LoadString(112);
+    const Case cases[] = {
+        {0x322E3033,
+         "V1.05",
+         {sure + "\nMaybe downgrading firmware. Check the file !\n(2.03 -> 1.05)",
+          "Firmware downgrade (2.03 -> 1.05)"}},
+        {0x312E3035, "V1.05", {sure, "Firmware upgrade successful (1.05 -> 1.05)"}},
+        {0x312E3130, "V2.01", {sure, "Firmware upgrade successful (1.10 -> 2.01)"}},
+        {0x322E3130,
+         "V2.09",
+         {sure + "\nMaybe downgrading firmware. Check the file !\n(2.10 -> 2.09)",
+          "Firmware downgrade (2.10 -> 2.09)"}},
+    };
+    for (const Case& c : cases) {
+        startBoard(firmwareBoard(c.before));
+        host = ScriptedHost();
+        window.reset();
+        openWindow();
+        upload("fw.bin", firmwareImage(c.image, 0x300));
+        EXPECT_EQ(boxTexts(), c.boxes) << c.image;
+    }
 }
 
 TEST_F(UpdateTest, RestartCheckTriesTwiceBeforeGivingUp) {

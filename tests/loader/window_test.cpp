@@ -198,6 +198,31 @@ TEST_F(LoaderWindowTest, DetectionRunsOnlyWhenTheChoiceChanges) {
     EXPECT_EQ(host.comboSelection(IdMidiOutCombo), 0) << "Refresh picks the preferred pair";
 }
 
+TEST_F(LoaderWindowTest, RebuildKeepsTheChoiceOnlyWhenAskedTo) {
+    midi.outputs = {"USB out", "Other out", "Third out"};
+    midi.inputs = {"USB in", "Other in"};
+    LoaderDialog& loader = openWindow();
+    host.choose(IdMidiOutCombo, 2);
+    host.choose(IdMidiInCombo, 1);
+
+    loader.keepDeviceChoice = LoaderDialog::keepChoiceMark;
+    loader.RebuildDeviceLists();
+    EXPECT_EQ(host.comboSelection(IdMidiOutCombo), 2);
+    EXPECT_EQ(host.comboSelection(IdMidiInCombo), 1);
+    EXPECT_EQ(midi.openedOutputs.back(), 2u);
+
+    // A remembered device that has gone is not kept.
+    midi.outputs.pop_back();
+    loader.RebuildDeviceLists();
+    EXPECT_EQ(host.comboSelection(IdMidiOutCombo), 0);
+    EXPECT_EQ(host.comboSelection(IdMidiInCombo), 1);
+
+    loader.keepDeviceChoice = 0;
+    loader.RebuildDeviceLists();
+    EXPECT_EQ(host.comboSelection(IdMidiOutCombo), 0);
+    EXPECT_EQ(host.comboSelection(IdMidiInCombo), 0);
+}
+
 TEST_F(LoaderWindowTest, MidiOpenTest) {
     midi.outputs = {"A", "B"};
     midi.inputs = {"A", "B", "C"};
