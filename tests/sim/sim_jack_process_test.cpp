@@ -47,19 +47,24 @@ public:
         in.openPort(static_cast<unsigned>(input));
         return true;
     }
+    // The first message back. A JACK server under load drops the events of a cycle that a
+    // client did not finish in time, so a message without an answer is sent again, as often
+    // as a board may see a packet repeated.
     Bytes exchange(const Bytes& message) {
-        Bytes bytes = message;
-        out.sendMessage(&bytes);
-        // The first message back, within 5 s.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        Bytes reply;
-        while (reply.empty() && std::chrono::steady_clock::now() < deadline) {
-            in.getMessage(&reply);
-            if (reply.empty()) {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            Bytes bytes = message;
+            out.sendMessage(&bytes);
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+            Bytes reply;
+            while (std::chrono::steady_clock::now() < deadline) {
+                in.getMessage(&reply);
+                if (!reply.empty()) {
+                    return reply;
+                }
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
         }
-        return reply;
+        return {};
     }
 
 private:
