@@ -45,6 +45,11 @@ void showNow(QWidget* widget) {
     }
 }
 
+// A list entry's text as the dialog gave it.
+QString entryText(const QComboBox& combo, int index) {
+    return combo.itemData(index).toString();
+}
+
 // Watches the events that one poll delivers: notes that there were some, and takes a plain
 // Escape press meant for the watched window out of the stream, so that it is reported instead
 // of closing the window.
@@ -155,7 +160,7 @@ void QtDialogHost::setControlText(int id, const std::string& text) {
         box->setTitle(value);
     } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
         // A drop-down list shows only its entries: the text selects the entry that has it.
-        combo->setCurrentIndex(combo->findText(value, Qt::MatchFixedString));
+        combo->setCurrentIndex(combo->findData(value));
     }
 }
 
@@ -174,7 +179,7 @@ std::string QtDialogHost::controlText(int id) const {
         return box->title().toStdString();
     }
     if (const auto* combo = qobject_cast<const QComboBox*>(widget)) {
-        return combo->currentText().toStdString();
+        return entryText(*combo, combo->currentIndex()).toStdString();
     }
     return {};
 }
@@ -227,18 +232,21 @@ void QtDialogHost::comboAdd(int id, const std::string& text) {
         return;
     }
     const QString entry = QString::fromStdString(text);
+    // An entry shows on one line; the list keeps the text as it was given.
+    QString shown = entry;
+    shown.replace(QLatin1Char('\n'), QLatin1Char(' '));
     const ControlTemplate* control = findControl(dialogWindow->dialogTemplate(), id);
-    if (control == nullptr || (control->style & StyleSorted) == 0) {
-        combo->addItem(entry);
-        return;
+    int place = combo->count();
+    if (control != nullptr && (control->style & StyleSorted) != 0) {
+        // A sorted list orders its entries regardless of letter case; an equal entry goes
+        // after.
+        place = 0;
+        while (place < combo->count() &&
+               QString::compare(entryText(*combo, place), entry, Qt::CaseInsensitive) <= 0) {
+            ++place;
+        }
     }
-    // A sorted list orders its entries regardless of letter case; an equal entry goes after.
-    int place = 0;
-    while (place < combo->count() &&
-           QString::compare(combo->itemText(place), entry, Qt::CaseInsensitive) <= 0) {
-        ++place;
-    }
-    combo->insertItem(place, entry);
+    combo->insertItem(place, shown, entry);
 }
 
 int QtDialogHost::comboCount(int id) const {
@@ -251,7 +259,7 @@ std::string QtDialogHost::comboItem(int id, int index) const {
     if (combo == nullptr || index < 0 || index >= combo->count()) {
         return {};
     }
-    return combo->itemText(index).toStdString();
+    return entryText(*combo, index).toStdString();
 }
 
 int QtDialogHost::comboSelection(int id) const {

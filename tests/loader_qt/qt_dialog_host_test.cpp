@@ -277,6 +277,17 @@ TEST(Controls, SortedListsOrderTheirEntriesInAnyCase) {
     EXPECT_EQ(host.comboItem(1002, 9), "");
 }
 
+TEST(Controls, AListEntryShowsOnOneLineAndKeepsItsText) {
+    RecordingDialog dialog(IdLoaderDialog);
+    QtDialogHost host(dialog, nullptr);
+    const std::string text = LoadString(102); // two lines
+    host.comboAdd(1016, text);
+    host.comboSelect(1016, 0);
+    EXPECT_EQ(host.comboItem(1016, 0), text);
+    EXPECT_EQ(host.controlText(1016), text);
+    EXPECT_FALSE(qobject_cast<QComboBox*>(host.window().control(1016))->itemText(0).contains('\n'));
+}
+
 TEST(Controls, ARadioButtonCanLoseItsMarkAndTheGroupStaysExclusive) {
     RecordingDialog dialog(IdLoaderDialog);
     QtDialogHost host(dialog, nullptr);
