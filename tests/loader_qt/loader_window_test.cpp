@@ -11,8 +11,10 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMimeData>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -135,6 +137,38 @@ TEST_F(LoaderWindowTest, AboutOpenedFromTheWindowRevealsItsExpertControls) {
     });
     QTest::keyClick(&host.window(), Qt::Key_F1);
     EXPECT_TRUE(aboutSeen);
+    EXPECT_TRUE(host.window().isVisible());
+}
+
+TEST_F(LoaderWindowTest, ReadBackRunsOverTheWindowAndItsSaveDialogOverReadBack) {
+    openWindow();
+    const std::string target = folder.pathOf("image.bin");
+    bool chooserSeen = false;
+    QTimer::singleShot(0, [&] {
+        auto* readBack = qobject_cast<DialogWindow*>(QApplication::activeModalWidget());
+        ASSERT_NE(readBack, nullptr);
+        EXPECT_EQ(readBack->parentWidget(), &host.window());
+        EXPECT_EQ(readBack->windowTitle().toStdString(), "Readback onboard memory");
+        QTimer::singleShot(0, [&] {
+            auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(chooser, nullptr);
+            chooserSeen = true;
+            EXPECT_EQ(chooser->parentWidget(), readBack);
+            EXPECT_EQ(chooser->acceptMode(), QFileDialog::AcceptSave);
+            EXPECT_FALSE(chooser->testOption(QFileDialog::DontConfirmOverwrite));
+            chooser->selectFile(QString::fromStdString(target));
+            static_cast<QDialog*>(chooser)->accept();
+        });
+        qobject_cast<QPushButton*>(readBack->control(IdChooseTargetButton))->click();
+        EXPECT_EQ(qobject_cast<QLabel*>(readBack->control(IdTargetFileText))->text().toStdString(),
+                  target.size() <= 50
+                      ? target
+                      : target.substr(0, 17) + "..." + target.substr(target.size() - 30));
+        readBack->close();
+    });
+    // The window never shows its ReadBack button; its command still opens the dialog.
+    qobject_cast<QPushButton*>(host.window().control(IdReadBackButton))->click();
+    EXPECT_TRUE(chooserSeen);
     EXPECT_TRUE(host.window().isVisible());
 }
 

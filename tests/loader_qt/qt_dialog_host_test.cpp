@@ -169,9 +169,12 @@ TEST(Routing, ClicksSelectionsAndPressesReachTheDialog) {
         shown.control(1028)->x() - 2, shown.control(1028)->y() + 2));
     qobject_cast<QComboBox*>(shown.control(1016))->activated(1);
     shown.host.comboSelect(1016, 0); // by program: no notification
+    shown.control(1011)->setFocus();
+    QTest::keyClick(shown.control(1011), Qt::Key_Return); // the default button, Refresh
 
-    const std::vector<std::string> expected{"click 1008", "click 1000", "click 1022", "background",
-                                            "background", "background", "select 1016"};
+    const std::vector<std::string> expected{"click 1008",  "click 1000", "click 1022",
+                                            "background",  "background", "background",
+                                            "select 1016", "click 1025"};
     EXPECT_EQ(shown.dialog.calls, expected);
     EXPECT_TRUE(shown.host.isChecked(1000));
 }
