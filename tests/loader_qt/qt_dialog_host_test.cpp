@@ -256,6 +256,12 @@ TEST(Routing, DroppedFilesReachTheDialogAsLocalPaths) {
     const std::vector<std::string> expected{"drop /tmp/a bank.tqb"};
     EXPECT_EQ(shown.dialog.calls, expected);
     EXPECT_FALSE(shown.control(1011)->acceptDrops());
+
+    // Only the main window takes files.
+    ShownDialog about(IdAboutDialog);
+    QDragEnterEvent refused(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(&about.host.window(), &refused);
+    EXPECT_FALSE(refused.isAccepted());
 }
 
 TEST(Controls, SortedListsOrderTheirEntriesInAnyCase) {
