@@ -5,7 +5,7 @@
 #include "tools.h"
 
 #include <QAbstractButton>
-#include <QApplication>
+#include <QCoreApplication>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QGroupBox>
