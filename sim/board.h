@@ -124,7 +124,6 @@ public:
     const MemoryImage& memory() const { return image; }
     MemoryImage& memory() { return image; }
     const BoardRecord& record() const { return history; }
-    FaultPlan& faults() { return plan; }
 
     // Goes silent for the restart time and comes back with the version of the firmware image in
     // memory, if there is one; as after a reboot request.

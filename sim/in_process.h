@@ -32,7 +32,6 @@ public:
     // Unplugged, the board's devices vanish from the lists, and open ports to them send nothing
     // and hear nothing, as when its USB cable is pulled.
     void setPluggedIn(bool plugged);
-    void setSpeed(LinkSpeed speed) { linkSpeed = speed; }
 
     unsigned outputCount() override;
     unsigned inputCount() override;
