@@ -104,11 +104,10 @@ PresetFileResult readPresetFile(const std::string& path, PresetControls& control
         std::uint8_t record[PresetRecordSize];
         const std::size_t got = std::fread(record, 1, sizeof record, file.get());
         if (std::ferror(file.get())) {
-            const int error = errno;
+            result.status = PresetFileStatus::ReadFailed;
+            result.errorNumber = errno;
             std::fputs("Read Failed.\n", stdout);
-            PresetFileResult failed = failure(PresetFileStatus::ReadFailed, error);
-            failed.stopOffset = result.stopOffset;
-            return failed;
+            return result;
         }
         if (got < sizeof record) {
             result.stop = ReadStop::EndOfFile;

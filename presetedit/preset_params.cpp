@@ -165,6 +165,15 @@ std::optional<std::string_view> itemText(const PresetParam& param, int value) {
     return param.items[static_cast<std::size_t>(value)];
 }
 
+std::optional<int> findItem(const PresetParam& param, std::string_view text) {
+    for (std::size_t i = 0; i < param.items.size(); ++i) {
+        if (equalIgnoringCase(param.items[i], text)) {
+            return static_cast<int>(i);
+        }
+    }
+    return std::nullopt;
+}
+
 std::string knobReadout(const PresetParam& param, int position) {
     // Each shown number is a whole count of hundredths, so integer arithmetic gives it exactly.
     if (param.name == "GeneralOutputLevel") {

@@ -70,6 +70,8 @@ int decodeValue(const PresetParam& param, std::uint16_t recordValue);
 
 // The text of a choice's item, or nullopt when the index names none.
 std::optional<std::string_view> itemText(const PresetParam& param, int value);
+// The index of the choice's item with this text, ignoring case.
+std::optional<int> findItem(const PresetParam& param, std::string_view text);
 
 // What a knob position stands for, as the window's read-out shows it ("-0.09 dB", "794.75 Hz");
 // empty for parameters that are no knob.

@@ -21,7 +21,9 @@ struct PresetState final : PresetControls {
         included[param.index] = include;
     }
 
-    bool operator==(const PresetState&) const = default;
+    bool operator==(const PresetState& other) const {
+        return values == other.values && included == other.included;
+    }
 
     std::array<int, ParamCount> values{};
     std::array<bool, ParamCount> included{};
