@@ -83,8 +83,6 @@ MouseButton knobButton(Qt::MouseButton button) {
 TKnob::TKnob(QWidget* parent)
     : QWidget(parent), window(std::make_unique<Window>(*this)),
       canvas(*this, [this](const QRect& area) { surfaceDrawn(area); }), knob(*window) {
-    // The knob paints all of its area itself.
-    setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
     // A tab stop; a click takes the focus only inside the disc, which the model decides.
     setFocusPolicy(Qt::TabFocus);
@@ -111,11 +109,6 @@ void TKnob::SetPositionLabel(QLabel* label) {
     knob.SetPositionLabel(labelAdapter.get());
 }
 
-QColor TKnob::parentBackground() const {
-    const QWidget* owner = parentWidget() != nullptr ? parentWidget() : this;
-    return owner->palette().color(owner->backgroundRole());
-}
-
 void TKnob::surfaceDrawn(const QRect& area) {
     if (!painting) {
         update(area);
@@ -123,9 +116,8 @@ void TKnob::surfaceDrawn(const QRect& area) {
 }
 
 void TKnob::renewSurface() {
-    // A new surface starts out erased to the parent's colour, so the corners outside the disc
-    // show it.
-    canvas.resetSurface(size(), devicePixelRatioF(), parentBackground());
+    // The corners outside the disc are never drawn on: the parent shows there.
+    canvas.resetSurface(size(), devicePixelRatioF());
     surfaceStale = true;
 }
 
@@ -208,10 +200,7 @@ void TKnob::changeEvent(QEvent* event) {
     if (event->type() == QEvent::EnabledChange) {
         knob.CMEnabledChanged();
     } else if (event->type() == QEvent::PaletteChange) {
-        const QColor background = parentBackground();
-        knob.CMParentColorChanged(Rgb{static_cast<std::uint8_t>(background.red()),
-                                      static_cast<std::uint8_t>(background.green()),
-                                      static_cast<std::uint8_t>(background.blue())});
+        knob.CMParentColorChanged(SystemColor::ParentColor);
     }
     QWidget::changeEvent(event);
 }

@@ -66,7 +66,6 @@ private:
     class Window;
     class Label;
 
-    QColor parentBackground() const;
     void surfaceDrawn(const QRect& area);
     void renewSurface();
 

@@ -1,6 +1,5 @@
 #include "PainterCanvas.h"
 
-#include <QPainter>
 #include <QPalette>
 #include <QWidget>
 #include <cmath>
@@ -33,11 +32,10 @@ double rayAngle(Rect box, Point point) {
 PainterCanvas::PainterCanvas(const QWidget& palette, std::function<void(const QRect&)> drawn)
     : paletteSource(palette), onDrawn(std::move(drawn)), pixmap(1, 1) {}
 
-void PainterCanvas::resetSurface(const QSize& size, qreal devicePixelRatio,
-                                 const QColor& background) {
+void PainterCanvas::resetSurface(const QSize& size, qreal devicePixelRatio) {
     pixmap = QPixmap(size * devicePixelRatio);
     pixmap.setDevicePixelRatio(devicePixelRatio);
-    pixmap.fill(background);
+    pixmap.fill(Qt::transparent);
 }
 
 QColor PainterCanvas::resolve(Color color) const {
@@ -54,13 +52,17 @@ QColor PainterCanvas::resolve(Color color) const {
         return palette.color(QPalette::Active, QPalette::Dark);
     case SystemColor::ActiveCaption:
         return palette.color(QPalette::Active, QPalette::Highlight);
+    case SystemColor::ParentColor:
+        return Qt::transparent;
     }
     return Qt::black;
 }
 
-void PainterCanvas::draw(const QRect& bounds, const std::function<void(QPainter&)>& figure) {
+void PainterCanvas::draw(const QRect& bounds, const std::function<void(QPainter&)>& figure,
+                         QPainter::CompositionMode mode) {
     {
         QPainter painter(&pixmap);
+        painter.setCompositionMode(mode);
         // Aliased on purpose: erasing redraws a line in the face colour, which only covers every
         // pixel of the old one when no edge pixels are blended.
         painter.setRenderHint(QPainter::Antialiasing, false);
@@ -111,7 +113,10 @@ void PainterCanvas::polyline(std::span<const Point> points) {
 void PainterCanvas::fillRect(Rect box) {
     const QRect area(box.left, box.top, box.right - box.left, box.bottom - box.top);
     const QColor color = resolve(brushColor);
-    draw(area, [area, color](QPainter& painter) { painter.fillRect(area, color); });
+    // Replaces what was there, so that filling with the parent's colour clears.
+    draw(
+        area, [area, color](QPainter& painter) { painter.fillRect(area, color); },
+        QPainter::CompositionMode_Source);
 }
 
 } // namespace presetedit

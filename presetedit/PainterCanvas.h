@@ -1,16 +1,17 @@
 #pragma once
 // The knob's Canvas over a pixmap that stands for the control's surface: figures drawn at any
 // time land on it at once and the widget shows it, so a position change redraws the indicator
-// alone. Colour roles come from the widget's palette.
+// alone. Colour roles come from the widget's palette; the parent's colour is no colour at all
+// but transparency, so the parent's own painting shows through.
 
 #include "presetedit/canvas.h"
 
 #include <QColor>
+#include <QPainter>
 #include <QPixmap>
 #include <QRect>
 #include <functional>
 
-class QPainter;
 class QWidget;
 
 namespace presetedit {
@@ -22,8 +23,8 @@ public:
     PainterCanvas(const QWidget& palette, std::function<void(const QRect&)> drawn);
 
     const QPixmap& surface() const { return pixmap; }
-    // A new, blank surface of the given size, filled with background.
-    void resetSurface(const QSize& size, qreal devicePixelRatio, const QColor& background);
+    // A new, blank surface of the given size through which the parent shows.
+    void resetSurface(const QSize& size, qreal devicePixelRatio);
 
     QColor resolve(Color color) const;
 
@@ -38,7 +39,8 @@ public:
     void fillRect(Rect box) override;
 
 private:
-    void draw(const QRect& bounds, const std::function<void(QPainter&)>& figure);
+    void draw(const QRect& bounds, const std::function<void(QPainter&)>& figure,
+              QPainter::CompositionMode mode = QPainter::CompositionMode_SourceOver);
 
     const QWidget& paletteSource;
     std::function<void(const QRect&)> onDrawn;

@@ -23,8 +23,9 @@ struct Rect {
     bool operator==(const Rect&) const = default;
 };
 
-// The window system's colour roles, resolved by whoever draws.
-enum class SystemColor { BtnFace, BtnHighlight, BtnShadow, ActiveCaption };
+// The window system's colour roles, resolved by whoever draws. ParentColor is whatever the
+// control's parent shows beneath it.
+enum class SystemColor { BtnFace, BtnHighlight, BtnShadow, ActiveCaption, ParentColor };
 
 struct Rgb {
     std::uint8_t red = 0;

@@ -21,6 +21,8 @@ inline std::string colorName(Color color) {
             return "BtnShadow";
         case SystemColor::ActiveCaption:
             return "ActiveCaption";
+        case SystemColor::ParentColor:
+            return "ParentColor";
         }
     }
     const Rgb rgb = std::get<Rgb>(color);

@@ -157,8 +157,9 @@ TEST_F(KnobWidget, CornersShowTheParentColour) {
     QPalette palette = top.palette();
     palette.setColor(QPalette::Window, QColor(10, 120, 30));
     top.setPalette(palette);
-    EXPECT_EQ(pixel({0, 0}), qRgb(10, 120, 30));
-    EXPECT_EQ(pixel({20, 20}), role(QPalette::Button));
+    const QImage window = top.grab().toImage();
+    EXPECT_EQ(window.pixel(knob->pos()), qRgb(10, 120, 30));
+    EXPECT_EQ(window.pixel(knob->pos() + QPoint(20, 20)), role(QPalette::Button));
 }
 
 } // namespace
