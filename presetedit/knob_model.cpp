@@ -3,15 +3,24 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace presetedit {
 
 namespace {
 
-// Halves go to the even neighbour, the way the FPU rounds by default.
+// Halves go to the even neighbour, the way the FPU rounds by default. For the small values of
+// angles and coordinates.
 int nearest(long double value) {
     return static_cast<int>(std::nearbyint(value));
+}
+
+// Positions near the ends of int (a knob may span the whole of it) stop there instead of
+// wrapping.
+int saturated(long long value) {
+    return static_cast<int>(std::clamp<long long>(value, std::numeric_limits<int>::min(),
+                                                  std::numeric_limits<int>::max()));
 }
 
 Point offset(Point point, int dx, int dy) {
@@ -20,7 +29,7 @@ Point offset(Point point, int dx, int dy) {
 
 constexpr int MinEndAngle = 240;
 constexpr int MaxEndAngle = -60;
-constexpr float SweepDegrees = 300.0f;
+constexpr long double SweepDegrees = 300.0L;
 
 } // namespace
 
@@ -100,22 +109,22 @@ void KnobModel::SetCaption(const std::string& text) {
 }
 
 void KnobModel::SetSteps() {
-    const int range = maximum - minimum;
-    stepAngle = range == 0 ? 0.0f : SweepDegrees / static_cast<float>(range);
+    const long long range = static_cast<long long>(maximum) - minimum;
+    stepAngle =
+        range == 0 ? 0.0f : static_cast<float>(SweepDegrees / static_cast<long double>(range));
 }
 
 void KnobModel::CalcAngle() {
-    angle = MinEndAngle - nearest(static_cast<long double>(position - minimum) *
-                                  static_cast<long double>(stepAngle));
+    // Position lies within the range, so this turns by 300 degrees at most.
+    angle = MinEndAngle - nearest((static_cast<long double>(position) - minimum) * stepAngle);
 }
 
 int KnobModel::CalcPosition(int pointerAngle) const {
     if (stepAngle == 0.0f) {
         return minimum;
     }
-    return nearest(static_cast<long double>(MinEndAngle - pointerAngle) /
-                   static_cast<long double>(stepAngle)) +
-           minimum;
+    return saturated(std::llrint(static_cast<long double>(MinEndAngle - pointerAngle) / stepAngle) +
+                     minimum);
 }
 
 void KnobModel::ShowPosition(int value) {
@@ -245,10 +254,10 @@ void KnobModel::MouseMove(int x, int y) {
 void KnobModel::KeyDown(KnobKey key) {
     switch (key) {
     case KnobKey::PageUp:
-        SetPosition(position + pageSize);
+        SetPosition(saturated(static_cast<long long>(position) + pageSize));
         break;
     case KnobKey::PageDown:
-        SetPosition(position - pageSize);
+        SetPosition(saturated(static_cast<long long>(position) - pageSize));
         break;
     case KnobKey::End:
         SetPosition(maximum);
@@ -258,11 +267,11 @@ void KnobModel::KeyDown(KnobKey key) {
         break;
     case KnobKey::Left:
     case KnobKey::Down:
-        SetPosition(position - 1);
+        SetPosition(saturated(static_cast<long long>(position) - 1));
         break;
     case KnobKey::Up:
     case KnobKey::Right:
-        SetPosition(position + 1);
+        SetPosition(saturated(static_cast<long long>(position) + 1));
         break;
     case KnobKey::Other:
         break;

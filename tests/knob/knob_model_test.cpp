@@ -2,6 +2,7 @@
 #include "presetedit/knob_model.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -521,6 +522,22 @@ TEST_F(KnobTest, IndicatorScalesWithTheRadius) {
     knob.SetPosition(0);
     EXPECT_EQ(knob.IndicatorInner(), (Point{22, 50}));
     EXPECT_EQ(knob.IndicatorOuter(), (Point{19, 55}));
+}
+
+TEST_F(KnobTest, RangeAsWideAsIntStaysWithinIt) {
+    constexpr int lowest = std::numeric_limits<int>::min();
+    constexpr int highest = std::numeric_limits<int>::max();
+    knob.SetParams(highest, lowest, highest);
+    EXPECT_GT(knob.StepAngle(), 0.0f);
+    EXPECT_EQ(knob.Angle(), -60);
+    knob.KeyDown(KnobKey::PageUp);
+    EXPECT_EQ(knob.Position(), highest);
+    knob.KeyDown(KnobKey::Home);
+    knob.KeyDown(KnobKey::Down);
+    EXPECT_EQ(knob.Position(), lowest);
+    EXPECT_EQ(knob.Angle(), 240);
+    EXPECT_EQ(knob.CalcPosition(-60), highest);
+    EXPECT_EQ(knob.CalcPosition(240), lowest);
 }
 
 TEST_F(KnobTest, EverySetterFiresOnChange) {
