@@ -101,8 +101,8 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     setObjectName("Form1");
     setWindowTitle("Quendal Q4/Q6S Preset Editor");
     resize(685, 666);
-    // 8 points at 96 dots per inch; where the narrow sans serif of the layout is missing, the
-    // nearest in width, so that every caption fits its control.
+    // 8 points at 96 dots per inch. The layout was made for a narrow sans serif; where that is
+    // missing, the narrowest of the usual ones keeps captions within their controls.
     QFont font;
     font.setFamilies({"MS Sans Serif", "Microsoft Sans Serif", "Liberation Sans", "Arial",
                       "DejaVu Sans Condensed"});
@@ -131,7 +131,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
 
     createRows();
     createKnobArea();
-    setTabOrder();
+    arrangeTabOrder();
     OpenDialog1 = createFileDialog(QFileDialog::AcceptOpen);
     OpenDialog1->setObjectName("OpenDialog1");
     SaveDialog1 = createFileDialog(QFileDialog::AcceptSave);
@@ -208,7 +208,7 @@ void TForm1::createKnobArea() {
     }
 }
 
-void TForm1::setTabOrder() {
+void TForm1::arrangeTabOrder() {
     std::vector<QWidget*> order;
     const auto row = [this](std::string_view name, bool checkFirst) {
         const Row& r = rows[param(name).index];

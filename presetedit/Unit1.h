@@ -77,7 +77,7 @@ private:
     void FormCreate();
     void createRows();
     void createKnobArea();
-    void setTabOrder();
+    void arrangeTabOrder();
     QFileDialog* createFileDialog(QFileDialog::AcceptMode mode);
     void showReadout(const TKnob* knob, QLabel* label);
 
