@@ -242,6 +242,8 @@ void TForm1::arrangeTabOrder() {
     for (std::size_t i = 1; i < order.size(); ++i) {
         QWidget::setTabOrder(order[i - 1], order[i]);
     }
+    // The window opens with the focus on the first of them.
+    order.front()->setFocus();
 }
 
 QFileDialog* TForm1::createFileDialog(QFileDialog::AcceptMode mode) {

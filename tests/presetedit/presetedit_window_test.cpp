@@ -173,6 +173,7 @@ TEST_F(EditorWindow, StartsWithTheDefaultsAndNothingIncluded) {
     EXPECT_EQ(form.GeneralOutputLevel->Tag(), 10);
     EXPECT_EQ(form.EqLowGain->Tag(), 0);
     EXPECT_TRUE(form.PresetFileName->text().isEmpty());
+    EXPECT_EQ(QApplication::focusWidget(), form.includeBox(param("GeneralOutputLevel")));
 }
 
 TEST_F(EditorWindow, ReadoutsKeepTheirFirstTextsUntilAKnobChanges) {
