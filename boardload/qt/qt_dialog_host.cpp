@@ -5,9 +5,9 @@
 #include "tools.h"
 
 #include <QAbstractButton>
-#include <QCoreApplication>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
