@@ -153,6 +153,22 @@ TEST_F(KnobWidget, RimShowsFocus) {
     EXPECT_EQ(pixel({20, 39}), qRgb(0, 0, 0));
 }
 
+TEST_F(KnobWidget, UpperLeftRimHasNoBlackWithoutFocus) {
+    // The grey half is drawn over the black ring; every pixel of the ring must be covered, at
+    // each size the editor uses.
+    for (const int side : {40, 49, 65}) {
+        knob->resize(side, side);
+        const QImage surface = knob->grab().toImage();
+        for (int y = 0; y < side; ++y) {
+            // Clear of the diagonal, where the halves meet.
+            for (int x = 0; x + y < side - 2; ++x) {
+                EXPECT_NE(surface.pixel(x, y), qRgb(0, 0, 0))
+                    << side << " x " << side << " at " << x << ", " << y;
+            }
+        }
+    }
+}
+
 TEST_F(KnobWidget, CornersShowTheParentColour) {
     QPalette palette = top.palette();
     palette.setColor(QPalette::Window, QColor(10, 120, 30));
