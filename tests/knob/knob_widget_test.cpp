@@ -115,6 +115,10 @@ TEST_F(KnobWidget, LabelFollowsTheKnob) {
     EXPECT_EQ(label->text(), "5 Hz");
     knob->SetCaption("kHz");
     EXPECT_EQ(label->text(), "5 kHz");
+    // Attaching the same label again shows the position again.
+    label->setText("typed over");
+    knob->SetPositionLabel(label.get());
+    EXPECT_EQ(label->text(), "5 kHz");
 
     knob->hide();
     EXPECT_TRUE(label->isHidden());
