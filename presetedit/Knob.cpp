@@ -96,6 +96,8 @@ TKnob::~TKnob() = default;
 
 void TKnob::SetPositionLabel(QLabel* label) {
     if (label == positionLabel) {
+        // The same label still shows the position afresh.
+        knob.SetPositionLabel(labelAdapter.get());
         return;
     }
     disconnect(labelGone);

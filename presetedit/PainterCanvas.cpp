@@ -1,5 +1,6 @@
 #include "PainterCanvas.h"
 
+#include <QPainterPath>
 #include <QPalette>
 #include <QWidget>
 #include <cmath>
@@ -88,8 +89,17 @@ void PainterCanvas::arc(Rect box, Point from, Point to) {
         span += 360.0;
     }
     draw(outline(box), [box, start, span](QPainter& painter) {
-        painter.drawArc(outline(box), static_cast<int>(std::lround(start * 16)),
-                        static_cast<int>(std::lround(span * 16)));
+        // The ellipse itself, cut to the wedge between the two rays: drawArc places its pixels
+        // apart from drawEllipse's, and a half rim drawn over the full one would leave specks.
+        const QPointF centre((box.left + box.right) / 2.0, (box.top + box.bottom) / 2.0);
+        const qreal reach = box.right - box.left + box.bottom - box.top;
+        QPainterPath wedge(centre);
+        wedge.arcTo(QRectF(centre.x() - reach, centre.y() - reach, 2 * reach, 2 * reach), start,
+                    span);
+        wedge.closeSubpath();
+        painter.setClipPath(wedge);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(outline(box));
     });
 }
 

@@ -115,6 +115,10 @@ TEST_F(KnobWidget, LabelFollowsTheKnob) {
     EXPECT_EQ(label->text(), "5 Hz");
     knob->SetCaption("kHz");
     EXPECT_EQ(label->text(), "5 kHz");
+    // Attaching the same label again shows the position again.
+    label->setText("typed over");
+    knob->SetPositionLabel(label.get());
+    EXPECT_EQ(label->text(), "5 kHz");
 
     knob->hide();
     EXPECT_TRUE(label->isHidden());
@@ -151,6 +155,22 @@ TEST_F(KnobWidget, RimShowsFocus) {
     // The lower right half stays black.
     edit->setFocus();
     EXPECT_EQ(pixel({20, 39}), qRgb(0, 0, 0));
+}
+
+TEST_F(KnobWidget, UpperLeftRimHasNoBlackWithoutFocus) {
+    // The grey half is drawn over the black ring; every pixel of the ring must be covered, at
+    // each size the editor uses.
+    for (const int side : {40, 49, 65}) {
+        knob->resize(side, side);
+        const QImage surface = knob->grab().toImage();
+        for (int y = 0; y < side; ++y) {
+            // Clear of the diagonal, where the halves meet.
+            for (int x = 0; x + y < side - 2; ++x) {
+                EXPECT_NE(surface.pixel(x, y), qRgb(0, 0, 0))
+                    << side << " x " << side << " at " << x << ", " << y;
+            }
+        }
+    }
 }
 
 TEST_F(KnobWidget, CornersShowTheParentColour) {
