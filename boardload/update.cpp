@@ -1,0 +1,412 @@
+// The Update: from the pressed button to the result line in the status box, and the look for
+// the board once it has started a new firmware.
+
+#include "fileanalysis.h"
+#include "flashmap.h"
+#include "mainwindow.h"
+#include "resources.h"
+
+#include <algorithm>
+#include <array>
+
+namespace boardload {
+
+namespace {
+
+// A command or packet goes out at most 21 times: the 21st sending ends the transfer.
+constexpr std::uint32_t maxAttemptCount = 20;
+constexpr std::uint32_t firmwareStartMs = 6000;
+constexpr std::uint32_t beforeFirstPacketMs = 200;
+constexpr std::uint32_t baudSwapAnswerMs = 200;
+constexpr std::uint32_t baudSwapReopenMs = 2000;
+constexpr std::uint64_t maxAddressableWords = 0xFFFFFFFF;
+// Not a board's answer: the packet could not even be read from the file.
+constexpr AnswerCode NoAnswer = 0;
+
+std::int32_t packetAnswerWait(std::uint32_t words) {
+    if (words > 0x50000) {
+        return 20000;
+    }
+    return words > 0x20000 ? 4000 : 2000;
+}
+
+std::string elapsedText(std::int64_t start, std::int64_t end) {
+    return end == start ? LoadString(135) : format("in %ld s", static_cast<long>(end - start));
+}
+
+std::string failureReason(AnswerCode answer) {
+    switch (answer) {
+    case AnswerAbort:
+        return LoadString(138);
+    case AnswerTimeout:
+        return LoadString(121);
+    case AnswerUnknown:
+        return LoadString(120);
+    default:
+        return LoadString(115);
+    }
+}
+
+} // namespace
+
+void LoaderDialog::OnUpdateButton() {
+    DialogHost& window = host();
+    if (filePath.empty()) {
+        Warn(LoadString(105), "No File choosen", MessageButtons::Ok);
+        return;
+    }
+    ComposeLinkSelector();
+    if (!link.Open(linkSelector, SpeedStandard)) {
+        link.Close();
+        Warn(LoadString(114), "Error", MessageButtons::Ok);
+        return;
+    }
+    destinationAddress = std::min(destinationAddress, maxDestinationAddress);
+    if (!RefreshFileState(validateDestination) || !CheckBeforeUpdate()) {
+        link.Close();
+        return;
+    }
+
+    for (int id : {IdDestinationLabel, IdDestinationField, IdUpdateButton, IdOk}) {
+        window.enableControl(id, false);
+    }
+    window.showControl(IdBrowseButton, false);
+    window.showControl(IdFileNameLine, false);
+    bool memoryTypeWasEnabled = window.isControlEnabled(IdMemoryTypeCombo);
+    window.enableControl(IdMemoryTypeCombo, false);
+    SetInterfaceControlsEnabled(false);
+    window.focusDialog();
+
+    UploadFile(IdProgressBar, IdMemoryTypeCombo);
+
+    SetInterfaceControlsEnabled(true);
+    if (memoryTypeWasEnabled) {
+        window.enableControl(IdMemoryTypeCombo, true);
+    }
+    window.showControl(IdFileNameLine, true);
+    window.showControl(IdBrowseButton, true);
+    for (int id : {IdDestinationLabel, IdDestinationField, IdUpdateButton, IdOk}) {
+        window.enableControl(id, true);
+    }
+    link.Close();
+    if (firmwareUpdatePending) {
+        RunFirmwareRestartCheck();
+    }
+}
+
+void LoaderDialog::RunFirmwareRestartCheck() {
+    int oldMajor = board.boardFwMajor;
+    int oldMinor = board.boardFwMinor;
+    host().setControlText(IdStatusBox, LoadString(125));
+    WaitWithProgress(firmwareStartMs, IdProgressBar);
+
+    std::string report;
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        if (attempt == 1) {
+            keepDeviceChoice = keepChoiceMark;
+        }
+        RebuildDeviceLists();
+        keepDeviceChoice = 0;
+        int newMajor = board.boardFwMajor;
+        int newMinor = board.boardFwMinor;
+        if (newMajor != -1 && newMinor != -1) {
+            bool downgrade = newMajor < oldMajor || (newMajor == oldMajor && newMinor < oldMinor);
+            report = format(LoadString(downgrade ? 127 : 126).c_str(), oldMajor, oldMinor, newMajor,
+                            newMinor);
+            break;
+        }
+        report = LoadString(177);
+    }
+    host().messageBox(report, "Firmware updating process", MessageButtons::Ok, MessageIcon::None);
+}
+
+// What one transfer fixes, reads and counts.
+struct LoaderDialog::Transfer {
+    int progressBarId = IdProgressBar;
+    File file;
+    std::string fileName;
+    std::uint32_t words = 0;
+    bool odd = false; // the last word gets 0xFF as its high byte
+    // One packet's bytes, and what comes back during the speed change.
+    std::array<std::uint8_t, 2 * MaxPacketWords + 1> buffer{};
+    BoardIdentity identity;
+    // Fixed once the board is known: a file dropped while the transfer runs changes the window,
+    // not this transfer.
+    std::uint32_t shownBase = 0;
+    std::uint32_t writeBase = 0;
+    std::uint16_t memoryType = 0;
+
+    bool failed = false;
+    bool aborted = false;
+    AnswerCode lastAnswer = AnswerTimeout;
+    std::uint32_t attemptCount = 0;
+    std::uint32_t sent = 0;
+    std::uint32_t packetWords = 0;
+    std::optional<std::int64_t> eraseStart;
+    std::int64_t eraseEnd = 0;
+    std::optional<std::int64_t> downloadStart;
+
+    bool needsErasing() const { return sectorLayout(memoryType).noErase == 0; }
+    bool fail(AnswerCode answer) {
+        lastAnswer = answer;
+        failed = true;
+        return false;
+    }
+    std::string result(std::int64_t end) const;
+};
+
+std::string LoaderDialog::Transfer::result(std::int64_t end) const {
+    std::string timeLine;
+    if (downloadStart) {
+        std::string head = LoadString(failed || aborted ? 119 : 111);
+        timeLine = format("%s %s", head.c_str(), elapsedText(*downloadStart, end).c_str());
+        if (needsErasing()) {
+            timeLine +=
+                format(" (erased %s)", elapsedText(eraseStart.value_or(0), eraseEnd).c_str());
+        }
+    }
+    if (aborted) {
+        return downloadStart ? format("Update aborted by user: 0x%X of 0x%X words written\n%s",
+                                      sent, words, timeLine.c_str())
+                             : format("%s\nUpdate aborted by user while erasing: nothing written",
+                                      fileName.c_str());
+    }
+    if (!failed) {
+        return format("0x%X words %s", words, timeLine.c_str());
+    }
+    std::string text;
+    if (downloadStart) {
+        std::string reason = failureReason(lastAnswer);
+        std::uint32_t from = shownBase + sent;
+        std::uint32_t to = from + packetWords - 1;
+        text = sent != 0 ? format("{0x%X words %s}\n%s (@ [0x%X - 0x%X[ )", sent, timeLine.c_str(),
+                                  reason.c_str(), from, to)
+                         : format("{%s}\n%s (@ [0x%X - 0x%X[ )", timeLine.c_str(), reason.c_str(),
+                                  from, to);
+    } else {
+        text = format("%s\n%s", fileName.c_str(), LoadString(eraseStart ? 132 : 130).c_str());
+    }
+    if (attemptCount > 1) {
+        text = format("%s\n%s", text.c_str(),
+                      format(LoadString(139).c_str(), static_cast<int>(attemptCount)).c_str());
+    }
+    return text;
+}
+
+void LoaderDialog::UploadFile(int progressBarId, int memoryTypeComboId) {
+    DialogHost& window = host();
+    // The buffer holds at most MaxPacketWords words.
+    packetSize = std::clamp(DataPacketSize(), MinDataPacketSize, MaxDataPacketSize);
+    window.showControl(progressBarId, true);
+
+    Transfer transfer;
+    transfer.progressBarId = progressBarId;
+    if (!transfer.file.open(filePath, ShareMode::DenyNone)) {
+        window.setControlText(IdStatusBox, LoadString(107));
+        window.showControl(progressBarId, false);
+        return;
+    }
+    std::uint64_t fileLength = transfer.file.length();
+    std::uint16_t postUploadSelection = ComputePostUploadSelection(transfer.file);
+    transfer.fileName = fileNameOf(filePath);
+    // Word addresses have 32 bits: a larger file would wrap around onto its own beginning.
+    const char* refusal = fileLength == 0                        ? "The file is empty"
+                          : fileLength > 2 * maxAddressableWords ? "The file is too large"
+                                                                 : nullptr;
+    if (refusal != nullptr) {
+        window.setControlText(
+            IdStatusBox, format("%s\n%s: nothing was sent.", transfer.fileName.c_str(), refusal));
+        window.showControl(progressBarId, false);
+        return;
+    }
+    transfer.words = static_cast<std::uint32_t>((fileLength + 1) / 2);
+    transfer.odd = (fileLength & 1) != 0;
+    link.DiscardInput();
+    link.AllocSysExBuffers();
+
+    if (ChangeSerialSpeed(transfer) && IdentifyForTransfer(transfer) && EraseRange(transfer) &&
+        SendPackets(transfer)) {
+        if (postUploadSelection != 0) {
+            SelectBankProgram(link, postUploadSelection);
+        }
+        window.comboSelect(memoryTypeComboId, transfer.memoryType);
+    }
+
+    window.setControlText(IdStatusBox, transfer.result(systems.clock.calendarSeconds()));
+    transfer.file.close();
+    window.showControl(progressBarId, false);
+    link.FreeSysExBuffers();
+}
+
+bool LoaderDialog::ChangeSerialSpeed(Transfer& transfer) {
+    if (linkKindOf(linkSelector) != LinkKind::Serial) {
+        return true;
+    }
+    link.SendLong(BaudSwapRequest.data(), BaudSwapRequest.size());
+    link.SetTimeout(baudSwapAnswerMs);
+    WaitWithProgress(baudSwapAnswerMs, std::nullopt);
+    std::size_t got = 0;
+    link.ReadBytes(transfer.buffer.data(), 2 * std::size_t{packetSize}, got);
+    auto received = std::span(transfer.buffer).first(got);
+    if (std::find(received.begin(), received.end(), BaudSwapAgreed) == received.end()) {
+        return true; // the board stays at 38400 baud
+    }
+    host().setControlText(IdStatusBox, LoadString(129));
+    link.Close();
+    WaitWithProgress(baudSwapReopenMs, std::nullopt);
+    if (!link.Open(linkSelector, SpeedFast)) {
+        Warn(LoadString(134), "Major failure", MessageButtons::Ok);
+        return transfer.fail(AnswerTimeout);
+    }
+    return true;
+}
+
+bool LoaderDialog::IdentifyForTransfer(Transfer& transfer) {
+    host().setControlText(IdStatusBox, LoadString(140));
+    bool answered = RequestIdentity(link, transfer.identity);
+    boardIdentity = transfer.identity;
+    if (!answered) {
+        return transfer.fail(AnswerTimeout);
+    }
+    std::string name = InterpretIdentity(transfer.identity, destinationAddress, board,
+                                         {&packetSize, &memoryTypeIndex, &shortPacketForm}, host());
+    if (packetSize != DataPacketSize()) {
+        SetDataPacketSize(packetSize);
+    }
+    boardInfoText = BuildBoardDescription(transfer.identity, name);
+    transfer.shownBase = destinationAddress;
+    transfer.writeBase =
+        board.writeBaseOverride != 0 ? board.writeBaseOverride : destinationAddress;
+    transfer.memoryType = memoryTypeIndex;
+    return true;
+}
+
+bool LoaderDialog::EraseRange(Transfer& transfer) {
+    if (!transfer.needsErasing()) {
+        return true;
+    }
+    DialogHost& window = host();
+    int bar = transfer.progressBarId;
+    transfer.attemptCount = 0;
+    do {
+        window.setControlText(IdStatusBox, LoadString(109));
+        std::uint32_t sectors =
+            sectorsTouched(transfer.words, transfer.shownBase, transfer.memoryType);
+        std::uint32_t longest = sectors * 1000 + (sectors <= 16 ? 2000 : 0);
+        SendErase(link, transfer.identity, transfer.writeBase, transfer.words);
+        transfer.eraseStart = systems.clock.calendarSeconds();
+        window.progressSetRange(bar, 0, static_cast<int>(sectors));
+        link.SetTimeout(1000);
+        transfer.lastAnswer = AnswerTimeout;
+        // One wait a sector, the last one long enough for the whole range.
+        for (std::uint32_t i = 1; i <= sectors && transfer.lastAnswer == AnswerTimeout; ++i) {
+            if (i == sectors) {
+                link.SetTimeout(static_cast<std::int32_t>(2 * longest));
+            }
+            window.progressSetPosition(bar, static_cast<int>(i));
+            transfer.lastAnswer = WaitAnswer(link, transfer.identity);
+            if (PollAbort()) {
+                transfer.aborted = true;
+                return false;
+            }
+        }
+        transfer.eraseEnd = systems.clock.calendarSeconds();
+        if (++transfer.attemptCount > maxAttemptCount) {
+            return transfer.fail(transfer.lastAnswer);
+        }
+    } while (transfer.lastAnswer == AnswerNack);
+    return transfer.lastAnswer == AnswerAck || transfer.fail(transfer.lastAnswer);
+}
+
+bool LoaderDialog::SendPackets(Transfer& transfer) {
+    DialogHost& window = host();
+    int bar = transfer.progressBarId;
+    std::uint32_t words = transfer.words;
+    std::string downloading = LoadString(110);
+    window.setControlText(IdStatusBox, format("%s (0x%lX words)", downloading.c_str(),
+                                              static_cast<unsigned long>(words)));
+    link.SetTimeout(packetAnswerWait(words));
+    transfer.downloadStart = systems.clock.calendarSeconds();
+    window.progressSetRange(bar, 0, static_cast<int>(words - 1));
+    window.progressSetPosition(bar, 0);
+    WaitWithProgress(beforeFirstPacketMs, std::nullopt);
+    // Such a board always receives whole packets, padded with 0xFF.
+    bool fullPackets = (transfer.identity.code & 0x80) != 0;
+    auto& buffer = transfer.buffer;
+    if (!transfer.file.seek(0)) {
+        return transfer.fail(NoAnswer);
+    }
+    while (transfer.sent < words) {
+        std::uint32_t packetWords = std::min(packetSize, words - transfer.sent);
+        transfer.packetWords = packetWords;
+        bool lastOfOddFile = transfer.odd && transfer.sent + packetWords == words;
+        std::size_t fileBytes = 2 * std::size_t{packetWords} - (lastOfOddFile ? 1 : 0);
+        // A file that shrank under us must not send stale bytes as its content.
+        if (transfer.file.read(buffer.data(), fileBytes) != fileBytes) {
+            return transfer.fail(NoAnswer);
+        }
+        if (lastOfOddFile) {
+            buffer[fileBytes] = 0xFF;
+        }
+        std::uint32_t count = packetWords;
+        if (fullPackets && packetWords < packetSize) {
+            std::fill(buffer.begin() + 2 * std::ptrdiff_t{packetWords},
+                      buffer.begin() + 2 * std::ptrdiff_t{packetSize}, 0xFF);
+            count = packetSize;
+        }
+        transfer.attemptCount = 0;
+        do {
+            SendDataPacket(link, transfer.identity, transfer.writeBase + transfer.sent,
+                           std::span(buffer).first(2 * std::size_t{count}), 0, shortPacketForm);
+            transfer.lastAnswer = shortPacketForm ? AnswerAck : WaitAnswer(link, transfer.identity);
+            if (++transfer.attemptCount > maxAttemptCount) {
+                return transfer.fail(transfer.lastAnswer);
+            }
+        } while (transfer.lastAnswer == AnswerNack);
+        if (transfer.lastAnswer != AnswerAck) {
+            return transfer.fail(transfer.lastAnswer);
+        }
+        transfer.sent += packetWords;
+        window.progressSetPosition(bar, static_cast<int>(transfer.sent));
+        window.setControlText(IdStatusBox, format("%s  (0x%08X)   ", downloading.c_str(),
+                                                  transfer.shownBase + transfer.sent));
+        if (PollAbort()) {
+            transfer.aborted = true;
+            return false;
+        }
+    }
+    return true;
+}
+
+void LoaderDialog::WaitWithProgress(std::uint32_t milliseconds, std::optional<int> progressBarId) {
+    DialogHost& window = host();
+    if (progressBarId) {
+        window.showControl(*progressBarId, true);
+        window.progressSetRange(*progressBarId, 0, static_cast<int>(milliseconds / 1000));
+        window.progressSetPosition(*progressBarId, 1);
+        window.progressSetStep(*progressBarId, 1);
+    }
+    Clock& clock = systems.clock;
+    std::uint32_t start = clock.milliseconds();
+    std::uint32_t secondsShown = 0;
+    for (std::uint32_t elapsed = 0; elapsed < milliseconds;
+         elapsed = clock.milliseconds() - start) {
+        while (progressBarId && elapsed / 1000 > secondsShown) {
+            ++secondsShown;
+            window.progressStepIt(*progressBarId);
+        }
+    }
+    if (progressBarId) {
+        window.showControl(*progressBarId, false);
+    }
+}
+
+bool LoaderDialog::PollAbort() {
+    if (host().takeOneMessage() != PendingMessage::EscapeKey) {
+        return false;
+    }
+    return host().messageBox("Abort update process ?", "", MessageButtons::OkCancel,
+                             MessageIcon::None) == MessageResult::Ok;
+}
+
+} // namespace boardload

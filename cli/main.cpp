@@ -1,0 +1,5 @@
+#include "tonquill_app.h"
+
+int main(int argc, char** argv) {
+    return tonquill::runTonquill(argc, argv);
+}

@@ -1,0 +1,19 @@
+#include "preset_command.h"
+
+#include "preset_show.h"
+#include "preset_write.h"
+
+namespace tonquill {
+
+PresetCommand::PresetCommand(CLI::App& parent)
+    : Subcommand(parent.add_subcommand("preset", "Show and write preset files (*.TQP)")) {
+    command->require_subcommand(1);
+    subcommands.push_back(std::make_unique<PresetShowCommand>(*command));
+    subcommands.push_back(std::make_unique<PresetWriteCommand>(*command));
+}
+
+int PresetCommand::run() {
+    return runChosen(subcommands);
+}
+
+} // namespace tonquill

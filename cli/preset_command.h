@@ -1,0 +1,17 @@
+#pragma once
+// `tonquill preset`: the group of the preset file subcommands (show, write).
+
+#include "subcommand.h"
+
+namespace tonquill {
+
+class PresetCommand final : public Subcommand {
+public:
+    explicit PresetCommand(CLI::App& parent);
+    int run() override;
+
+private:
+    SubcommandList subcommands;
+};
+
+} // namespace tonquill

@@ -1,0 +1,55 @@
+#include "preset_load.h"
+
+#include "subcommand.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace tonquill {
+
+using presetedit::PresetFileStatus;
+using presetedit::ReadStop;
+
+void reportFileError(const std::string& path, const char* what, int errorNumber) {
+    std::fprintf(stderr, "tonquill: %s: %s: %s\n", path.c_str(), what,
+                 errorNumber != 0 ? std::strerror(errorNumber) : "unknown error");
+}
+
+int loadPreset(const std::string& path, presetedit::PresetState& state) {
+    const presetedit::PresetFileResult result = presetedit::readPresetFile(path, state);
+    switch (result.status) {
+    case PresetFileStatus::OpenFailed:
+        reportFileError(path, "cannot open", result.errorNumber);
+        return ExitFileError;
+    case PresetFileStatus::ReadFailed:
+    case PresetFileStatus::WriteFailed:
+        reportFileError(path, "cannot read", result.errorNumber);
+        return ExitFileError;
+    case PresetFileStatus::Ok:
+        break;
+    }
+    // The editor takes such files silently; here the user learns why values may be missing.
+    switch (result.stop) {
+    case ReadStop::ForeignRecord:
+        std::fprintf(stderr,
+                     "tonquill: %s: warning: reading stopped at byte %zu, a record that is no "
+                     "preset record\n",
+                     path.c_str(), result.stopOffset);
+        break;
+    case ReadStop::EndOfFile:
+        std::fprintf(stderr,
+                     "tonquill: %s: warning: no end record; the whole records end at byte %zu\n",
+                     path.c_str(), result.stopOffset);
+        break;
+    case ReadStop::RecordLimit:
+        std::fprintf(stderr, "tonquill: %s: warning: reading stopped after %d records\n",
+                     path.c_str(), presetedit::PresetRecordLimit);
+        break;
+    case ReadStop::EndRecord:
+    case ReadStop::Error:
+        break;
+    }
+    return ExitOk;
+}
+
+} // namespace tonquill

@@ -1,0 +1,17 @@
+#pragma once
+// Reading a preset file on the command line: the editor's own reader, and a one-line message on
+// standard error when the file cannot be read or reading ends before the file's end record.
+
+#include "presetedit/preset_state.h"
+
+#include <string>
+
+namespace tonquill {
+
+// Reads path into state as the editor's Load does; returns ExitOk or ExitFileError.
+int loadPreset(const std::string& path, presetedit::PresetState& state);
+
+// The one-line message for a file that could not be opened or written.
+void reportFileError(const std::string& path, const char* what, int errorNumber);
+
+} // namespace tonquill

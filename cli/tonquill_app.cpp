@@ -1,0 +1,29 @@
+#include "tonquill_app.h"
+
+#include "preset_command.h"
+#include "sim_command.h"
+#include "subcommand.h"
+
+namespace tonquill {
+
+int runTonquill(int argc, const char* const* argv) {
+    CLI::App app{"Command-line face of the Tonquill tools: presets, and the boards they go to."};
+    app.name("tonquill");
+    app.require_subcommand(1);
+
+    // The subcommands. Adding one: a Subcommand class in a file pair of its own under cli/,
+    // listed in cli/CMakeLists.txt, and one line here.
+    SubcommandList subcommands;
+    subcommands.push_back(std::make_unique<PresetCommand>(app));
+    subcommands.push_back(std::make_unique<SimCommand>(app));
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        // Prints the help text (asked for: exit 0) or what was wrong with the command line.
+        return app.exit(error) == 0 ? ExitOk : ExitUsage;
+    }
+    return runChosen(subcommands);
+}
+
+} // namespace tonquill

@@ -1,0 +1,184 @@
+#include "presetedit/preset_file.h"
+#include "presetedit/preset_state.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <random>
+#include <vector>
+
+namespace presetedit {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+const PresetParam& param(std::string_view name) {
+    return *findParam(name);
+}
+
+class PresetFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "preset_file_test.XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    std::string path(const char* name) const { return (dir / name).string(); }
+
+    std::string file(const Bytes& bytes) const {
+        const std::string p = path("in.TQP");
+        std::ofstream(p, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+        return p;
+    }
+
+    static Bytes contents(const std::string& p) {
+        std::ifstream in(p, std::ios::binary);
+        return Bytes(std::istreambuf_iterator<char>(in), {});
+    }
+
+    fs::path dir;
+};
+
+PresetState randomState(std::mt19937& random) {
+    PresetState state;
+    for (const PresetParam& p : presetParams()) {
+        state.setValue(p, std::uniform_int_distribution(minValue(p), maxValue(p))(random));
+        state.setIncluded(p, std::bernoulli_distribution()(random));
+    }
+    return state;
+}
+
+TEST_F(PresetFileTest, SeparatorMovesWithTheIncludeFlagsAndTheEndStaysPut) {
+    PresetState state;
+    const PresetFileBytes none = presetFileBytes(state);
+    for (const PresetParam& p : presetParams()) {
+        state.setIncluded(p, true);
+    }
+    const PresetFileBytes all = presetFileBytes(state);
+    const Bytes separator = {0xFF, 0xFF, 0xEE, 0xEE};
+    const Bytes end = {0xFF, 0xFF, 0xFF, 0xFF};
+    EXPECT_EQ(Bytes(none.begin() + 4, none.begin() + 8), separator);
+    EXPECT_EQ(Bytes(all.begin() + 108, all.begin() + 112), separator);
+    for (const PresetFileBytes& bytes : {none, all}) {
+        EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 4), (Bytes{0xB9, 0xF6, 0x01, 0x00}));
+        EXPECT_EQ(Bytes(bytes.begin() + 112, bytes.end()), end);
+    }
+}
+
+TEST_F(PresetFileTest, ManyRandomStatesSurviveWriteAndRead) {
+    std::mt19937 random(20261222);
+    for (int round = 0; round < 500; ++round) {
+        const PresetState written = randomState(random);
+        ASSERT_TRUE(writePresetFile(path("out.TQP"), written).ok());
+        ASSERT_EQ(fs::file_size(path("out.TQP")), PresetFileSize);
+        PresetState read = randomState(random);
+        const PresetFileResult result = readPresetFile(path("out.TQP"), read);
+        ASSERT_TRUE(result.ok());
+        EXPECT_EQ(result.stop, ReadStop::EndRecord);
+        EXPECT_EQ(result.stopOffset, 112u);
+        ASSERT_EQ(read, written) << "round " << round;
+    }
+}
+
+TEST_F(PresetFileTest, LineEndAndEndOfFileBytesPassUntranslated) {
+    PresetState state;
+    state.setValue(param("ReverbMix"), 13);   // 0A F6 0D 00
+    state.setValue(param("ChorusDepth"), 26); // 17 F6 1A 00
+    ASSERT_TRUE(writePresetFile(path("raw.TQP"), state).ok());
+    const Bytes bytes = contents(path("raw.TQP"));
+    ASSERT_EQ(bytes.size(), PresetFileSize);
+    EXPECT_EQ(Bytes(bytes.begin() + 36, bytes.begin() + 40), (Bytes{0x0A, 0xF6, 0x0D, 0x00}));
+    EXPECT_EQ(Bytes(bytes.begin() + 68, bytes.begin() + 72), (Bytes{0x17, 0xF6, 0x1A, 0x00}));
+    PresetState read;
+    read.setValue(param("ReverbMix"), 0);
+    readPresetFile(path("raw.TQP"), read);
+    EXPECT_EQ(read, state);
+}
+
+TEST_F(PresetFileTest, SavingOverALongerFileLeavesNoStaleTail) {
+    std::ofstream(path("long.TQP"), std::ios::binary) << std::string(1000, 'x');
+    ASSERT_TRUE(writePresetFile(path("long.TQP"), PresetState()).ok());
+    const PresetFileBytes expected = presetFileBytes(PresetState());
+    EXPECT_EQ(contents(path("long.TQP")), Bytes(expected.begin(), expected.end()));
+}
+
+TEST_F(PresetFileTest, FilesThatCannotBeOpenedChangeNothing) {
+    const std::string missing = path("no/such/dir/x.TQP");
+    const PresetFileResult written = writePresetFile(missing, PresetState());
+    EXPECT_EQ(written.status, PresetFileStatus::OpenFailed);
+    EXPECT_EQ(written.errorNumber, ENOENT);
+    EXPECT_FALSE(fs::exists(missing));
+
+    PresetState state;
+    state.setIncluded(param("ReverbType"), true);
+    state.setValue(param("ReverbType"), 7);
+    const PresetState before = state;
+    ::testing::internal::CaptureStdout();
+    const PresetFileResult read = readPresetFile(missing, state);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(read.status, PresetFileStatus::OpenFailed);
+    EXPECT_EQ(state, before);
+}
+
+TEST_F(PresetFileTest, ReadErrorSaysReadFailedAndKeepsFlagsCleared) {
+    PresetState state;
+    state.setIncluded(param("EqLowGain"), true);
+    // A directory opens for reading but cannot be read.
+    ::testing::internal::CaptureStdout();
+    const PresetFileResult result = readPresetFile(dir.string(), state);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Read Failed.\n");
+    EXPECT_EQ(result.status, PresetFileStatus::ReadFailed);
+    EXPECT_EQ(result.errorNumber, EISDIR);
+    EXPECT_EQ(state, PresetState());
+}
+
+struct StopCase {
+    const char* what;
+    Bytes bytes;
+    ReadStop stop;
+    std::size_t offset;
+};
+
+Bytes repeated(const Bytes& record, int times) {
+    Bytes bytes;
+    for (int i = 0; i < times; ++i) {
+        bytes.insert(bytes.end(), record.begin(), record.end());
+    }
+    return bytes;
+}
+
+TEST_F(PresetFileTest, ReaderTellsWhereAndWhyItStopped) {
+    const Bytes header = {0xB9, 0xF6, 0x01, 0x00};
+    const StopCase cases[] = {
+        {"empty", {}, ReadStop::EndOfFile, 0},
+        {"short record", {0xB9, 0xF6, 0x01}, ReadStop::EndOfFile, 0},
+        {"foreign number", {0xB9, 0xF6, 0x01, 0x00, 0x08, 0xF6, 0, 0}, ReadStop::ForeignRecord, 4},
+        {"other tag", {0x01, 0xF7, 0, 0}, ReadStop::ForeignRecord, 0},
+        {"0xFF record", {0xFF, 0xFF, 0xEE, 0xEF}, ReadStop::ForeignRecord, 0},
+        {"end record",
+         {0x04, 0xF6, 0, 0, 0x40, 0xF6, 0, 0, 0x41, 0xF6, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF},
+         ReadStop::EndRecord,
+         12},
+        {"150 records", repeated({0x05, 0xF6, 0x10, 0x00}, 150), ReadStop::RecordLimit, 400},
+        {"100 records", repeated({0x05, 0xF6, 0x10, 0x00}, 100), ReadStop::RecordLimit, 400},
+        {"99 records", repeated({0x05, 0xF6, 0x10, 0x00}, 99), ReadStop::EndOfFile, 396},
+        {"header only", header, ReadStop::EndOfFile, 4},
+    };
+    for (const StopCase& c : cases) {
+        PresetState state;
+        const PresetFileResult result = readPresetFile(file(c.bytes), state);
+        EXPECT_TRUE(result.ok()) << c.what;
+        EXPECT_EQ(result.stop, c.stop) << c.what;
+        EXPECT_EQ(result.stopOffset, c.offset) << c.what;
+    }
+}
+
+} // namespace
+} // namespace presetedit
