@@ -78,6 +78,11 @@ void BoardSession::note(const std::string& text) const {
 
 int BoardSession::finish(int exitCode, const std::string& result) {
     if (!options.json) {
+        if (systems) {
+            if (const std::string report = systems->boardReport(); !report.empty()) {
+                note(report);
+            }
+        }
         return exitCode;
     }
     RunSummary summary;
