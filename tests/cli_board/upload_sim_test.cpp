@@ -193,6 +193,15 @@ INSTANTIATE_TEST_SUITE_P(
                       Answering{"TerminalClosedRefuses", {{}, true, "\x04"}, {}, 4, "(no answer)"}),
     [](const auto& param) { return std::string(param.param.name); });
 
+TEST_F(SimUpload, AReaderThatStopsReadingDoesNotEndTheTransfer) {
+    Process upload(tonquill({"upload", bank, "--sim"}));
+    ASSERT_NE(upload.waitForLine("Tonquill Q6S", std::chrono::seconds(30)), "");
+    upload.closeOutput();
+    const Finished run = upload.finish();
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find("32 packets accepted, 4096 words held"), std::string::npos) << run.err;
+}
+
 TEST_F(SimUpload, CtrlCDuringTheTransferAbortsWithSix) {
     Process upload(tonquill({"upload", bank, "--sim"}));
     ASSERT_NE(upload.waitForLine("downloading into memory ...  (0x", std::chrono::seconds(30)), "");
