@@ -105,6 +105,9 @@ void LoaderDialog::RunFirmwareRestartCheck() {
         if (attempt == 1) {
             keepDeviceChoice = keepChoiceMark;
         }
+        // A look without an interface to detect on must not pass off the version the transfer
+        // saw as that of the new firmware.
+        board.boardFwMajor = board.boardFwMinor = -1;
         RebuildDeviceLists();
         keepDeviceChoice = 0;
         int newMajor = board.boardFwMajor;
@@ -268,6 +271,8 @@ bool LoaderDialog::IdentifyForTransfer(Transfer& transfer) {
     if (!answered) {
         return transfer.fail(AnswerTimeout);
     }
+    // The board answering now decides the packet form, not the one the last detection found.
+    shortPacketForm = false;
     std::string name = InterpretIdentity(transfer.identity, destinationAddress, board,
                                          {&packetSize, &memoryTypeIndex, &shortPacketForm}, host());
     if (packetSize != DataPacketSize()) {

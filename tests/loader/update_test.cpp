@@ -3,6 +3,7 @@
 // what the window shows.
 
 #include "mainwindow.h"
+#include "quiet_devices.h"
 #include "resources.h"
 #include "scripted_host.h"
 #include "sim/in_process_board.h"
@@ -53,21 +54,43 @@ private:
     SerialSystem& inner;
 };
 
+// MIDI devices whose board can be swapped for another behind the same names, as behind a MIDI
+// interface.
+class SwappableMidi final : public MidiSystem {
+public:
+    explicit SwappableMidi(MidiSystem& devices) : current(&devices) {}
+    unsigned outputCount() override { return current->outputCount(); }
+    unsigned inputCount() override { return current->inputCount(); }
+    std::string outputName(unsigned index) override { return current->outputName(index); }
+    std::string inputName(unsigned index) override { return current->inputName(index); }
+    std::unique_ptr<MidiOutputPort> openOutput(unsigned index) override {
+        return current->openOutput(index);
+    }
+    std::unique_ptr<MidiInputPort> openInput(unsigned index, MidiInputSink& sink) override {
+        return current->openInput(index, sink);
+    }
+
+    MidiSystem* current;
+};
+
 class UpdateTest : public ::testing::Test {
 protected:
     // A flash board of model 7 announcing 128-word packets, firmware 1.05.
-    void startBoard(sim::BoardConfig config = {}, sim::FaultPlan faults = {}) {
+    void startBoard(sim::BoardConfig config = {}, sim::FaultPlan faults = {},
+                    bool unplugWhileRestarting = false) {
         sim::InProcessOptions options;
         options.config = config;
         options.faults = faults;
+        options.unplugWhileRestarting = unplugWhileRestarting;
         bench = std::make_unique<sim::InProcessBoard>(options, clock);
     }
     LoaderDialog& openWindow() {
         if (!bench) {
             startBoard();
         }
+        MidiSystem& midi = midiWrapper ? *midiWrapper : bench->midi();
         SerialSystem& serial = serialWrapper ? *serialWrapper : bench->serial();
-        LinkSystems systems{bench->midi(), serial, bench->clock(), &host};
+        LinkSystems systems{midi, serial, bench->clock(), &host};
         window = std::make_unique<LoaderDialog>(systems);
         host.open(*window);
         return *window;
@@ -113,6 +136,7 @@ protected:
 
     SimulatedClock clock;
     std::unique_ptr<sim::InProcessBoard> bench;
+    std::unique_ptr<MidiSystem> midiWrapper;
     std::unique_ptr<SerialSystem> serialWrapper;
     ScriptedHost host;
     TempFolder folder;
@@ -263,6 +287,17 @@ TEST_F(UpdateTest, RestartCheckTriesTwiceBeforeGivingUp) {
         EXPECT_EQ(info[info.size() - 2], LoadString(178));
         EXPECT_EQ(info.back() == LoadString(178), c.report == LoadString(177));
     }
+}
+
+TEST_F(UpdateTest, RestartCheckWithTheBoardStillUnpluggedReportsNoBoard) {
+    sim::BoardConfig config = firmwareBoard();
+    config.restartMillis = 30000;
+    startBoard(config, {}, true);
+    serialWrapper = std::make_unique<QuietSerial>(); // no serial port to fall back on
+    openWindow();
+    upload("fw.bin", firmwareImage("V2.01", 0x300));
+    EXPECT_FALSE(host.isControlEnabled(IdMidiRadio)) << "the board's devices are gone";
+    EXPECT_EQ(host.boxes().back().text, LoadString(177));
 }
 
 TEST_F(UpdateTest, RetryWritesFirmwareAtZeroWithoutAskingAgain) {
@@ -464,6 +499,30 @@ TEST_F(UpdateTest, ShortPacketFormBoard) {
     ASSERT_EQ(record().packets.size(), 3u) << "124-word packets";
     EXPECT_FALSE(record().packets[0].status.has_value());
     EXPECT_EQ(boardWords(0x8000, 0x100), fileWords(data));
+}
+
+TEST_F(UpdateTest, PacketFormIsThatOfTheBoardFoundByTheTransfer) {
+    sim::BoardConfig shortForm;
+    shortForm.code = 0x05;
+    shortForm.device = 3;
+    shortForm.model = 9;
+    shortForm.shortPacketForm = true;
+    startBoard(shortForm);
+    sim::InProcessBoard other({}, clock); // answers every packet
+    auto devices = std::make_unique<SwappableMidi>(bench->midi());
+    SwappableMidi& swappable = *devices;
+    midiWrapper = std::move(devices);
+    openWindow();
+    ASSERT_TRUE(window->shortPacketForm);
+    swappable.current = &other.midi(); // another board on the same devices, not detected again
+    host.setControlText(IdDestinationField, "0x8000");
+    Bytes data = plainData(0x200);
+    EXPECT_THAT(upload("swapped.bin", data), HasSubstr("0x100 words written into memory"));
+    ASSERT_EQ(other.board().record().packets.size(), 2u);
+    EXPECT_EQ(other.board().record().packets[0].status, std::uint8_t{0x05});
+    for (std::uint32_t i = 0; i < 0x100; ++i) {
+        ASSERT_EQ(other.board().memory().wordAt(0x8000 + i), fileWords(data)[i]) << i;
+    }
 }
 
 TEST_F(UpdateTest, DropDuringTheTransferChangesTheWindowOnly) {
