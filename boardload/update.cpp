@@ -302,6 +302,7 @@ bool LoaderDialog::EraseRange(Transfer& transfer) {
         transfer.eraseStart = systems.clock.calendarSeconds();
         window.progressSetRange(bar, 0, static_cast<int>(sectors));
         link.SetTimeout(1000);
+        // A command sent again after a NACK waits afresh: that NACK is not its answer.
         transfer.lastAnswer = AnswerTimeout;
         // One wait a sector, the last one long enough for the whole range.
         for (std::uint32_t i = 1; i <= sectors && transfer.lastAnswer == AnswerTimeout; ++i) {
