@@ -482,13 +482,18 @@ TEST_F(UpdateTest, OddFilesAndPacketPadding) {
     }
 }
 
-TEST_F(UpdateTest, ShortPacketFormBoard) {
+// Model 9 on device 3: short packet form, 124-word packets, no answers.
+sim::BoardConfig shortFormBoard() {
     sim::BoardConfig config;
     config.code = 0x05;
     config.device = 3;
     config.model = 9;
     config.shortPacketForm = true;
-    startBoard(config);
+    return config;
+}
+
+TEST_F(UpdateTest, ShortPacketFormBoard) {
+    startBoard(shortFormBoard());
     openWindow();
     clock.advance(10'000); // the notice is still on its way
     EXPECT_EQ(record().postIdentifyNotices, std::vector<std::uint8_t>{0});
@@ -502,12 +507,7 @@ TEST_F(UpdateTest, ShortPacketFormBoard) {
 }
 
 TEST_F(UpdateTest, PacketFormIsThatOfTheBoardFoundByTheTransfer) {
-    sim::BoardConfig shortForm;
-    shortForm.code = 0x05;
-    shortForm.device = 3;
-    shortForm.model = 9;
-    shortForm.shortPacketForm = true;
-    startBoard(shortForm);
+    startBoard(shortFormBoard());
     sim::InProcessBoard other({}, clock); // answers every packet
     auto devices = std::make_unique<SwappableMidi>(bench->midi());
     SwappableMidi& swappable = *devices;
