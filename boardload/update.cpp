@@ -345,6 +345,7 @@ bool LoaderDialog::SendPackets(Transfer& transfer) {
     while (transfer.sent < words) {
         std::uint32_t packetWords = std::min(packetSize, words - transfer.sent);
         transfer.packetWords = packetWords;
+        transfer.attemptCount = 0; // a packet that cannot be read has not been sent at all
         bool lastOfOddFile = transfer.odd && transfer.sent + packetWords == words;
         std::size_t fileBytes = 2 * std::size_t{packetWords} - (lastOfOddFile ? 1 : 0);
         // A file that shrank under us must not send stale bytes as its content.
@@ -360,7 +361,6 @@ bool LoaderDialog::SendPackets(Transfer& transfer) {
                       buffer.begin() + 2 * std::ptrdiff_t{packetSize}, 0xFF);
             count = packetSize;
         }
-        transfer.attemptCount = 0;
         do {
             SendDataPacket(link, transfer.identity, transfer.writeBase + transfer.sent,
                            std::span(buffer).first(2 * std::size_t{count}), 0, shortPacketForm);

@@ -383,6 +383,29 @@ TEST_F(UpdateTest, PacketRefusedTwiceShowsTheNackLine) {
     EXPECT_THAT(upload("d.bin", plainData(0x300)), HasSubstr("\nNACK received 3 consecutively !"));
 }
 
+TEST_F(UpdateTest, FileShrinkingDuringTheTransferFails) {
+    // Every packet is refused once, so that a packet's sendings are not counted for the next.
+    sim::FaultPlan faults;
+    for (unsigned packet = 1; packet <= 256; ++packet) {
+        faults.packetFaults.push_back({packet, sim::Reply::withStatus(sim::Reply::StatusNack)});
+    }
+    startBoard({}, faults);
+    openWindow();
+    // Larger than what the file's reading may hold in advance.
+    std::string path = folder.write("shrinking.bin", plainData(0x10000));
+    host.queueMessage(PendingMessage::Other); // after the erase wait
+    host.queueMessage(PendingMessage::Other, [&] { std::filesystem::resize_file(path, 0x100); });
+    host.drop({path});
+    host.setControlText(IdDestinationField, "0x8000");
+    host.click(IdUpdateButton);
+    EXPECT_THAT(host.controlText(IdStatusBox),
+                MatchesRegex("\\{0x[0-9A-F]+ words Elapsed time " + elapsed + " \\(erased " +
+                             elapsed +
+                             "\\)\\}\n! Error encountered during process ! "
+                             "\\(@ \\[0x[0-9A-F]+ - 0x[0-9A-F]+\\[ \\)"));
+    EXPECT_LT(record().packets.size(), 2u * 256) << "the file's end is not sent";
+}
+
 TEST_F(UpdateTest, RefusedFileLeavesTheBoardAlone) {
     LoaderDialog& loader = openWindow();
     upload("low.bin", plainData(0x100)); // destination 0x0
