@@ -256,8 +256,9 @@ bool LoaderDialog::ComposeLinkSelector() {
         }
         window.enableControl(IdSerialCombo, false);
         window.showControl(IdSerialCombo, false);
-        // Only four bits carry the output: output 16 + n is reached as output n.
-        composed = LinkKindMidi | (static_cast<std::uint32_t>(midiOutIndex) & 0xF) << 4 |
+        // All eight bits the link reads carry the output: with four, output 16 + n would be
+        // reached as output n, another device.
+        composed = LinkKindMidi | (static_cast<std::uint32_t>(midiOutIndex) & 0xFF) << 4 |
                    (static_cast<std::uint32_t>(midiInIndex) & 0xFF) << 12 |
                    (static_cast<std::uint32_t>(outputs + inputs) & 0xFFF) << 20;
     } else if (window.isChecked(IdSerialRadio)) {
