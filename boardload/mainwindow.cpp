@@ -67,13 +67,17 @@ LoaderDialog::LoaderDialog(const LinkSystems& linkSystems)
     : Dialog(IdLoaderDialog), link(linkSystems), systems(linkSystems) {}
 
 bool LoaderDialog::OnInitDialog() {
+    DialogHost& window = host();
+    // The links' boxes go over the window. It may be built, and its link with it, before its
+    // host exists, as in the Qt program.
+    systems.messages = &window;
+    link.SetMessageHost(window);
     packetSize = DefaultDataPacketSize;
     SetDataPacketSize(DefaultDataPacketSize);
     BuildDeviceLists(true);
     linkSelector = 0;
     maxDestinationAddress = 0x2000000;
 
-    DialogHost& window = host();
     window.comboClear(IdMemoryTypeCombo);
     window.comboAdd(IdMemoryTypeCombo, LoadString(145));
     window.comboAdd(IdMemoryTypeCombo, LoadString(146));
