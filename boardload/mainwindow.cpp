@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 
 #include "resources.h"
+#include "tools.h"
 
 #include <cstdio>
 #include <vector>
@@ -72,6 +73,10 @@ bool LoaderDialog::OnInitDialog() {
     // host exists, as in the Qt program.
     systems.messages = &window;
     link.SetMessageHost(window);
+    if (const std::string aboutEntry = LoadString(101); !aboutEntry.empty()) {
+        window.appendSystemMenuEntry(IdAboutCommand, aboutEntry);
+    }
+    window.acceptDroppedFiles(true);
     packetSize = DefaultDataPacketSize;
     SetDataPacketSize(DefaultDataPacketSize);
     BuildDeviceLists(true);
