@@ -196,8 +196,15 @@ bool QtDialogHost::isChecked(int id) const {
 }
 
 void QtDialogHost::focusControl(int id) {
-    if (QWidget* widget = dialogWindow->control(id)) {
-        widget->setFocus(Qt::OtherFocusReason);
+    QWidget* widget = dialogWindow->control(id);
+    if (widget == nullptr) {
+        return;
+    }
+    widget->setFocus(Qt::OtherFocusReason);
+    // As in any dialog, an edit that the focus comes to has its text selected: after a rejected
+    // value, what the user types next replaces it.
+    if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+        edit->selectAll();
     }
 }
 

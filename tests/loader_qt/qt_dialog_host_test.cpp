@@ -321,6 +321,17 @@ TEST(Controls, ARadioButtonCanLoseItsMarkAndTheGroupStaysExclusive) {
     EXPECT_FALSE(host.isChecked(1000));
 }
 
+// After a rejected value the focus goes back to the field, and what the user types next
+// replaces the value rather than adding to it.
+TEST(Controls, AnEditGivenTheFocusHasItsTextSelected) {
+    ShownDialog shown(IdAboutDialog);
+    shown.host.showControl(1026, true);
+    shown.host.setControlText(1026, "1");
+    shown.host.focusControl(1026);
+    QTest::keyClicks(shown.control(1026), QStringLiteral("64"));
+    EXPECT_EQ(shown.host.controlText(1026), "64");
+}
+
 TEST(Controls, TheProgressBarStaysWithinItsRange) {
     RecordingDialog dialog(IdLoaderDialog);
     QtDialogHost host(dialog, nullptr);
