@@ -16,6 +16,12 @@
 
 extern char** environ;
 
+// RtMidi's JACK output leaves its ring buffers behind when it closes after its server has gone:
+// the library's leak, not ours, in this test binary only.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:jack_ringbuffer_create\n";
+}
+
 namespace boardload {
 namespace {
 
