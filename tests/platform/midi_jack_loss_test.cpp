@@ -100,11 +100,20 @@ TEST(MidiLossTest, BoardPortsVanishingUnderAnOpenLink) {
 class OwnJackServer {
 public:
     OwnJackServer() : name("tonquill-loss-" + std::to_string(::getpid())) {
-        const char* previous = std::getenv("JACK_DEFAULT_SERVER");
-        if (previous)
+        if (const char* previous = std::getenv("JACK_DEFAULT_SERVER"))
             saved = previous;
         ::setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
         ::setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
+        start();
+    }
+    ~OwnJackServer() {
+        stop();
+        if (saved)
+            ::setenv("JACK_DEFAULT_SERVER", saved->c_str(), 1);
+        else
+            ::unsetenv("JACK_DEFAULT_SERVER");
+    }
+    void start() {
         std::vector<std::string> args = {"jackd", "-r", "-n",    name, "-d",
                                          "dummy", "-r", "48000", "-p", "1024"};
         std::vector<char*> argv;
@@ -113,13 +122,6 @@ public:
         argv.push_back(nullptr);
         if (::posix_spawnp(&pid, "jackd", nullptr, nullptr, argv.data(), environ) != 0)
             pid = -1;
-    }
-    ~OwnJackServer() {
-        stop();
-        if (saved)
-            ::setenv("JACK_DEFAULT_SERVER", saved->c_str(), 1);
-        else
-            ::unsetenv("JACK_DEFAULT_SERVER");
     }
     void stop() {
         if (pid <= 0)
@@ -136,18 +138,38 @@ private:
     pid_t pid = -1;
 };
 
+// A link to the board once the server just started answers; null after ten seconds.
+std::unique_ptr<LinkToBoard> linkOnceTheServerAnswers() {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        auto session = std::make_unique<LinkToBoard>();
+        if (session->opened)
+            return session;
+        ::usleep(100'000);
+    }
+    return nullptr;
+}
+
+// The user's way out: the server is started again and the same devices open once more. The
+// board's ports live in this process only for the test; they are gone before the loader asks
+// the stopped server anything, as another program's would be (libjack cannot close a client of
+// a dead server after a later client failed to connect).
 TEST(MidiLossTest, ServerStoppingUnderAnOpenLink) {
     OwnJackServer server;
     ASSERT_TRUE(server.started());
-    std::unique_ptr<LinkToBoard> session;
-    for (int attempt = 0; attempt < 100 && !(session && session->opened); ++attempt) {
-        session = std::make_unique<LinkToBoard>();
-        if (!session->opened)
-            ::usleep(100'000);
-    }
-    ASSERT_TRUE(session && session->opened);
+    std::unique_ptr<LinkToBoard> session = linkOnceTheServerAnswers();
+    ASSERT_TRUE(session);
     server.stop();
+    session->board.reset();
     session->expectEveryOperationEnds();
+    // A Refresh finds no devices, and the old choice no longer opens.
+    EXPECT_EQ(session->midi.inputCount(), 0u);
+    EXPECT_EQ(session->midi.outputCount(), 0u);
+    EXPECT_FALSE(session->link.Open(makeMidiSelector(0, 0), SpeedStandard));
+    session.reset();
+
+    server.start();
+    ASSERT_TRUE(server.started());
+    EXPECT_TRUE(linkOnceTheServerAnswers());
 }
 
 } // namespace
