@@ -10,9 +10,13 @@ namespace tonquill {
 using presetedit::PresetFileStatus;
 using presetedit::ReadStop;
 
+std::string fileErrorText(const std::string& path, const char* what, int errorNumber) {
+    return path + ": " + what + ": " +
+           (errorNumber != 0 ? std::strerror(errorNumber) : "unknown error");
+}
+
 void reportFileError(const std::string& path, const char* what, int errorNumber) {
-    std::fprintf(stderr, "tonquill: %s: %s: %s\n", path.c_str(), what,
-                 errorNumber != 0 ? std::strerror(errorNumber) : "unknown error");
+    std::fprintf(stderr, "tonquill: %s\n", fileErrorText(path, what, errorNumber).c_str());
 }
 
 int loadPreset(const std::string& path, presetedit::PresetState& state) {

@@ -11,7 +11,9 @@ namespace tonquill {
 // Reads path into state as the editor's Load does; returns ExitOk or ExitFileError.
 int loadPreset(const std::string& path, presetedit::PresetState& state);
 
-// The one-line message for a file that could not be opened or written.
+// "PATH: WHAT: REASON", the one-line message for a file that could not be opened, read or
+// written; reportFileError prints it on stderr.
+std::string fileErrorText(const std::string& path, const char* what, int errorNumber);
 void reportFileError(const std::string& path, const char* what, int errorNumber);
 
 } // namespace tonquill

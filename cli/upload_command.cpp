@@ -3,8 +3,10 @@
 #include "board_exit.h"
 #include "boardload/resources.h"
 #include "boardload/tools.h"
+#include "preset_load.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -25,6 +27,19 @@ bool contains(const std::string& text, const std::string& part) {
 bool endsWith(const std::string& text, const std::string& end) {
     return text.size() >= end.size() &&
            text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// Why the file cannot be read, or nothing. The window refuses such a file without naming it or
+// the reason (a directory opens, and fails only at its first read).
+std::string unreadableReason(const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        return fileErrorText(path, "cannot open", errno);
+    }
+    std::fgetc(file);
+    const int readError = std::ferror(file) != 0 ? errno : 0;
+    std::fclose(file);
+    return readError != 0 ? fileErrorText(path, "cannot read", readError) : std::string();
 }
 
 } // namespace
@@ -67,6 +82,10 @@ int UploadCommand::run() {
         words = reading.words;
     }
     BoardSession session(options);
+    if (const std::string why = unreadableReason(path); !why.empty()) {
+        session.note(why);
+        return session.finish(ExitRefused, why);
+    }
     if (const int code = session.start(); code != ExitOk) {
         return session.finish(code, {});
     }

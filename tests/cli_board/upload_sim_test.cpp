@@ -138,6 +138,29 @@ INSTANTIATE_TEST_SUITE_P(
                 "The board fixes the memory type: - Flash -."}),
     [](const auto& param) { return std::string(param.param.name); });
 
+// A file that cannot be read is refused before the board is asked anything, naming the file
+// and the reason, on stderr and in the summary.
+TEST_F(SimUpload, AFileThatCannotBeReadIsNamedWithTheReason) {
+    const struct {
+        std::string path;
+        std::string line;
+    } cases[] = {
+        {folder.pathOf("missing.TQB"), ": cannot open: No such file or directory"},
+        {folder.pathOf(""), ": cannot read: Is a directory"},
+    };
+    for (const auto& item : cases) {
+        const std::string why = item.path + item.line;
+        Finished run = tonquill::testing::run(tonquill({"upload", item.path, "--sim"}));
+        EXPECT_EQ(run.exitCode, 4) << run.out << run.err;
+        EXPECT_NE(run.err.find("tonquill: " + why + "\n"), std::string::npos) << run.err;
+        EXPECT_EQ(run.out.find("Requesting Target IDs"), std::string::npos) << run.out;
+
+        run = tonquill::testing::run(tonquill({"upload", item.path, "--sim", "--json"}));
+        EXPECT_EQ(run.exitCode, 4);
+        EXPECT_NE(run.out.find("\"result\": \"" + why + "\""), std::string::npos) << run.out;
+    }
+}
+
 TEST_F(SimUpload, PacketSizeOutsideTheFieldsRangeIsAUsageError) {
     const Finished run =
         tonquill::testing::run(tonquill({"upload", bank, "--sim", "--packet-size", "257"}));
