@@ -65,6 +65,16 @@ int BoardSession::detectionResult() const {
     return ExitOk;
 }
 
+std::string BoardSession::noDevicesText() const {
+    // The window lists a named port only when it opens; a plain file or a port that another
+    // link holds does not.
+    if (options.link.serial()) {
+        return "The serial device " + options.link.serialPath +
+               " cannot be opened: it is in use, or it is no terminal.";
+    }
+    return "There is no MIDI device pair or serial port to reach a board through.";
+}
+
 void BoardSession::note(const std::string& text) const {
     std::fprintf(stderr, "tonquill: %s\n", text.c_str());
     std::fflush(stderr);

@@ -41,6 +41,9 @@ public:
     // devices could not be opened (or there were none), ExitNoBoard when nobody answered.
     int detectionResult() const;
 
+    // Why the window found nothing to reach a board through.
+    std::string noDevicesText() const;
+
     // Prints a line of the console's own on stderr.
     void note(const std::string& text) const;
 

@@ -21,7 +21,7 @@ int IdentifyCommand::run() {
     const int code = session.detectionResult();
     std::string result = session.window().boardInfoText;
     if (result.empty()) {
-        result = "There is no MIDI device pair or serial port to look for a board on.";
+        result = session.noDevicesText();
         session.note(result);
     }
     return session.finish(code, result);

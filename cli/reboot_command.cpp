@@ -24,8 +24,7 @@ int RebootCommand::run() {
     // Without devices the window would "open" a link that reaches nothing and report no failure.
     if (session.detectionResult() == ExitLinkFailed) {
         const std::string why = session.window().boardInfoText.empty()
-                                    ? "There is no MIDI device pair or serial port to reach a "
-                                      "board through."
+                                    ? session.noDevicesText()
                                     : session.window().boardInfoText;
         session.note(why);
         return session.finish(ExitLinkFailed, why);

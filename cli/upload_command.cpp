@@ -93,10 +93,12 @@ int UploadCommand::run() {
     ConsoleHost& host = session.host();
     if (const int code = session.detectionResult(); code != ExitOk) {
         host.startEcho(false);
-        if (window.boardInfoText.empty()) {
-            session.note("There is no MIDI device pair or serial port to reach a board through.");
+        std::string why = window.boardInfoText;
+        if (why.empty()) {
+            why = session.noDevicesText();
+            session.note(why);
         }
-        return session.finish(code, window.boardInfoText);
+        return session.finish(code, why);
     }
     if (words) {
         boardload::SetDataPacketSize(*words);

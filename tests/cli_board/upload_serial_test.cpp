@@ -124,4 +124,18 @@ TEST(SerialLink, AMissingDeviceCannotBeOpened) {
     EXPECT_NE(run.out.find("\"exitCode\": 2}"), std::string::npos) << run.out;
 }
 
+// A path that is there but opens as no serial port (a plain file; a port another link holds) is
+// named, with the likely reasons, by every board command.
+TEST_F(SerialUpload, APathThatIsNoUsablePortIsNamed) {
+    const std::string why = "The serial device " + preset + " cannot be opened";
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{"identify"}, {"upload", preset}, {"reboot"}}) {
+        std::vector<std::string> arguments = command;
+        arguments.insert(arguments.end(), {"--serial", preset});
+        const Finished run = tonquill::testing::run(tonquill(arguments));
+        EXPECT_EQ(run.exitCode, 2) << command[0] << run.out << run.err;
+        EXPECT_NE(run.err.find("tonquill: " + why), std::string::npos) << command[0] << run.err;
+    }
+}
+
 } // namespace
