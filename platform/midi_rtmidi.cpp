@@ -2,7 +2,9 @@
 
 #include <RtMidi.h>
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 namespace platform {
 
@@ -30,14 +32,26 @@ struct ErrorSink {
     static void ignore(RtMidiError::Type, const std::string&, void*) {}
 };
 
+// A JACK process cycle that began before a port closed may still be running with it; this is
+// ample time for it to end.
+constexpr auto JackCycleEnd = std::chrono::milliseconds(20);
+
 class RtOutputPort final : public MidiOutputPort {
 public:
-    RtOutputPort(std::unique_ptr<ErrorSink> errors, std::unique_ptr<RtMidiOut> port)
-        : sink(std::move(errors)), out(std::move(port)) {}
+    RtOutputPort(std::unique_ptr<ErrorSink> errors, std::unique_ptr<RtMidiOut> port, bool jack)
+        : sink(std::move(errors)), out(std::move(port)), onJack(jack) {}
 
     // What was handed over still goes out: ALSA sends are drained at once, and RtMidi's JACK
-    // close waits for a process cycle that empties its ring buffer.
-    ~RtOutputPort() override { out.reset(); }
+    // close waits for a process cycle that empties its ring buffer. RtMidi then frees that
+    // buffer before it stops its client, under a cycle that may still be reading it: the port
+    // is closed first, and that cycle is let end.
+    ~RtOutputPort() override {
+        if (onJack) {
+            out->closePort();
+            std::this_thread::sleep_for(JackCycleEnd);
+        }
+        out.reset();
+    }
 
     bool sendLong(const std::uint8_t* bytes, std::size_t count) override {
         sink->failed = false;
@@ -64,6 +78,7 @@ public:
 private:
     std::unique_ptr<ErrorSink> sink; // outlives the port that reports into it
     std::unique_ptr<RtMidiOut> out;
+    bool onJack;
 };
 
 class RtInputPort final : public MidiInputPort {
@@ -251,7 +266,8 @@ std::unique_ptr<MidiOutputPort> RtMidiSystem::makeOutput(const std::string& clie
             error = errors->failed ? errors->text : "no such MIDI output";
             return nullptr;
         }
-        return std::make_unique<RtOutputPort>(std::move(errors), std::move(out));
+        return std::make_unique<RtOutputPort>(std::move(errors), std::move(out),
+                                              chosen == Backend::Jack);
     } catch (const RtMidiError& e) {
         error = e.getMessage();
         return nullptr;
