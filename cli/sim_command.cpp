@@ -35,9 +35,11 @@ SimCommand::SimCommand(CLI::App& parent)
     : Subcommand(parent.add_subcommand(
           "sim", "Run a simulated board on virtual MIDI ports (the default) or a "
                  "pseudo-terminal until interrupted (Ctrl+C)")) {
-    auto* midi = command->add_option("--midi", midiName,
-                                     "MIDI port name (default \"Tonquill Sim USB\"; keep \"USB\" "
-                                     "in it for the loader's device preference)");
+    auto* midi = command
+                     ->add_option("--midi", midiName,
+                                  "MIDI port name (default \"Tonquill Sim USB\"; keep \"USB\" "
+                                  "in it for the loader's device preference)")
+                     ->expected(0, 1);
     command->add_flag("--serial", serial, "On a pseudo-terminal; its path is printed")
         ->excludes(midi);
     boardOptions.addTo(*command);

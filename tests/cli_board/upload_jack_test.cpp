@@ -29,7 +29,8 @@ protected:
 
     TempFolder folder;
     std::string preset = folder.write("demo.TQP", boardload::testing::presetFile());
-    Process sim{tonquill({"sim", "--midi", "Tonquill Sim USB"})};
+    // --midi without a name takes the default one, "Tonquill Sim USB".
+    Process sim{tonquill({"sim", "--midi"})};
 };
 
 TEST_F(JackUpload, PortsMarksTheSimulatedBoardsPair) {
