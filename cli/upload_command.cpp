@@ -30,16 +30,22 @@ bool endsWith(const std::string& text, const std::string& end) {
 }
 
 // Why the file cannot be read, or nothing. The window refuses such a file without naming it or
-// the reason (a directory opens, and fails only at its first read).
+// the reason, and would wait for ever on a pipe that nobody writes.
 std::string unreadableReason(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (!error && std::filesystem::is_directory(status)) {
+        return fileErrorText(path, "cannot read", EISDIR);
+    }
+    if (!error && !std::filesystem::is_regular_file(status)) {
+        return path + ": cannot read: not a regular file";
+    }
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) {
         return fileErrorText(path, "cannot open", errno);
     }
-    std::fgetc(file);
-    const int readError = std::ferror(file) != 0 ? errno : 0;
     std::fclose(file);
-    return readError != 0 ? fileErrorText(path, "cannot read", readError) : std::string();
+    return {};
 }
 
 } // namespace

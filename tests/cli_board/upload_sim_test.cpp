@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -141,16 +142,21 @@ INSTANTIATE_TEST_SUITE_P(
 // A file that cannot be read is refused before the board is asked anything, naming the file
 // and the reason, on stderr and in the summary.
 TEST_F(SimUpload, AFileThatCannotBeReadIsNamedWithTheReason) {
+    const std::string pipe = folder.pathOf("pipe.TQB");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     const struct {
         std::string path;
         std::string line;
     } cases[] = {
         {folder.pathOf("missing.TQB"), ": cannot open: No such file or directory"},
         {folder.pathOf(""), ": cannot read: Is a directory"},
+        // Opening a pipe would wait for a writer that never comes.
+        {pipe, ": cannot read: not a regular file"},
     };
     for (const auto& item : cases) {
         const std::string why = item.path + item.line;
         Finished run = tonquill::testing::run(tonquill({"upload", item.path, "--sim"}));
+        EXPECT_FALSE(run.timedOut) << item.path;
         EXPECT_EQ(run.exitCode, 4) << run.out << run.err;
         EXPECT_NE(run.err.find("tonquill: " + why + "\n"), std::string::npos) << run.err;
         EXPECT_EQ(run.out.find("Requesting Target IDs"), std::string::npos) << run.out;
