@@ -29,7 +29,7 @@ public:
 
     bool chooseMidiPair(unsigned output, unsigned input) override {
         systems.reset();
-        pair.emplace(midi, output, input);
+        pair.emplace(midi(), output, input);
         return true;
     }
     // Before link(): the window sees just this device, as COM1.
@@ -38,14 +38,21 @@ public:
         onePort.emplace(serialPorts, 1);
     }
 
-    platform::RtMidiSystem midi;
+    // Made on first use: a serial link has no need of the MIDI system, nor of what its
+    // libraries print when there is none to reach.
+    platform::RtMidiSystem& midi() {
+        if (!machineMidi) {
+            machineMidi.emplace();
+        }
+        return *machineMidi;
+    }
 
 private:
     boardload::MidiSystem& visibleMidi() {
         if (pair) {
             return *pair;
         }
-        return onePort ? static_cast<boardload::MidiSystem&>(noMidi) : midi;
+        return onePort ? static_cast<boardload::MidiSystem&>(noMidi) : midi();
     }
     boardload::SerialSystem& visibleSerial() {
         if (onePort) {
@@ -54,6 +61,7 @@ private:
         return pair ? static_cast<boardload::SerialSystem&>(noSerial) : serialPorts;
     }
 
+    std::optional<platform::RtMidiSystem> machineMidi;
     platform::PosixSerialSystem serialPorts;
     boardload::SteadyClock clock;
     NoMidiSystem noMidi;
@@ -133,8 +141,9 @@ std::unique_ptr<BoardSystems> BoardSystems::open(const LinkChoice& choice, std::
         }
         machine->chooseSerial(choice.serialPath);
     } else if (choice.midi()) {
-        const DeviceMatch output = findDevice(outputNames(machine->midi), choice.midiOut, "output");
-        const DeviceMatch input = findDevice(inputNames(machine->midi), choice.midiIn, "input");
+        const DeviceMatch output =
+            findDevice(outputNames(machine->midi()), choice.midiOut, "output");
+        const DeviceMatch input = findDevice(inputNames(machine->midi()), choice.midiIn, "input");
         for (const DeviceMatch* match : {&output, &input}) {
             if (!match->index) {
                 problem = match->problem;

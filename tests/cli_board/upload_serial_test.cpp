@@ -109,6 +109,20 @@ TEST_F(SerialUpload, MemoryTypeOfABoardThatLeavesTheChoiceOpen) {
     EXPECT_EQ(run.out.find("(erased"), std::string::npos) << run.out;
 }
 
+// A serial link leaves the MIDI system alone: on a machine without one, nothing of a failed
+// attempt to reach it comes out.
+TEST_F(SerialUpload, LeavesTheMidiSystemAlone) {
+    SerialBoard board({});
+    ASSERT_NE(board.path, "");
+    tonquill::testing::ProcessOptions options;
+    options.environment = {"JACK_DEFAULT_SERVER=tonquill-no-server-here", "JACK_NO_START_SERVER=1"};
+    const Finished run =
+        tonquill::testing::run(tonquill({"upload", preset, "--serial", board.path}), options);
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_EQ(run.err.find("JACK"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("jack"), std::string::npos) << run.err;
+}
+
 TEST_F(SerialUpload, NoBoardOnTheLineExitsWithThree) {
     SerialBoard board({"--no-identity"});
     ASSERT_NE(board.path, "");
