@@ -19,6 +19,7 @@ constexpr std::uint32_t firmwareStartMs = 6000;
 constexpr std::uint32_t beforeFirstPacketMs = 200;
 constexpr std::uint32_t baudSwapAnswerMs = 200;
 constexpr std::uint32_t baudSwapReopenMs = 2000;
+constexpr std::uint64_t maxAddressableWords = 0xFFFFFFFF;
 // Not a board's answer: the packet could not even be read from the file.
 constexpr AnswerCode NoAnswer = 0;
 
@@ -208,9 +209,13 @@ void LoaderDialog::UploadFile(int progressBarId, int memoryTypeComboId) {
     std::uint64_t fileLength = transfer.file.length();
     std::uint16_t postUploadSelection = ComputePostUploadSelection(transfer.file);
     transfer.fileName = fileNameOf(filePath);
-    if (fileLength == 0) {
-        window.setControlText(IdStatusBox,
-                              transfer.fileName + "\nThe file is empty: nothing was sent.");
+    // Word addresses have 32 bits: a larger file would wrap around onto its own beginning.
+    const char* refusal = fileLength == 0                        ? "The file is empty"
+                          : fileLength > 2 * maxAddressableWords ? "The file is too large"
+                                                                 : nullptr;
+    if (refusal != nullptr) {
+        window.setControlText(
+            IdStatusBox, format("%s\n%s: nothing was sent.", transfer.fileName.c_str(), refusal));
         window.showControl(progressBarId, false);
         return;
     }
@@ -258,7 +263,9 @@ bool LoaderDialog::ChangeSerialSpeed(Transfer& transfer) {
 
 bool LoaderDialog::IdentifyForTransfer(Transfer& transfer) {
     host().setControlText(IdStatusBox, LoadString(140));
-    if (!RequestIdentity(link, transfer.identity)) {
+    bool answered = RequestIdentity(link, transfer.identity);
+    boardIdentity = transfer.identity;
+    if (!answered) {
         return transfer.fail(AnswerTimeout);
     }
     std::string name = InterpretIdentity(transfer.identity, destinationAddress, board,

@@ -138,6 +138,7 @@ TEST_F(LoaderWindowTest, NoDevicesAtAll) {
     EXPECT_FALSE(host.isControlEnabled(IdMidiRadio));
     EXPECT_FALSE(host.isControlEnabled(IdSerialRadio));
     EXPECT_FALSE(host.isControlEnabled(IdUpdateButton));
+    EXPECT_FALSE(host.isControlShown(IdSerialCombo));
     host.click(IdRefreshButton);
     EXPECT_FALSE(host.isControlEnabled(IdUpdateButton)) << "Refresh does not enable Update";
     EXPECT_FALSE(host.isChecked(IdMidiRadio));
@@ -221,6 +222,22 @@ TEST_F(LoaderWindowTest, RebuildKeepsTheChoiceOnlyWhenAskedTo) {
     loader.RebuildDeviceLists();
     EXPECT_EQ(host.comboSelection(IdMidiOutCombo), 0);
     EXPECT_EQ(host.comboSelection(IdMidiInCombo), 0);
+}
+
+TEST_F(LoaderWindowTest, WaitWithProgressStepsOnceASecond) {
+    LoaderDialog& loader = openWindow();
+    std::uint64_t start = clock.nowMicros();
+    loader.WaitWithProgress(3500, IdProgressBar);
+    EXPECT_GE(clock.nowMicros() - start, 3'500'000u);
+    const ScriptedHost::Control* bar = host.findControl(IdProgressBar);
+    EXPECT_EQ(bar->progressHigh, 3);
+    EXPECT_EQ(bar->progressPosition, 3) << "starts at 1 and steps each full second, up to its end";
+    EXPECT_FALSE(bar->shown);
+
+    start = clock.nowMicros();
+    loader.WaitWithProgress(200, std::nullopt);
+    EXPECT_GE(clock.nowMicros() - start, 200'000u);
+    EXPECT_EQ(host.findControl(IdProgressBar)->progressPosition, 3) << "no bar, untouched";
 }
 
 TEST_F(LoaderWindowTest, MidiOpenTest) {
