@@ -53,6 +53,13 @@ bool SimCommand::saveMemory(const sim::MemoryImage& image) const {
     if (memoryImage.empty()) {
         return true;
     }
+    if (memoryFormat == "raw" && image.span() > sim::MemoryImage::MaxRawWords) {
+        std::fprintf(stderr,
+                     "tonquill sim: the written words lie 0x%llX words apart, too far for a raw "
+                     "image; writing a listing to %s instead\n",
+                     static_cast<unsigned long long>(image.span()), memoryImage.c_str());
+        return image.saveListing(memoryImage);
+    }
     const bool saved =
         memoryFormat == "listing" ? image.saveListing(memoryImage) : image.saveRaw(memoryImage);
     if (!saved) {
