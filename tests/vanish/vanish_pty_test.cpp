@@ -1,0 +1,109 @@
+// The board's pseudo-terminal closes in the middle of a transfer: `tonquill sim --serial` is
+// killed between two packets, after the speed change to 115200 baud. The transfer must end with
+// the timeout text (exit code 5 for `tonquill upload`), the loader must let go of the terminal,
+// and a board on a new terminal must be found by the next detection.
+
+#include "quiet_devices.h"
+#include "serial_posix.h"
+#include "vanishing_board.h"
+
+#include <filesystem>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace vanish {
+namespace {
+
+using boardload::testing::TempFolder;
+using ::testing::HasSubstr;
+using tonquill::testing::Finished;
+using tonquill::testing::Process;
+using tonquill::testing::tonquill;
+
+// Whether this process still holds a descriptor of the device.
+bool holdsOpen(const std::string& device) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+        std::error_code unreadable;
+        if (std::filesystem::read_symlink(entry.path(), unreadable) == device) {
+            return true;
+        }
+    }
+    return false;
+}
+
+const std::vector<std::string> fastBoard = {"--code", "0x05", "--baud-swap"};
+
+class VanishingSerialBoard : public ::testing::Test {
+protected:
+    TempFolder folder;
+    std::string longFile = folder.write("long.bin", longPlainFile());
+    std::string preset = folder.write("after.TQP", boardload::testing::presetFile());
+};
+
+TEST_F(VanishingSerialBoard, TheWindowReportsTheTimeoutAndFindsTheBoardAgain) {
+    auto board = std::make_unique<BoardProcess>(BoardProcess::Link::Serial, fastBoard);
+    ASSERT_TRUE(board->ready());
+    const std::string firstPath = board->serialPath();
+    boardload::testing::QuietMidi noMidi;
+    platform::PosixSerialSystem serial;
+    serial.registerPort(1, firstPath);
+    RealLoader loader(noMidi, serial);
+    ASSERT_THAT(loader.window().boardInfoText, HasSubstr("Firmware version= 1.05"));
+
+    std::string boardLog;
+    const std::string result =
+        loader.upload(longFile, "0x100000", 16, 5, [&] { boardLog = board->vanish(); });
+    EXPECT_TRUE(matchesWithElapsed(
+        result, "{0x50 words Elapsed time %T (erased %T)}\n! Timeout encountered ! (@ [0x100050 "
+                "- 0x10005F[ )"))
+        << result;
+    EXPECT_THAT(boardLog, HasSubstr("now listening at 115200 baud"));
+    EXPECT_THAT(boardLog, HasSubstr("packet 5 at 0x00100040, 16 words -> ACK"));
+    EXPECT_FALSE(loader.window().link.isOpen());
+    EXPECT_TRUE(loader.host().isControlEnabled(boardload::IdUpdateButton));
+    EXPECT_FALSE(holdsOpen(firstPath)) << "the link let go of the terminal";
+
+    // Nothing to find while the board is away; then it is back on a terminal of its own.
+    loader.refresh();
+    EXPECT_FALSE(loader.window().link.isOpen());
+    board = std::make_unique<BoardProcess>(
+        BoardProcess::Link::Serial,
+        std::vector<std::string>{"--code", "0x05", "--baud-swap", "--version", "2.01"});
+    ASSERT_TRUE(board->ready());
+    serial.registerPort(1, board->serialPath());
+    loader.refresh();
+    EXPECT_THAT(loader.window().boardInfoText, HasSubstr("Firmware version= 2.01"));
+    EXPECT_TRUE(matchesWithElapsed(loader.upload(preset, "0x70000", 16),
+                                   "0x3A words written into memory %T (erased %T)"));
+    EXPECT_THAT(board->vanish(), HasSubstr("packet 4 at 0x00070030, 10 words -> ACK"));
+}
+
+TEST_F(VanishingSerialBoard, UploadExitsWithFiveAndTheNextIdentifyFindsTheBoardAgain) {
+    auto board = std::make_unique<BoardProcess>(BoardProcess::Link::Serial, fastBoard);
+    ASSERT_TRUE(board->ready());
+    const std::string firstPath = board->serialPath();
+    Process upload(tonquill({"upload", longFile, "--address", "0x100000", "--packet-size", "2",
+                             "--serial", firstPath}));
+    ASSERT_NE(upload.waitForLine("downloading into memory ...  (0x", std::chrono::seconds(30)), "");
+    board->vanish();
+    const Finished failed = upload.finish(std::chrono::seconds(60));
+    EXPECT_FALSE(failed.timedOut);
+    EXPECT_EQ(failed.exitCode, 5) << failed.out << failed.err;
+    EXPECT_THAT(failed.out, HasSubstr("\n! Timeout encountered ! (@ [0x10"));
+
+    const Finished gone = tonquill::testing::run(tonquill({"identify", "--serial", firstPath}));
+    EXPECT_EQ(gone.exitCode, 2) << gone.out << gone.err;
+
+    board = std::make_unique<BoardProcess>(
+        BoardProcess::Link::Serial,
+        std::vector<std::string>{"--code", "0x05", "--baud-swap", "--version", "2.01"});
+    ASSERT_TRUE(board->ready());
+    const Finished found =
+        tonquill::testing::run(tonquill({"identify", "--serial", board->serialPath()}));
+    EXPECT_EQ(found.exitCode, 0) << found.out << found.err;
+    EXPECT_THAT(found.out, HasSubstr("Firmware version= 2.01"));
+}
+
+} // namespace
+} // namespace vanish
