@@ -1,7 +1,8 @@
 // The board's pseudo-terminal closes in the middle of a transfer: `tonquill sim --serial` is
 // killed between two packets, after the speed change to 115200 baud. The transfer must end with
 // the timeout text (exit code 5 for `tonquill upload`), the loader must let go of the terminal,
-// and a board on a new terminal must be found by the next detection.
+// and a board on a new terminal must be found by the next detection. A terminal that is gone
+// when the loader reopens it at the new speed ends the update as a board that does not answer.
 
 #include "quiet_devices.h"
 #include "serial_posix.h"
@@ -103,6 +104,23 @@ TEST_F(VanishingSerialBoard, UploadExitsWithFiveAndTheNextIdentifyFindsTheBoardA
         tonquill::testing::run(tonquill({"identify", "--serial", board->serialPath()}));
     EXPECT_EQ(found.exitCode, 0) << found.out << found.err;
     EXPECT_THAT(found.out, HasSubstr("Firmware version= 2.01"));
+}
+
+TEST_F(VanishingSerialBoard, ATerminalGoneDuringTheSpeedChangeFailsTheReopening) {
+    BoardProcess board(BoardProcess::Link::Serial, fastBoard);
+    ASSERT_TRUE(board.ready());
+    Process upload(
+        tonquill({"upload", longFile, "--address", "0x100000", "--serial", board.serialPath()}));
+    // The loader closes the port now and opens it again at 115200 baud two seconds later.
+    ASSERT_NE(upload.waitForLine("Swapping BaudRate to 115200 ...", std::chrono::seconds(30)), "");
+    board.vanish();
+    const Finished failed = upload.finish(std::chrono::seconds(60));
+    EXPECT_FALSE(failed.timedOut);
+    EXPECT_EQ(failed.exitCode, 3) << failed.out << failed.err;
+    EXPECT_THAT(failed.err, HasSubstr("Major failure: Unable to swap to baud rate: 115200."));
+    EXPECT_THAT(failed.out,
+                HasSubstr("long.bin\nBoard does not answer !\nCheck the communication link "
+                          "interface.\n"));
 }
 
 } // namespace
