@@ -121,7 +121,7 @@ int SimCommand::run() {
     runningLoop = &loop;
     std::signal(SIGINT, stopOnSignal);
     std::signal(SIGTERM, stopOnSignal);
-    loop.run();
+    const bool ranToTheEnd = loop.run();
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
     runningLoop = nullptr;
@@ -132,8 +132,14 @@ int SimCommand::run() {
     std::printf("stopped: %u identity requests, %zu erasures, %zu packets, %zu messages ignored\n",
                 record.identityRequests, record.erasures.size(), record.packets.size(),
                 record.ignored.size());
+    if (!ranToTheEnd) {
+        std::fprintf(stderr, "tonquill sim: waiting for input failed\n");
+    }
     const bool saved = saveMemory(board.memory());
     std::fflush(stdout);
+    if (!ranToTheEnd) {
+        return ExitDeviceError;
+    }
     return saved ? ExitOk : ExitFileError;
 }
 

@@ -15,7 +15,6 @@ public:
     bool isWritten(std::uint32_t address) const { return words.count(address) != 0; }
     // Forgets the words of [first, first + count).
     void erase(std::uint32_t first, std::uint64_t count);
-    void clear() { words.clear(); }
 
     std::size_t writtenCount() const { return words.size(); }
     const std::map<std::uint32_t, std::uint16_t>& writtenWords() const { return words; }

@@ -1,0 +1,33 @@
+// boardload: the loader's window over the machine's MIDI devices and serial ports.
+//
+//     boardload [PATH] [0xADDR]
+
+#include "app.h"
+#include "midi_rtmidi.h"
+#include "program_icon.h"
+#include "qt_dialog_host.h"
+#include "serial_posix.h"
+
+#include <QApplication>
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("boardload"));
+    QApplication::setWindowIcon(boardload::qt::programIcon());
+
+    // The arguments Qt leaves in argv, byte for byte (a path need not be valid text), joined
+    // back into the one text the start-up splits.
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+
+    platform::RtMidiSystem midi;
+    platform::PosixSerialSystem serial;
+    boardload::SteadyClock clock;
+    boardload::LinkSystems systems{midi, serial, clock};
+    return boardload::InitInstance(boardload::CommandLineText(arguments), systems,
+                                   [](boardload::Dialog& mainWindow) {
+                                       boardload::qt::QtDialogHost host(mainWindow, nullptr);
+                                       return host.run();
+                                   });
+}
