@@ -17,7 +17,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <map>
 
 namespace soak {
@@ -41,6 +43,13 @@ std::uint64_t numberFromEnvironment(const char* name, std::uint64_t fallback) {
     char* end = nullptr;
     const unsigned long long value = std::strtoull(text, &end, 10);
     return *end == '\0' ? value : fallback;
+}
+
+// Files, ports and folders this process holds open.
+std::size_t openDescriptors() {
+    std::error_code error;
+    std::filesystem::directory_iterator entries("/proc/self/fd", error);
+    return error ? 0 : static_cast<std::size_t>(std::distance(entries, {}));
 }
 
 // A scripted host that notes when the status box last changed: the result line is the last
@@ -422,13 +431,17 @@ void soak(LinkKind link, const char* testName) {
                                                   "TONQUILL_SOAK_RUNS=1 --gtest_filter=%s",
                                                   static_cast<unsigned long long>(scenario.seed),
                                                   testName));
-        SoakRun run(scenario);
-        run.upload();
-        run.check();
+        const std::size_t descriptorsBefore = openDescriptors();
+        {
+            SoakRun run(scenario);
+            run.upload();
+            run.check();
+            ++tally[run.ending()];
+        }
+        EXPECT_EQ(openDescriptors(), descriptorsBefore) << "a file or port left open";
         if (::testing::Test::HasFailure()) {
             return; // one failing run tells enough
         }
-        ++tally[run.ending()];
     }
     std::string summary;
     for (const auto& [ending, count] : tally) {
