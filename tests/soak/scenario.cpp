@@ -2,6 +2,7 @@
 
 #include "expectation.h"
 #include "framework.h"
+#include "upload_files.h"
 
 #include <algorithm>
 #include <array>
@@ -11,6 +12,8 @@ namespace soak {
 namespace {
 
 using boardload::format;
+using boardload::testing::putU16;
+using boardload::testing::putU32;
 
 // Boards of the soak with what the board table says of them.
 struct BoardChoice {
@@ -134,16 +137,6 @@ Bytes randomBytes(Draw& draw, std::size_t size) {
         b = draw.byte();
     }
     return bytes;
-}
-
-void putU16(Bytes& bytes, std::size_t offset, std::uint16_t value) {
-    bytes.at(offset) = static_cast<std::uint8_t>(value);
-    bytes.at(offset + 1) = static_cast<std::uint8_t>(value >> 8);
-}
-
-void putU32(Bytes& bytes, std::size_t offset, std::uint32_t value) {
-    putU16(bytes, offset, static_cast<std::uint16_t>(value));
-    putU16(bytes, offset + 2, static_cast<std::uint16_t>(value >> 16));
 }
 
 SoakFile plainFile(Draw& draw, const Scenario& scenario) {

@@ -15,7 +15,6 @@
 namespace vanish {
 namespace {
 
-using boardload::testing::TempFolder;
 using ::testing::HasSubstr;
 using tonquill::testing::Finished;
 using tonquill::testing::Process;
@@ -34,74 +33,46 @@ bool holdsOpen(const std::string& device) {
 }
 
 const std::vector<std::string> fastBoard = {"--code", "0x05", "--baud-swap"};
+const std::vector<std::string> updatedBoard = {"--code", "0x05", "--baud-swap", "--version",
+                                               "2.01"};
 
-class VanishingSerialBoard : public ::testing::Test {
-protected:
-    TempFolder folder;
-    std::string longFile = folder.write("long.bin", longPlainFile());
-    std::string preset = folder.write("after.TQP", boardload::testing::presetFile());
-};
+using VanishingSerialBoard = VanishTest;
 
 TEST_F(VanishingSerialBoard, TheWindowReportsTheTimeoutAndFindsTheBoardAgain) {
-    auto board = std::make_unique<BoardProcess>(BoardProcess::Link::Serial, fastBoard);
-    ASSERT_TRUE(board->ready());
-    const std::string firstPath = board->serialPath();
+    BoardProcess board(BoardProcess::Link::Serial, fastBoard);
+    ASSERT_TRUE(board.ready());
     boardload::testing::QuietMidi noMidi;
     platform::PosixSerialSystem serial;
-    serial.registerPort(1, firstPath);
+    serial.registerPort(1, board.serialPath());
     RealLoader loader(noMidi, serial);
     ASSERT_THAT(loader.window().boardInfoText, HasSubstr("Firmware version= 1.05"));
 
-    std::string boardLog;
-    const std::string result =
-        loader.upload(longFile, "0x100000", 16, 5, [&] { boardLog = board->vanish(); });
-    EXPECT_TRUE(matchesWithElapsed(
-        result, "{0x50 words Elapsed time %T (erased %T)}\n! Timeout encountered ! (@ [0x100050 "
-                "- 0x10005F[ )"))
-        << result;
+    const std::string boardLog = uploadWhileTheBoardVanishes(loader, board);
     EXPECT_THAT(boardLog, HasSubstr("now listening at 115200 baud"));
-    EXPECT_THAT(boardLog, HasSubstr("packet 5 at 0x00100040, 16 words -> ACK"));
-    EXPECT_FALSE(loader.window().link.isOpen());
-    EXPECT_TRUE(loader.host().isControlEnabled(boardload::IdUpdateButton));
-    EXPECT_FALSE(holdsOpen(firstPath)) << "the link let go of the terminal";
+    EXPECT_FALSE(holdsOpen(board.serialPath())) << "the link let go of the terminal";
 
-    // Nothing to find while the board is away; then it is back on a terminal of its own.
-    loader.refresh();
-    EXPECT_FALSE(loader.window().link.isOpen());
-    board = std::make_unique<BoardProcess>(
-        BoardProcess::Link::Serial,
-        std::vector<std::string>{"--code", "0x05", "--baud-swap", "--version", "2.01"});
-    ASSERT_TRUE(board->ready());
-    serial.registerPort(1, board->serialPath());
-    loader.refresh();
-    EXPECT_THAT(loader.window().boardInfoText, HasSubstr("Firmware version= 2.01"));
-    EXPECT_TRUE(matchesWithElapsed(loader.upload(preset, "0x70000", 16),
-                                   "0x3A words written into memory %T (erased %T)"));
-    EXPECT_THAT(board->vanish(), HasSubstr("packet 4 at 0x00070030, 10 words -> ACK"));
+    expectTheBoardFoundAgain(loader, [&serial] {
+        auto back = std::make_unique<BoardProcess>(BoardProcess::Link::Serial, updatedBoard);
+        serial.registerPort(1, back->serialPath());
+        return back;
+    });
 }
 
 TEST_F(VanishingSerialBoard, UploadExitsWithFiveAndTheNextIdentifyFindsTheBoardAgain) {
-    auto board = std::make_unique<BoardProcess>(BoardProcess::Link::Serial, fastBoard);
-    ASSERT_TRUE(board->ready());
-    const std::string firstPath = board->serialPath();
-    Process upload(tonquill({"upload", longFile, "--address", "0x100000", "--packet-size", "2",
-                             "--serial", firstPath}));
-    ASSERT_NE(upload.waitForLine("downloading into memory ...  (0x", std::chrono::seconds(30)), "");
-    board->vanish();
-    const Finished failed = upload.finish(std::chrono::seconds(60));
-    EXPECT_FALSE(failed.timedOut);
-    EXPECT_EQ(failed.exitCode, 5) << failed.out << failed.err;
-    EXPECT_THAT(failed.out, HasSubstr("\n! Timeout encountered ! (@ [0x10"));
-
+    std::string firstPath;
+    {
+        BoardProcess board(BoardProcess::Link::Serial, fastBoard);
+        ASSERT_TRUE(board.ready());
+        firstPath = board.serialPath();
+        expectUploadFailsWithFive(board, {"--serial", firstPath}, "2");
+    }
     const Finished gone = tonquill::testing::run(tonquill({"identify", "--serial", firstPath}));
     EXPECT_EQ(gone.exitCode, 2) << gone.out << gone.err;
 
-    board = std::make_unique<BoardProcess>(
-        BoardProcess::Link::Serial,
-        std::vector<std::string>{"--code", "0x05", "--baud-swap", "--version", "2.01"});
-    ASSERT_TRUE(board->ready());
+    BoardProcess board(BoardProcess::Link::Serial, updatedBoard);
+    ASSERT_TRUE(board.ready());
     const Finished found =
-        tonquill::testing::run(tonquill({"identify", "--serial", board->serialPath()}));
+        tonquill::testing::run(tonquill({"identify", "--serial", board.serialPath()}));
     EXPECT_EQ(found.exitCode, 0) << found.out << found.err;
     EXPECT_THAT(found.out, HasSubstr("Firmware version= 2.01"));
 }
@@ -118,9 +89,8 @@ TEST_F(VanishingSerialBoard, ATerminalGoneDuringTheSpeedChangeFailsTheReopening)
     EXPECT_FALSE(failed.timedOut);
     EXPECT_EQ(failed.exitCode, 3) << failed.out << failed.err;
     EXPECT_THAT(failed.err, HasSubstr("Major failure: Unable to swap to baud rate: 115200."));
-    EXPECT_THAT(failed.out,
-                HasSubstr("long.bin\nBoard does not answer !\nCheck the communication link "
-                          "interface.\n"));
+    EXPECT_THAT(failed.out, HasSubstr("long.bin\nBoard does not answer !\nCheck the communication "
+                                      "link interface.\n"));
 }
 
 } // namespace

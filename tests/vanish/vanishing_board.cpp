@@ -3,6 +3,7 @@
 #include "protocol.h"
 
 #include <csignal>
+#include <gmock/gmock.h>
 #include <regex>
 
 namespace vanish {
@@ -68,6 +69,49 @@ std::string RealLoader::upload(const std::string& path, const std::string& desti
 
 void RealLoader::refresh() {
     scripted.click(boardload::IdRefreshButton);
+}
+
+std::string VanishTest::uploadWhileTheBoardVanishes(RealLoader& loader, BoardProcess& board) {
+    std::string boardLog;
+    const std::string result =
+        loader.upload(longFile, "0x100000", 16, 5, [&] { boardLog = board.vanish(); });
+    EXPECT_TRUE(matchesWithElapsed(
+        result, "{0x50 words Elapsed time %T (erased %T)}\n! Timeout encountered ! (@ [0x100050 "
+                "- 0x10005F[ )"))
+        << result;
+    EXPECT_THAT(boardLog, ::testing::HasSubstr("packet 5 at 0x00100040, 16 words -> ACK"));
+    EXPECT_FALSE(loader.window().link.isOpen());
+    EXPECT_TRUE(loader.host().isControlEnabled(boardload::IdUpdateButton));
+    EXPECT_FALSE(loader.host().isControlShown(boardload::IdProgressBar));
+    return boardLog;
+}
+
+void VanishTest::expectTheBoardFoundAgain(
+    RealLoader& loader, const std::function<std::unique_ptr<BoardProcess>()>& comeBack) {
+    loader.refresh();
+    EXPECT_FALSE(loader.window().link.isOpen());
+    std::unique_ptr<BoardProcess> board = comeBack();
+    ASSERT_TRUE(board->ready());
+    loader.refresh();
+    EXPECT_THAT(loader.window().boardInfoText, ::testing::HasSubstr("Firmware version= 2.01"));
+    EXPECT_TRUE(matchesWithElapsed(loader.upload(preset, "0x70000", 16),
+                                   "0x3A words written into memory %T (erased %T)"));
+    EXPECT_THAT(board->vanish(), ::testing::HasSubstr("packet 4 at 0x00070030, 10 words -> ACK"));
+}
+
+void VanishTest::expectUploadFailsWithFive(BoardProcess& board,
+                                           const std::vector<std::string>& link,
+                                           const std::string& packetSize) {
+    std::vector<std::string> arguments = {"upload",   longFile,        "--address",
+                                          "0x100000", "--packet-size", packetSize};
+    arguments.insert(arguments.end(), link.begin(), link.end());
+    tonquill::testing::Process upload(tonquill::testing::tonquill(arguments));
+    ASSERT_NE(upload.waitForLine("downloading into memory ...  (0x", std::chrono::seconds(30)), "");
+    board.vanish();
+    const tonquill::testing::Finished failed = upload.finish(std::chrono::seconds(60));
+    EXPECT_FALSE(failed.timedOut);
+    EXPECT_EQ(failed.exitCode, 5) << failed.out << failed.err;
+    EXPECT_THAT(failed.out, ::testing::HasSubstr("\n! Timeout encountered ! (@ [0x10"));
 }
 
 bool matchesWithElapsed(const std::string& text, const std::string& pattern) {

@@ -12,6 +12,7 @@
 #include "upload_files.h"
 
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -66,6 +67,27 @@ private:
     boardload::SteadyClock clock;
     boardload::testing::ScriptedHost scripted;
     std::unique_ptr<boardload::LoaderDialog> dialog;
+};
+
+// What every vanishing test does, on whichever link: the files, an upload through the window
+// while the board vanishes, finding the board again, and `tonquill upload` while it vanishes.
+class VanishTest : public ::testing::Test {
+protected:
+    // The long file in 16-word packets, the board vanishing once the fifth has been accepted:
+    // the timeout at the sixth, the window idle and its link closed. Returns the board's log.
+    std::string uploadWhileTheBoardVanishes(RealLoader& loader, BoardProcess& board);
+    // Refresh finds nothing while the board is away; once `comeBack` has started it again (with
+    // firmware 2.01), Refresh finds it and it takes a preset.
+    void expectTheBoardFoundAgain(RealLoader& loader,
+                                  const std::function<std::unique_ptr<BoardProcess>()>& comeBack);
+    // `tonquill upload` of the long file over the link, the board vanishing once packets are
+    // under way: exit code 5 with the timeout.
+    void expectUploadFailsWithFive(BoardProcess& board, const std::vector<std::string>& link,
+                                   const std::string& packetSize);
+
+    boardload::testing::TempFolder folder;
+    std::string longFile = folder.write("long.bin", longPlainFile());
+    std::string preset = folder.write("after.TQP", boardload::testing::presetFile());
 };
 
 // A result line with elapsed times in it, against a pattern where "%T" stands for each of them.
