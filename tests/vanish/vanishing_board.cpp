@@ -110,6 +110,7 @@ void VanishTest::expectUploadFailsWithFive(BoardProcess& board,
     board.vanish();
     const tonquill::testing::Finished failed = upload.finish(std::chrono::seconds(60));
     EXPECT_FALSE(failed.timedOut);
+    // -1 without the deadline: ended by a signal, a crash.
     EXPECT_EQ(failed.exitCode, 5) << failed.out << failed.err;
     EXPECT_THAT(failed.out, ::testing::HasSubstr("\n! Timeout encountered ! (@ [0x10"));
 }
