@@ -166,6 +166,13 @@ public:
     virtual void endDialog(int result) = 0;
     // Takes one pending message off the queue and dispatches it.
     virtual PendingMessage takeOneMessage() = 0;
+
+    // An entry of the window's own menu (the system menu on Windows), whose choice reaches the
+    // dialog's OnSystemCommand; a host without such a menu ignores it.
+    virtual void appendSystemMenuEntry(unsigned /*commandId*/, const std::string& /*text*/) {}
+    // Whether files dropped on the window reach the dialog's OnFilesDropped; none do until the
+    // dialog asks.
+    virtual void acceptDroppedFiles(bool /*accept*/) {}
 };
 
 // ---- Files -----------------------------------------------------------------------------------

@@ -199,6 +199,8 @@ public:
     std::string InputName() const;
     // Ignored while the link is closed.
     void SetTimeout(std::int32_t milliseconds);
+    // Where the buffer-allocation failures go, for a link built before its window had a host.
+    void SetMessageHost(DialogHost& host) { systems.messages = &host; }
 
     // What the protocol's waits read.
     bool isOpen() const { return open; }

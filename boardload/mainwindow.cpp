@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 
 #include "resources.h"
+#include "tools.h"
 
 #include <cstdio>
 #include <vector>
@@ -67,13 +68,21 @@ LoaderDialog::LoaderDialog(const LinkSystems& linkSystems)
     : Dialog(IdLoaderDialog), link(linkSystems), systems(linkSystems) {}
 
 bool LoaderDialog::OnInitDialog() {
+    DialogHost& window = host();
+    // The links' boxes go over the window. It may be built, and its link with it, before its
+    // host exists, as in the Qt program.
+    systems.messages = &window;
+    link.SetMessageHost(window);
+    if (const std::string aboutEntry = LoadString(101); !aboutEntry.empty()) {
+        window.appendSystemMenuEntry(IdAboutCommand, aboutEntry);
+    }
+    window.acceptDroppedFiles(true);
     packetSize = DefaultDataPacketSize;
     SetDataPacketSize(DefaultDataPacketSize);
     BuildDeviceLists(true);
     linkSelector = 0;
     maxDestinationAddress = 0x2000000;
 
-    DialogHost& window = host();
     window.comboClear(IdMemoryTypeCombo);
     window.comboAdd(IdMemoryTypeCombo, LoadString(145));
     window.comboAdd(IdMemoryTypeCombo, LoadString(146));
@@ -256,8 +265,9 @@ bool LoaderDialog::ComposeLinkSelector() {
         }
         window.enableControl(IdSerialCombo, false);
         window.showControl(IdSerialCombo, false);
-        // Only four bits carry the output: output 16 + n is reached as output n.
-        composed = LinkKindMidi | (static_cast<std::uint32_t>(midiOutIndex) & 0xF) << 4 |
+        // All eight bits the link reads carry the output: with four, output 16 + n would be
+        // reached as output n, another device.
+        composed = LinkKindMidi | (static_cast<std::uint32_t>(midiOutIndex) & 0xFF) << 4 |
                    (static_cast<std::uint32_t>(midiInIndex) & 0xFF) << 12 |
                    (static_cast<std::uint32_t>(outputs + inputs) & 0xFFF) << 20;
     } else if (window.isChecked(IdSerialRadio)) {

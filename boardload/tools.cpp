@@ -106,6 +106,8 @@ void AboutDialog::QueryBoardIdentity() {
     }
     DialogHost& dialog = host();
     BoardLink queryLink(systems);
+    // Its boxes go over this dialog, the one in front.
+    queryLink.SetMessageHost(dialog);
     ownerDialog->ComposeLinkSelector();
     // A link that does not open lets the identity request fail, which is the answer shown.
     queryLink.Open(ownerDialog->linkSelector, SpeedStandard);

@@ -33,16 +33,6 @@ int BoardSession::start() {
         return code;
     }
     openWindow();
-    // The window's selector carries four bits of the output index, so an automatic choice
-    // beyond output 15 would reach another device: the window starts again over just that pair.
-    const int output = consoleHost->comboSelection(boardload::IdMidiOutCombo);
-    const int input = consoleHost->comboSelection(boardload::IdMidiInCombo);
-    if (options.link.automatic() && consoleHost->isChecked(boardload::IdMidiRadio) && output > 15 &&
-        input >= 0) {
-        dialog.reset();
-        systems->chooseMidiPair(static_cast<unsigned>(output), static_cast<unsigned>(input));
-        openWindow();
-    }
     return ExitOk;
 }
 

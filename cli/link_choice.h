@@ -18,7 +18,6 @@ struct LinkChoice {
 
     bool midi() const { return !midiOut.empty() || !midiIn.empty(); }
     bool serial() const { return !serialPath.empty(); }
-    bool automatic() const { return !midi() && !serial() && !simulated; }
 };
 
 // Adds --midi-out with --midi-in, --serial and --sim to a subcommand; the three kinds exclude

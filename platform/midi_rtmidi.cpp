@@ -41,13 +41,16 @@ public:
 
     bool sendLong(const std::uint8_t* bytes, std::size_t count) override {
         sink->failed = false;
+        sink->warned = false;
         try {
             out->sendMessage(bytes, count);
         } catch (const RtMidiError& e) {
             sink->text = e.getMessage();
             return false;
         }
-        return !sink->failed;
+        // The ALSA sequencer reports a message it could not send (a port gone, a message cut
+        // short) as a warning only.
+        return !sink->failed && !sink->warned;
     }
 
     bool sendShort(std::uint32_t packed) override {

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <linux/serial.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -73,7 +74,8 @@ public:
         if (n < 0)
             return errno == EAGAIN || errno == EINTR;
         got = static_cast<std::size_t>(n);
-        return true;
+        // A device that went away reads as an end of file once its last bytes are taken.
+        return n > 0 || !(ready.revents & (POLLHUP | POLLERR));
     }
 
     bool write(const std::uint8_t* bytes, std::size_t count) override {
@@ -177,8 +179,10 @@ std::unique_ptr<boardload::SerialPort> PosixSerialSystem::open(unsigned portNumb
     const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return nullptr;
-    // Not shared: a second open of the device fails while we hold it.
-    if (!::isatty(fd) || ::ioctl(fd, TIOCEXCL) != 0) {
+    // Not shared: a second open of the device fails while we hold it. The lock stops openers
+    // that take it (another loader, terminal programs), root among them, whom exclusivity lets
+    // through.
+    if (!::isatty(fd) || ::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::ioctl(fd, TIOCEXCL) != 0) {
         ::close(fd);
         return nullptr;
     }

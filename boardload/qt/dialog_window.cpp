@@ -107,13 +107,11 @@ private:
 };
 
 DialogWindow::DialogWindow(const DialogTemplate& dialogTemplate, Dialog& routedDialog,
-                           QWidget* owner, WindowExtras extras)
-    : QDialog(owner, windowFlagsOf(dialogTemplate)), layout(dialogTemplate), dialog(routedDialog),
-      menuEntry(std::move(extras.menuEntry)) {
+                           QWidget* owner)
+    : QDialog(owner, windowFlagsOf(dialogTemplate)), layout(dialogTemplate), dialog(routedDialog) {
     setWindowTitle(QString::fromUtf8(layout.caption));
     setFont(dialogFont(layout));
     setWindowIcon(programIcon());
-    setAcceptDrops(extras.acceptsFiles);
     buildControls();
 }
 
@@ -290,24 +288,29 @@ void DialogWindow::mousePressEvent(QMouseEvent* event) {
 }
 
 void DialogWindow::keyPressEvent(QKeyEvent* event) {
-    if (menuEntry && event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+    if (!menuEntries.empty() && event->key() == Qt::Key_F1 &&
+        event->modifiers() == Qt::NoModifier) {
         const Handling handling(*this);
-        dialog.OnSystemCommand(menuEntry->commandId);
+        dialog.OnSystemCommand(menuEntries.front().commandId);
         return;
     }
     QDialog::keyPressEvent(event);
 }
 
 void DialogWindow::contextMenuEvent(QContextMenuEvent* event) {
-    if (!menuEntry) {
+    if (menuEntries.empty()) {
         QDialog::contextMenuEvent(event);
         return;
     }
     QMenu menu(this);
-    const QAction* entry = menu.addAction(menuEntry->text);
-    if (menu.exec(event->globalPos()) == entry) {
+    std::map<const QAction*, unsigned> commands;
+    for (const WindowMenuEntry& entry : menuEntries) {
+        commands[menu.addAction(entry.text)] = entry.commandId;
+    }
+    const auto chosen = commands.find(menu.exec(event->globalPos()));
+    if (chosen != commands.end()) {
         const Handling handling(*this);
-        dialog.OnSystemCommand(menuEntry->commandId);
+        dialog.OnSystemCommand(chosen->second);
     }
 }
 

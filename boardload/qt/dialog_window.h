@@ -10,34 +10,29 @@
 #include <QDialog>
 #include <QString>
 #include <map>
-#include <optional>
+#include <vector>
 
 class QButtonGroup;
 
 namespace boardload::qt {
 
-// An entry the window offers besides its controls: on the context menu and under F1, since a
-// Linux desktop lets no program extend the window manager's menu.
+// An entry the dialog asked for on the window's own menu. A Linux desktop lets no program extend
+// the window manager's menu: the entries are offered on the context menu instead, and the first
+// one, the About entry, under F1 too.
 struct WindowMenuEntry {
     unsigned commandId;
     QString text;
-};
-
-// What a window offers beyond its template.
-struct WindowExtras {
-    std::optional<WindowMenuEntry> menuEntry;
-    bool acceptsFiles = false;
 };
 
 class DialogWindow final : public QDialog {
     Q_OBJECT
 
 public:
-    DialogWindow(const DialogTemplate& dialogTemplate, Dialog& dialog, QWidget* owner,
-                 WindowExtras extras);
+    DialogWindow(const DialogTemplate& dialogTemplate, Dialog& dialog, QWidget* owner);
 
     // Null for an id the template does not have.
     QWidget* control(int id) const;
+    void appendMenuEntry(WindowMenuEntry entry) { menuEntries.push_back(std::move(entry)); }
     const DialogTemplate& dialogTemplate() const { return layout; }
     // True while a handler of the core dialog runs. A transfer takes the window's messages one
     // at a time meanwhile, and the close box must not end the window under it.
@@ -64,7 +59,7 @@ private:
 
     const DialogTemplate& layout;
     Dialog& dialog;
-    std::optional<WindowMenuEntry> menuEntry;
+    std::vector<WindowMenuEntry> menuEntries;
     std::map<int, QWidget*> controls;
     std::map<QObject*, int> notifyingLabels;
     int handlerDepth = 0;

@@ -2,7 +2,6 @@
 
 #include "file_dialog.h"
 #include "message_box.h"
-#include "tools.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -19,25 +18,12 @@ namespace boardload::qt {
 
 namespace {
 
-// The text of the main window's About entry, which Windows puts on the system menu.
-constexpr unsigned AboutEntryText = 101;
-
 // What a dialog without a template of its own is built from: an empty window.
 const DialogTemplate& templateOf(const Dialog& dialog) {
     static const DialogTemplate empty{
         0, "", 160, 60, "MS Sans Serif", 8, DialogPopup | DialogCaption | DialogSystemMenu, {}};
     const DialogTemplate* found = findDialogTemplate(dialog.templateId());
     return found != nullptr ? *found : empty;
-}
-
-// The loader's main window asks for an About entry and for dropped files when it initialises,
-// through services of the window's own that have no place among a host's controls.
-WindowExtras extrasOf(const Dialog& dialog) {
-    if (dialog.templateId() != IdLoaderDialog) {
-        return {};
-    }
-    return {WindowMenuEntry{IdAboutCommand, QString::fromStdString(LoadString(AboutEntryText))},
-            true};
 }
 
 // Statics and progress bars draw their new state at once, as they always have, so that a
@@ -103,8 +89,7 @@ private:
 
 QtDialogHost::QtDialogHost(Dialog& hostedDialog, QWidget* owner)
     : dialog(hostedDialog),
-      dialogWindow(std::make_unique<DialogWindow>(templateOf(hostedDialog), hostedDialog, owner,
-                                                  extrasOf(hostedDialog))) {}
+      dialogWindow(std::make_unique<DialogWindow>(templateOf(hostedDialog), hostedDialog, owner)) {}
 
 QtDialogHost::~QtDialogHost() = default;
 
@@ -211,8 +196,15 @@ bool QtDialogHost::isChecked(int id) const {
 }
 
 void QtDialogHost::focusControl(int id) {
-    if (QWidget* widget = dialogWindow->control(id)) {
-        widget->setFocus(Qt::OtherFocusReason);
+    QWidget* widget = dialogWindow->control(id);
+    if (widget == nullptr) {
+        return;
+    }
+    widget->setFocus(Qt::OtherFocusReason);
+    // As in any dialog, an edit that the focus comes to has its text selected: after a rejected
+    // value, what the user types next replaces it.
+    if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+        edit->selectAll();
     }
 }
 
@@ -324,6 +316,14 @@ int QtDialogHost::runModal(Dialog& nested) {
 void QtDialogHost::endDialog(int result) {
     endedWith = result;
     dialogWindow->done(result);
+}
+
+void QtDialogHost::appendSystemMenuEntry(unsigned commandId, const std::string& text) {
+    dialogWindow->appendMenuEntry({commandId, QString::fromStdString(text)});
+}
+
+void QtDialogHost::acceptDroppedFiles(bool accept) {
+    dialogWindow->setAcceptDrops(accept);
 }
 
 PendingMessage QtDialogHost::takeOneMessage() {

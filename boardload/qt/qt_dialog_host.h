@@ -58,6 +58,8 @@ public:
     int runModal(Dialog& dialog) override;
     void endDialog(int result) override;
     PendingMessage takeOneMessage() override;
+    void appendSystemMenuEntry(unsigned commandId, const std::string& text) override;
+    void acceptDroppedFiles(bool accept) override;
 
 private:
     template <typename Widget> Widget* find(int id) const;

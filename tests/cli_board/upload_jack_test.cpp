@@ -98,8 +98,8 @@ public:
     void onLongMessage(const std::uint8_t*, std::size_t) override {}
 };
 
-// The window's selector carries four bits of the output index; with sixteen other outputs in
-// front of the board's, its automatic choice must still reach the board's own.
+// With sixteen other outputs in front of the board's, the automatic choice must still reach the
+// board's own, not output 16 - 16.
 TEST(JackManyOutputs, AnAutomaticChoiceBeyondOutputFifteenReachesTheBoard) {
     platform::RtMidiSystem others("Filler");
     Deaf deaf;

@@ -110,7 +110,7 @@ TEST_F(LoaderWindowTest, UnansweredDetectionKeepsTheChosenMemoryType) {
     EXPECT_TRUE(host.isControlEnabled(IdMemoryTypeCombo));
 }
 
-TEST_F(LoaderWindowTest, OnlyFourBitsCarryTheOutput) {
+TEST_F(LoaderWindowTest, OutputsBeyondFifteenAreReachedThemselves) {
     for (int i = 0; i < 16; ++i) {
         midi.outputs.push_back("Synth " + std::to_string(i));
     }
@@ -118,8 +118,8 @@ TEST_F(LoaderWindowTest, OnlyFourBitsCarryTheOutput) {
     midi.inputs = {"USB in"};
     LoaderDialog& loader = openWindow();
     EXPECT_EQ(host.comboSelection(IdMidiOutCombo), 16);
-    EXPECT_EQ(loader.linkSelector & 0xFF0, 0u);
-    EXPECT_EQ(midi.openedOutputs.back(), 0u) << "output 16 is reached as output 0";
+    EXPECT_EQ(loader.linkSelector & 0xFF0, 16u << 4);
+    EXPECT_EQ(midi.openedOutputs.back(), 16u);
 }
 
 TEST_F(LoaderWindowTest, DevicesHeldElsewhere) {

@@ -35,6 +35,9 @@ public:
 
     bool OnInitDialog() override {
         calls.push_back("init");
+        if (onInit) {
+            onInit(host());
+        }
         return true;
     }
     void OnCommand(int id, Notification notification) override {
@@ -56,13 +59,17 @@ public:
     void OnSystemCommand(unsigned id) override { calls.push_back("system " + std::to_string(id)); }
 
     std::vector<std::string> calls;
+    // What the dialog asks of its host as it initialises.
+    std::function<void(DialogHost&)> onInit;
     std::function<void(int)> onCommand;
     bool acceptOk = true;
 };
 
 // A shown window of one template, with its dialog.
 struct ShownDialog {
-    explicit ShownDialog(int templateId) : dialog(templateId), host(dialog, nullptr) {
+    explicit ShownDialog(int templateId, std::function<void(DialogHost&)> onInit = {})
+        : dialog(templateId), host(dialog, nullptr) {
+        dialog.onInit = std::move(onInit);
         host.initialise();
         host.window().show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&host.window()));
@@ -216,33 +223,36 @@ TEST(Routing, EscapeAndTheCloseBoxCancel) {
     }
 }
 
-TEST(Routing, TheMainWindowOffersAboutOnF1AndItsContextMenu) {
-    ShownDialog shown(IdLoaderDialog);
+TEST(Routing, TheMenuEntriesAskedForAreOnTheContextMenuAndTheFirstOnF1) {
+    ShownDialog shown(IdLoaderDialog, [](DialogHost& host) {
+        host.appendSystemMenuEntry(0x10, LoadString(101));
+        host.appendSystemMenuEntry(0x20, "Second");
+    });
     shown.dialog.calls.clear();
     QTest::keyClick(&shown.host.window(), Qt::Key_F1);
     onNextModal([](QWidget& menu) {
         auto* asMenu = qobject_cast<QMenu*>(&menu);
         ASSERT_NE(asMenu, nullptr);
-        ASSERT_EQ(asMenu->actions().size(), 1);
+        ASSERT_EQ(asMenu->actions().size(), 2);
         EXPECT_EQ(asMenu->actions().front()->text().toStdString(), LoadString(101));
         QTest::mouseClick(asMenu, Qt::LeftButton, {},
-                          asMenu->actionGeometry(asMenu->actions().front()).center());
+                          asMenu->actionGeometry(asMenu->actions().back()).center());
     });
     QContextMenuEvent request(QContextMenuEvent::Mouse, QPoint(5, 5),
                               shown.host.window().mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(&shown.host.window(), &request);
-    const std::vector<std::string> expected{"system 16", "system 16"};
+    const std::vector<std::string> expected{"system 16", "system 32"};
     EXPECT_EQ(shown.dialog.calls, expected);
 
-    // Other dialogs have no such entry.
+    // A dialog that asks for none has none.
     ShownDialog about(IdAboutDialog);
     about.dialog.calls.clear();
     QTest::keyClick(&about.host.window(), Qt::Key_F1);
     EXPECT_TRUE(about.dialog.calls.empty());
 }
 
-TEST(Routing, DroppedFilesReachTheDialogAsLocalPaths) {
-    ShownDialog shown(IdLoaderDialog);
+TEST(Routing, DroppedFilesReachADialogThatAcceptsThemAsLocalPaths) {
+    ShownDialog shown(IdLoaderDialog, [](DialogHost& host) { host.acceptDroppedFiles(true); });
     shown.dialog.calls.clear();
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/a bank.tqb")),
@@ -257,7 +267,7 @@ TEST(Routing, DroppedFilesReachTheDialogAsLocalPaths) {
     EXPECT_EQ(shown.dialog.calls, expected);
     EXPECT_FALSE(shown.control(1011)->acceptDrops());
 
-    // Only the main window takes files.
+    // A dialog that does not ask takes none.
     ShownDialog about(IdAboutDialog);
     QDragEnterEvent refused(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, {});
     QApplication::sendEvent(&about.host.window(), &refused);
@@ -309,6 +319,17 @@ TEST(Controls, ARadioButtonCanLoseItsMarkAndTheGroupStaysExclusive) {
     host.setChecked(1000, true);
     host.setChecked(1001, true);
     EXPECT_FALSE(host.isChecked(1000));
+}
+
+// After a rejected value the focus goes back to the field, and what the user types next
+// replaces the value rather than adding to it.
+TEST(Controls, AnEditGivenTheFocusHasItsTextSelected) {
+    ShownDialog shown(IdAboutDialog);
+    shown.host.showControl(1026, true);
+    shown.host.setControlText(1026, "1");
+    shown.host.focusControl(1026);
+    QTest::keyClicks(shown.control(1026), QStringLiteral("64"));
+    EXPECT_EQ(shown.host.controlText(1026), "64");
 }
 
 TEST(Controls, TheProgressBarStaysWithinItsRange) {

@@ -1,5 +1,6 @@
 // The RtMidi adapter and BoardLink against a tiny board on JACK virtual ports.
 #include "midi_rtmidi.h"
+#include "port_index.h"
 #include "protocol.h"
 
 #include <chrono>
@@ -64,14 +65,6 @@ private:
     std::unique_ptr<MidiOutputPort> out;
     std::unique_ptr<MidiInputPort> in;
 };
-
-int indexOf(unsigned count, const std::function<std::string(unsigned)>& name,
-            const std::string& part) {
-    for (unsigned i = 0; i < count; ++i)
-        if (name(i).find(part) != std::string::npos)
-            return static_cast<int>(i);
-    return -1;
-}
 
 // Waits for the other side's JACK thread, for at most two seconds.
 template <typename Condition> bool eventually(Condition condition) {

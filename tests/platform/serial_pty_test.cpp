@@ -182,6 +182,41 @@ TEST_F(SerialPtyTest, ReadsReturnSoonWithWhatHasArrived) {
     EXPECT_EQ(buffer[0], 0xFC);
 }
 
+// A port held by one link is busy for every other opener, root included.
+TEST_F(SerialPtyTest, AHeldPortIsBusyForASecondLink) {
+    BoardLink first(systems);
+    BoardLink second(systems);
+    ASSERT_TRUE(first.Open(makeSerialSelector(PortNumber), SpeedStandard));
+    EXPECT_FALSE(second.Open(makeSerialSelector(PortNumber), SpeedUntouched));
+    EXPECT_FALSE(second.Open(makeSerialSelector(PortNumber), SpeedStandard));
+    first.Close();
+    EXPECT_TRUE(second.Open(makeSerialSelector(PortNumber), SpeedStandard));
+}
+
+// The device goes away under an open link (the master's hang-up makes reads fail with EIO, as
+// an unplugged adapter's do): every wait ends at its deadline, sends fail, Close returns.
+TEST_F(SerialPtyTest, ADeviceRemovedWhileOpenEndsEveryWait) {
+    BoardLink link(systems);
+    ASSERT_TRUE(link.Open(makeSerialSelector(PortNumber), SpeedStandard));
+    ::close(master);
+    master = -1;
+    BoardIdentity identity;
+    EXPECT_FALSE(RequestIdentity(link, identity));
+    EXPECT_EQ(identity, BoardIdentity{});
+    const BoardIdentity board{0x87, 0x05, 0x07, 0};
+    const Bytes words(2 * MaxPacketWords, 0x5A);
+    SendDataPacket(link, board, 0x4000, words, 0, false);
+    link.SetTimeout(50);
+    EXPECT_EQ(WaitAnswer(link, board), AnswerTimeout);
+    EXPECT_FALSE(link.SendLong(IdentityRequest.data(), IdentityRequest.size()));
+    std::uint8_t byte = 0;
+    std::size_t got = 0;
+    EXPECT_FALSE(link.ReadBytes(&byte, 1, got));
+    EXPECT_EQ(got, 0u);
+    link.Close();
+    EXPECT_FALSE(link.isOpen());
+}
+
 TEST_F(SerialPtyTest, UnknownPortsAndNonTerminalsDoNotOpen) {
     EXPECT_EQ(serial.open(99), nullptr);
     serial.registerPort(8, "/dev/null");

@@ -72,8 +72,17 @@ void ScriptedHost::choose(int id, int index) {
 }
 
 void ScriptedHost::drop(const std::vector<std::string>& paths) {
-    if (dialog != nullptr) {
+    if (dialog != nullptr && acceptsDrops) {
         dialog->OnFilesDropped(paths);
+    }
+}
+
+void ScriptedHost::chooseSystemMenuEntry(unsigned commandId) {
+    const bool offered =
+        std::any_of(systemMenuEntries.begin(), systemMenuEntries.end(),
+                    [&](const MenuEntry& entry) { return entry.commandId == commandId; });
+    if (dialog != nullptr && offered) {
+        dialog->OnSystemCommand(commandId);
     }
 }
 

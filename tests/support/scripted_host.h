@@ -41,6 +41,13 @@ public:
         MessageResult answer;
     };
 
+    struct MenuEntry {
+        unsigned commandId;
+        std::string text;
+
+        bool operator==(const MenuEntry&) const = default;
+    };
+
     // One message waiting for PollAbort; its action runs when it is dispatched.
     struct Message {
         PendingMessage kind = PendingMessage::Other;
@@ -64,7 +71,10 @@ public:
     // A user's selection: changes the combo and notifies the dialog.
     void choose(int id, int index);
     void type(int id, const std::string& text) { setControlText(id, text); }
+    // Files dropped on the window; they reach the dialog only when it accepts dropped files.
     void drop(const std::vector<std::string>& paths);
+    // A user's choice of an entry of the window's own menu, one the dialog appended.
+    void chooseSystemMenuEntry(unsigned commandId);
 
     // ---- Scripts ----
 
@@ -93,6 +103,8 @@ public:
     std::size_t pendingAnswers() const { return boxAnswers.size(); }
     std::size_t pendingMessages() const { return messages.size(); }
     int messagesTaken() const { return takenCount; }
+    const std::vector<MenuEntry>& systemMenu() const { return systemMenuEntries; }
+    bool takesDroppedFiles() const { return acceptsDrops; }
     // Called after every recorded box, e.g. to stop a test at an unexpected question.
     std::function<void(const Box&)> onBox;
 
@@ -127,6 +139,10 @@ public:
     int runModal(Dialog& dialog) override;
     void endDialog(int result) override { ended = result; }
     PendingMessage takeOneMessage() override;
+    void appendSystemMenuEntry(unsigned commandId, const std::string& text) override {
+        systemMenuEntries.push_back({commandId, text});
+    }
+    void acceptDroppedFiles(bool accept) override { acceptsDrops = accept; }
 
     // The control that has the focus; 0 for the dialog itself, -1 before anything was focused.
     int focused() const { return focusedControl; }
@@ -143,6 +159,8 @@ private:
     std::vector<int> modalTemplates;
     std::vector<std::unique_ptr<ScriptedHost>> nestedHosts;
     std::optional<int> ended;
+    std::vector<MenuEntry> systemMenuEntries;
+    bool acceptsDrops = false;
     int focusedControl = -1;
     int takenCount = 0;
 };

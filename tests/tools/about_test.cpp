@@ -40,6 +40,12 @@ TEST_F(About, OpensWithItsTextsAndTheExpertControlsHidden) {
     }
 }
 
+TEST_F(About, OffersNoMenuEntryAndTakesNoFiles) {
+    openAbout(&openWindow());
+    EXPECT_TRUE(aboutHost.systemMenu().empty());
+    EXPECT_FALSE(aboutHost.takesDroppedFiles());
+}
+
 TEST_F(About, OkWithoutTouchingKeepsThePacketSize) {
     SetDataPacketSize(100);
     openAbout(nullptr);
@@ -124,7 +130,7 @@ TEST_F(About, TheWindowsAboutEntryOpensItWithTheBoardText) {
         queryOffered = nested.isControlShown(IdSyxIdButton);
         return IdCancel;
     });
-    loader.OnSystemCommand(0x10);
+    host.chooseSystemMenuEntry(IdAboutCommand);
     loader.OnSystemCommand(0xF060); // another system command: not the About entry
     EXPECT_EQ(host.modalRuns(), std::vector<int>{IdAboutDialog});
     EXPECT_EQ(shownBoardText, loader.boardInfoText);

@@ -1,5 +1,6 @@
 // The About dialog's identity query ("SyxId") against the simulated board, in virtual time.
 
+#include "buffer_shortage.h"
 #include "in_process_board.h"
 #include "mainwindow.h"
 #include "protocol.h"
@@ -21,10 +22,11 @@ protected:
 
     // The window over the board, then the About dialog with the expert controls revealed. The
     // window's own detection has run; the packet size starts at 128 as if set by hand since.
+    // The systems name no message host, as in the Qt program, whose window host comes later.
     void start(sim::BoardConfig config, sim::FaultPlan faults = {}) {
         bench = std::make_unique<sim::InProcessBoard>(
             sim::InProcessOptions{.config = config, .faults = faults});
-        systems = std::make_unique<LinkSystems>(bench->systems(&windowHost));
+        systems = std::make_unique<LinkSystems>(bench->systems());
         window = std::make_unique<LoaderDialog>(*systems);
         windowHost.open(*window);
         SetDataPacketSize(DefaultDataPacketSize);
@@ -106,6 +108,19 @@ TEST_F(IdentityQuery, AnInterfaceThatCannotOpenHasNoAnswer) {
     start(announces64);
     bench->midi().setPluggedIn(false);
     pressSyxId();
+    EXPECT_EQ(aboutHost.controlText(IdAboutBoardText), "No answer !");
+}
+
+TEST_F(IdentityQuery, ABufferShortageIsShownOverTheDialog) {
+    start(announces64);
+    {
+        const testing::BufferShortage shortage;
+        pressSyxId();
+    }
+    ASSERT_EQ(aboutHost.boxes().size(), 1u);
+    EXPECT_EQ(aboutHost.boxes()[0].text, "not enough memory for sys ex buffer");
+    EXPECT_EQ(aboutHost.boxes()[0].icon, MessageIcon::Error);
+    // Without the buffer the request cannot go out.
     EXPECT_EQ(aboutHost.controlText(IdAboutBoardText), "No answer !");
 }
 

@@ -25,6 +25,8 @@ TEST_F(ReadBack, StartsWithItsAddressAndLengthAndNoFile) {
     EXPECT_EQ(host.controlText(IdTargetFileText), "");
     EXPECT_FALSE(host.isControlShown(IdOk));
     EXPECT_FALSE(host.isControlShown(IdCancel));
+    EXPECT_TRUE(host.systemMenu().empty());
+    EXPECT_FALSE(host.takesDroppedFiles());
 }
 
 TEST_F(ReadBack, AsksForATargetWithASaveDialog) {

@@ -1,3 +1,4 @@
+#include "buffer_shortage.h"
 #include "protocol.h"
 #include "window_fixture.h"
 
@@ -45,6 +46,21 @@ TEST_F(Reboot, AFailedSendGoesUnreported) {
     host.click(IdRebootButton);
     EXPECT_TRUE(host.boxes().empty());
     EXPECT_FALSE(midi.inputOpen());
+}
+
+// The Qt program builds its window, and the window its link, before the window's host exists.
+TEST_F(Reboot, ABufferShortageIsShownOverAWindowBuiltBeforeItsHost) {
+    LinkSystems withoutHost{midi, serial, clock};
+    LoaderDialog loader(withoutHost);
+    host.open(loader);
+    {
+        const testing::BufferShortage shortage;
+        host.click(IdRebootButton);
+    }
+    ASSERT_EQ(host.boxes().size(), 1u);
+    EXPECT_EQ(host.boxes()[0].text, "not enough memory for sys ex buffer");
+    EXPECT_EQ(host.boxes()[0].caption, "");
+    EXPECT_EQ(host.boxes()[0].icon, MessageIcon::Error);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "app.h"
+#include "tools.h"
 #include "window_fixture.h"
 
 namespace boardload {
@@ -36,6 +37,14 @@ TEST_F(StartUp, TheWindowOpensShowingTheAddressGiven) {
         return IdOk;
     });
     EXPECT_EQ(shown, "0x4000");
+}
+
+TEST_F(StartUp, TheWindowOffersItsAboutEntryAndTakesDroppedFiles) {
+    openWindow();
+    const std::vector<testing::ScriptedHost::MenuEntry> menu{
+        {IdAboutCommand, "&About Tonquill Loader  ..."}};
+    EXPECT_EQ(host.systemMenu(), menu);
+    EXPECT_TRUE(host.takesDroppedFiles());
 }
 
 } // namespace
