@@ -62,8 +62,11 @@ std::string packetFailureReason(const PacketSending& last, boardload::LinkKind l
     }
 }
 
+// The board answers once it has erased the sectors (and the fault plan's extra time); the loader
+// hears that only within its erase wait, and sends the command again on NACK, 21 times at most.
 void expectErase(const Scenario& scenario, Expectation& expected) {
-    expected.sectors = boardload::sectorsTouched(expected.words, expected.base, 1);
+    expected.sectors =
+        boardload::sectorsTouched(expected.words, expected.base, boardload::MemoryTypeFlash);
     std::uint32_t longest = expected.sectors * 1000 + (expected.sectors <= 16 ? 2000 : 0);
     expected.eraseWaitMs = (expected.sectors - 1) * 1000 + 2 * longest;
     const sim::Reply reply =
