@@ -287,9 +287,6 @@ Scenario randomScenario(std::uint64_t seed, boardload::LinkKind link) {
     board.shortPacketForm = choice.shortForm;
     board.eraseMillisPerSector = draw.between(1, 60);
     board.answersBaudSwap = link == boardload::LinkKind::Serial && draw.chance(0.5);
-    // The simulated board drops back to 38400 baud after a quiet spell, even one it spends
-    // erasing; a slow erasure must not make it deaf to the packets that follow.
-    board.fastLineQuietMillis = 120'000;
     scenario.unnamedBoard = choice.unnamed;
     scenario.tablePacketSize = choice.tablePacketSize;
     if (link == boardload::LinkKind::Midi) {
