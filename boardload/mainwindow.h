@@ -60,7 +60,8 @@ public:
 
     // ---- The update (update.cpp) ----
     void OnUpdateButton();
-    void UploadFile(int progressBarId, int memoryTypeComboId);
+    // True when the whole file was written.
+    bool UploadFile(int progressBarId, int memoryTypeComboId);
     // Busy wait on the clock, stepping the bar once a second when one is given.
     void WaitWithProgress(std::uint32_t milliseconds, std::optional<int> progressBarId);
     bool PollAbort();
@@ -109,7 +110,7 @@ private:
 
     void BuildDeviceLists(bool firstTime);
     void ProposeDestination(std::uint32_t address);
-    void RunFirmwareRestartCheck();
+    void RunFirmwareRestartCheck(bool transferSucceeded);
     MessageResult Warn(const std::string& text, const std::string& caption, MessageButtons buttons);
 
     LinkSystems systems;

@@ -77,7 +77,7 @@ void LoaderDialog::OnUpdateButton() {
     SetInterfaceControlsEnabled(false);
     window.focusDialog();
 
-    UploadFile(IdProgressBar, IdMemoryTypeCombo);
+    bool written = UploadFile(IdProgressBar, IdMemoryTypeCombo);
 
     SetInterfaceControlsEnabled(true);
     if (memoryTypeWasEnabled) {
@@ -89,12 +89,14 @@ void LoaderDialog::OnUpdateButton() {
         window.enableControl(id, true);
     }
     link.Close();
+    // Also after a failed transfer: a board restarting on its new firmware may never answer
+    // the last packet.
     if (firmwareUpdatePending) {
-        RunFirmwareRestartCheck();
+        RunFirmwareRestartCheck(written);
     }
 }
 
-void LoaderDialog::RunFirmwareRestartCheck() {
+void LoaderDialog::RunFirmwareRestartCheck(bool transferSucceeded) {
     int oldMajor = board.boardFwMajor;
     int oldMinor = board.boardFwMinor;
     host().setControlText(IdStatusBox, LoadString(125));
@@ -114,8 +116,14 @@ void LoaderDialog::RunFirmwareRestartCheck() {
         int newMinor = board.boardFwMinor;
         if (newMajor != -1 && newMinor != -1) {
             bool downgrade = newMajor < oldMajor || (newMajor == oldMajor && newMinor < oldMinor);
-            report = format(LoadString(downgrade ? 127 : 126).c_str(), oldMajor, oldMinor, newMajor,
-                            newMinor);
+            bool unchanged = newMajor == oldMajor && newMinor == oldMinor;
+            // An unchanged version after a failed transfer is the old firmware still running,
+            // not a successful upgrade.
+            report = !transferSucceeded && unchanged
+                         ? format("Firmware not updated: the board still runs %d.%02d", newMajor,
+                                  newMinor)
+                         : format(LoadString(downgrade ? 127 : 126).c_str(), oldMajor, oldMinor,
+                                  newMajor, newMinor);
             break;
         }
         report = LoadString(177);
@@ -196,7 +204,7 @@ std::string LoaderDialog::Transfer::result(std::int64_t end) const {
     return text;
 }
 
-void LoaderDialog::UploadFile(int progressBarId, int memoryTypeComboId) {
+bool LoaderDialog::UploadFile(int progressBarId, int memoryTypeComboId) {
     DialogHost& window = host();
     // The buffer holds at most MaxPacketWords words.
     packetSize = std::clamp(DataPacketSize(), MinDataPacketSize, MaxDataPacketSize);
@@ -207,7 +215,7 @@ void LoaderDialog::UploadFile(int progressBarId, int memoryTypeComboId) {
     if (!transfer.file.open(filePath, ShareMode::DenyNone)) {
         window.setControlText(IdStatusBox, LoadString(107));
         window.showControl(progressBarId, false);
-        return;
+        return false;
     }
     std::uint64_t fileLength = transfer.file.length();
     std::uint16_t postUploadSelection = ComputePostUploadSelection(transfer.file);
@@ -220,15 +228,16 @@ void LoaderDialog::UploadFile(int progressBarId, int memoryTypeComboId) {
         window.setControlText(
             IdStatusBox, format("%s\n%s: nothing was sent.", transfer.fileName.c_str(), refusal));
         window.showControl(progressBarId, false);
-        return;
+        return false;
     }
     transfer.words = static_cast<std::uint32_t>((fileLength + 1) / 2);
     transfer.odd = (fileLength & 1) != 0;
     link.DiscardInput();
     link.AllocSysExBuffers();
 
-    if (ChangeSerialSpeed(transfer) && IdentifyForTransfer(transfer) && EraseRange(transfer) &&
-        SendPackets(transfer)) {
+    bool written = ChangeSerialSpeed(transfer) && IdentifyForTransfer(transfer) &&
+                   EraseRange(transfer) && SendPackets(transfer);
+    if (written) {
         if (postUploadSelection != 0) {
             SelectBankProgram(link, postUploadSelection);
         }
@@ -239,6 +248,7 @@ void LoaderDialog::UploadFile(int progressBarId, int memoryTypeComboId) {
     transfer.file.close();
     window.showControl(progressBarId, false);
     link.FreeSysExBuffers();
+    return written;
 }
 
 bool LoaderDialog::ChangeSerialSpeed(Transfer& transfer) {

@@ -4,6 +4,8 @@
 #include "boardload/protocol.h"
 #include "field_decoding.h"
 
+#include <algorithm>
+
 namespace sim {
 
 namespace {
@@ -493,8 +495,10 @@ void SimBoard::watchFastLine() {
         if (listenSpeed != SerialSpeed::Baud115200) {
             return;
         }
-        if (timeline.nowMicros() - lastHeardMicros >=
-            millisToMicros(settings.fastLineQuietMillis)) {
+        // An erase keeps the board busy: the line is quiet only from its end on.
+        const std::uint64_t since = std::max(lastHeardMicros, busyUntil);
+        const std::uint64_t now = timeline.nowMicros();
+        if (now >= since && now - since >= millisToMicros(settings.fastLineQuietMillis)) {
             fallBackToStandardSpeed("the line was quiet");
         } else {
             watchFastLine();

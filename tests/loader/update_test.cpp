@@ -314,6 +314,47 @@ TEST_F(UpdateTest, RetryWritesFirmwareAtZeroWithoutAskingAgain) {
     EXPECT_EQ(record().erasures.at(0).address, 0x4000000u);
 }
 
+TEST_F(UpdateTest, FailedFirmwareTransferClaimsNoUpgradeButARestartCounts) {
+    struct Case {
+        const char* what;
+        sim::FaultPlan faults;
+        bool unplugWhileRestarting;
+        const char* result;
+        std::string report;
+    };
+    const Case cases[] = {
+        {"second packet aborted",
+         {.packetFaults = {{2, sim::Reply::withStatus(sim::Reply::StatusAbort)}}},
+         false,
+         "Board aborts operation !",
+         "Firmware not updated: the board still runs 1.05"},
+        {"erase aborted",
+         {.eraseReply = sim::Reply::withStatus(sim::Reply::StatusAbort)},
+         false,
+         "Trouble in Flash erasing!",
+         "Firmware not updated: the board still runs 1.05"},
+        // The board restarts on the new image before its last answer gets out.
+        {"last answer lost in the restart",
+         {},
+         true,
+         "! Timeout encountered !",
+         "Firmware upgrade successful (1.05 -> 2.01)"},
+    };
+    for (const Case& c : cases) {
+        startBoard(firmwareBoard(), c.faults, c.unplugWhileRestarting);
+        host = ScriptedHost();
+        window.reset();
+        openWindow();
+        upload("fw.bin", firmwareImage("V2.01", 0x300));
+        // The result line, before the restart check refreshes the status box.
+        const auto& texts = host.texts(IdStatusBox);
+        EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [&](const std::string& text) {
+            return text.find(c.result) != std::string::npos;
+        })) << c.what;
+        EXPECT_EQ(boxTexts(), (std::vector<std::string>{LoadString(112), c.report})) << c.what;
+    }
+}
+
 TEST_F(UpdateTest, FailuresShowTheirReason) {
     using sim::Reply;
     const std::string name = "data.bin";

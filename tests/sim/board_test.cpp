@@ -387,6 +387,18 @@ TEST(SimBoardBaudSwap, FallsBackWhenTheLineStaysQuiet) {
     EXPECT_EQ(direct.board.serialSpeed(), Slow);
 }
 
+TEST(SimBoardBaudSwap, ALongEraseIsNoQuietLine) {
+    DirectBoard direct({.answersBaudSwap = true, .fastLineQuietMillis = 5000},
+                       {.slowEraseMillis = 8000}, boardload::LinkKind::Serial);
+    direct.exchange(BaudSwap);
+    const Bytes erase = eraseCommand(direct.identity, 0x8000, 0x80);
+    direct.line.receive(erase.data(), erase.size(), Fast);
+    direct.clock.advance(12'000'000);
+    EXPECT_EQ(direct.board.serialSpeed(), Fast) << "the board was busy, not left alone";
+    direct.send(IdentityRequest, Fast);
+    EXPECT_EQ(direct.output.take().size(), 2u); // the erase's answer, then the identity reply
+}
+
 TEST(SimBoardBaudSwap, NotAnsweredWhenNotConfiguredOrOnMidi) {
     DirectBoard serial({}, {}, boardload::LinkKind::Serial);
     EXPECT_THAT(serial.exchange(BaudSwap), IsEmpty());
