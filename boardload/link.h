@@ -3,14 +3,14 @@
 // port. The systems underneath (RtMidi, termios, the simulated board, test doubles) plug in
 // through MidiSystem and SerialSystem; BoardLink is written once over them.
 
+#include "framework.h"
+
 #include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
-
-#include "framework.h"
 
 namespace boardload {
 
@@ -81,6 +81,41 @@ public:
     virtual std::unique_ptr<SerialPort> open(unsigned portNumber) = 0;
 };
 
+// ---- Link selector -----------------------------------------------------------------------------
+
+// Bits 0..3 of a selector: what the link talks through. Any other value opens nothing.
+enum class LinkKind : std::uint8_t { None = 0, Midi = 1, Serial = 2 };
+
+constexpr std::uint32_t LinkKindMidi = 1;
+constexpr std::uint32_t LinkKindSerial = 2;
+
+// Bits 0..3 as a kind; values other than 1 and 2 are LinkKind::None.
+LinkKind linkKindOf(std::uint32_t selector);
+// Bits 4..11: the MIDI output index, or the serial port number.
+constexpr unsigned selectorOutput(std::uint32_t selector) {
+    return (selector >> 4) & 0xFF;
+}
+// Bits 12..19: the MIDI input index.
+constexpr unsigned selectorInput(std::uint32_t selector) {
+    return (selector >> 12) & 0xFF;
+}
+
+constexpr std::uint32_t makeMidiSelector(unsigned outputIndex, unsigned inputIndex) {
+    return LinkKindMidi | ((outputIndex & 0xFF) << 4) | ((inputIndex & 0xFF) << 12);
+}
+constexpr std::uint32_t makeSerialSelector(unsigned portNumber) {
+    return LinkKindSerial | ((portNumber & 0xFF) << 4);
+}
+
+// The second argument of Open, used by serial links only.
+constexpr std::uint16_t SpeedUntouched = 0; // leave the port's settings alone (probing)
+constexpr std::uint16_t SpeedStandard = 1;  // 1..255: 38400 baud
+constexpr std::uint16_t SpeedFast = 256;    // 256 and more: 115200 baud
+
+// The number of bytes of a short MIDI message that begins with this status byte; 0 when the
+// byte is no status byte (short sends carry no running status).
+std::size_t shortMessageLength(std::uint8_t status);
+
 // What a link needs from its surroundings. The message host shows the buffer-allocation
 // failures; without one they are written to stderr.
 struct LinkSystems {
@@ -88,6 +123,108 @@ struct LinkSystems {
     SerialSystem& serial;
     Clock& clock;
     DialogHost* messages = nullptr;
+};
+
+// ---- The input ring ------------------------------------------------------------------------
+
+// The 64-byte ring between the MIDI input thread (the only producer) and the window's thread
+// (the only consumer). One-byte indices, no lock: the producer stores a slot before it publishes
+// ringWrite, the consumer takes a slot before it publishes ringRead. It holds 63 unread bytes;
+// a byte that finds it full is dropped.
+class InputRing final : public MidiInputSink {
+public:
+    static constexpr std::size_t Size = 64;
+
+    InputRing();
+
+    // Producer side (OnMidiInput): a short message reaches the ring as its status byte alone,
+    // every byte of a system exclusive message reaches it in order.
+    void onShortMessage(std::uint32_t packed) override;
+    void onLongMessage(const std::uint8_t* bytes, std::size_t count) override;
+    // False when the ring was full and the byte was dropped.
+    bool push(std::uint8_t byte);
+
+    // Consumer side.
+    bool pop(std::uint8_t& byte);
+    std::size_t available() const;
+    // Drops every unread byte.
+    void discard();
+    // Both indices to 0; only while no producer runs.
+    void reset();
+
+private:
+    std::array<std::uint8_t, Size> inputRing;
+    std::atomic<std::uint8_t> ringRead{0};
+    std::atomic<std::uint8_t> ringWrite{0};
+};
+
+// ---- The link --------------------------------------------------------------------------------
+
+// The longest message: a 256-word data packet.
+constexpr std::size_t SysExBufferSize = 782;
+
+// The usual order of use: Open, DiscardInput, AllocSysExBuffers, sends and waits,
+// FreeSysExBuffers, Close. Used by one thread; only the MIDI input runs beside it. Destroying a
+// link closes it and frees its buffers.
+class BoardLink {
+public:
+    explicit BoardLink(const LinkSystems& systems);
+    virtual ~BoardLink();
+    BoardLink(const BoardLink&) = delete;
+    BoardLink& operator=(const BoardLink&) = delete;
+
+    // Called on a closed link. A failed Open leaves nothing of its own open. A selector of any
+    // other kind opens nothing and succeeds: its sends fail and its reads time out.
+    bool Open(std::uint32_t selector, std::uint16_t speed);
+    // Does nothing on a closed link. Waits until written bytes have gone out; the output
+    // buffers stay.
+    void Close();
+    // Needed before SendLong on a MIDI link; a failure is shown in an error box.
+    bool AllocSysExBuffers();
+    void FreeSysExBuffers();
+
+    // One long message (at most SysExBufferSize bytes), or one port write.
+    bool SendLong(const std::uint8_t* bytes, std::size_t count);
+    // One short message of 1..4 bytes, or one port write.
+    bool SendShort(const std::uint8_t* bytes, std::size_t count);
+    // Serial: one port read of up to count bytes, true when the read succeeded. MIDI: bytes from
+    // the ring until count or timeoutMs, true when the deadline did not pass.
+    bool ReadBytes(std::uint8_t* destination, std::size_t count, std::size_t& got);
+    // MIDI: drops unread input. Serial: waits until written bytes have left the port.
+    void DiscardInput();
+    // The output device's name (serial: "COM%d") while open, else the empty text.
+    std::string DeviceName() const;
+    // Ignored while the link is closed.
+    void SetTimeout(std::int32_t milliseconds);
+
+    // What the protocol's waits read.
+    bool isOpen() const { return open; }
+    LinkKind kind() const { return isOpen() ? linkKindOf(openSelector) : LinkKind::None; }
+    std::uint32_t selector() const { return openSelector; }
+    std::int32_t timeoutMs() const { return timeout; }
+    Clock& clock() const { return systems.clock; }
+    // MIDI: one byte of the ring, false while it is empty.
+    bool TakeInputByte(std::uint8_t& byte);
+    // MIDI: how many unread bytes the ring holds now.
+    std::size_t InputAvailable() const;
+    bool hasSysExBuffers() const { return outputBuffer != nullptr; }
+
+private:
+    bool openMidi(std::uint32_t selector);
+    bool openSerial(std::uint32_t selector, std::uint16_t speed);
+    void showAllocationFailure(const char* text);
+
+    LinkSystems systems;
+    std::int32_t timeout = 0;
+    std::string outputName;
+    std::string inputName;
+    std::unique_ptr<std::uint8_t[]> outputBuffer;
+    InputRing ring;
+    std::unique_ptr<SerialPort> port;
+    std::unique_ptr<MidiInputPort> midiInput;
+    std::unique_ptr<MidiOutputPort> midiOutput;
+    std::uint32_t openSelector = 0;
+    bool open = false;
 };
 
 } // namespace boardload
