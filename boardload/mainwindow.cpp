@@ -1,0 +1,381 @@
+#include "mainwindow.h"
+
+#include "resources.h"
+
+#include <cstdio>
+#include <vector>
+
+namespace boardload {
+
+namespace {
+
+constexpr unsigned serialPortsProbed = 10;
+
+// The first device whose name marks a board's own USB interface, and the first of the
+// alternative keyboard interface; a device may be both.
+struct DevicePreference {
+    int preferred = -1;
+    int alternative = -1;
+};
+
+std::string upperCase(std::string text) {
+    for (char& c : text) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 'a' + 'A');
+        }
+    }
+    return text;
+}
+
+void notePreference(DevicePreference& found, int index, const std::string& name) {
+    std::string upper = upperCase(name);
+    auto contains = [&](const char* fragment) { return upper.find(fragment) != std::string::npos; };
+    if (found.preferred < 0 &&
+        (contains("-DK") || contains("-SDK") || contains("-EK") || contains("USB"))) {
+        found.preferred = index;
+    }
+    if (found.alternative < 0 && contains("VMK31")) {
+        found.alternative = index;
+    }
+}
+
+// A remembered selection survives a rebuild only while it still names an existing entry.
+bool keepsRemembered(bool keep, int remembered, int count) {
+    return keep && remembered != -1 && remembered < count;
+}
+
+// The port number of a serial combo entry "COM<n>".
+std::optional<unsigned> portNumberOf(const std::string& entry) {
+    unsigned number = 0;
+    char rest = 0;
+    if (std::sscanf(entry.c_str(), "COM%u%c", &number, &rest) != 1 || number > 0xFF) {
+        return std::nullopt;
+    }
+    return number;
+}
+
+// Receives nothing worth keeping: the open test only proves that the input can be opened.
+class DiscardingSink final : public MidiInputSink {
+public:
+    void onShortMessage(std::uint32_t /*packed*/) override {}
+    void onLongMessage(const std::uint8_t* /*bytes*/, std::size_t /*count*/) override {}
+};
+
+} // namespace
+
+LoaderDialog::LoaderDialog(LinkSystems& linkSystems)
+    : Dialog(IdLoaderDialog), link(linkSystems), systems(linkSystems) {}
+
+bool LoaderDialog::OnInitDialog() {
+    packetSize = DefaultDataPacketSize;
+    SetDataPacketSize(DefaultDataPacketSize);
+    BuildDeviceLists(true);
+    linkSelector = 0;
+    maxDestinationAddress = 0x2000000;
+
+    DialogHost& window = host();
+    window.comboClear(IdMemoryTypeCombo);
+    window.comboAdd(IdMemoryTypeCombo, LoadString(145));
+    window.comboAdd(IdMemoryTypeCombo, LoadString(146));
+    window.comboSelect(IdMemoryTypeCombo, 1);
+    window.setControlText(IdDestinationField,
+                          format("0x%lx", static_cast<unsigned long>(destinationAddress)));
+
+    boardInfoText.clear();
+    keepDeviceChoice = 0;
+    comPortIndex = midiOutIndex = midiInIndex = -1;
+    DetectBoard();
+    interfaceControlsEnabled = true;
+    RefreshFileState(filePath.empty() ? validateDestination : proposeFromHeader);
+    return true;
+}
+
+void LoaderDialog::OnCommand(int controlId, Notification notification) {
+    if (notification == Notification::SelectionChanged) {
+        if (controlId == IdMidiOutCombo || controlId == IdMidiInCombo ||
+            controlId == IdSerialCombo) {
+            DetectBoard();
+        }
+        return;
+    }
+    switch (controlId) {
+    case IdBrowseButton:
+    case IdFileNameLine:
+        BrowseForFile();
+        break;
+    case IdMidiRadio:
+        OnMidiInterfaceClicked();
+        break;
+    case IdSerialRadio:
+        OnSerialInterfaceClicked();
+        break;
+    case IdRefreshButton:
+        RebuildDeviceLists();
+        break;
+    case IdMidiOpenTest:
+        TestMidiInputOpen();
+        break;
+    case IdUpdateButton:
+        OnUpdateButton();
+        break;
+    default:
+        break;
+    }
+}
+
+void LoaderDialog::OnFilesDropped(const std::vector<std::string>& paths) {
+    if (paths.empty()) {
+        return;
+    }
+    const std::string& path = paths.front();
+    std::size_t first = path.find_first_not_of("\" ");
+    std::size_t last = path.find_last_not_of("\" ");
+    filePath = first == std::string::npos ? std::string() : path.substr(first, last - first + 1);
+    InspectChosenFile();
+    RefreshFileState(proposeFromHeader);
+}
+
+void LoaderDialog::BuildDeviceLists(bool firstTime) {
+    DialogHost& window = host();
+    bool keep = !firstTime && keepDeviceChoice == keepChoiceMark;
+    MidiSystem& midi = systems.midi;
+
+    auto fillMidiList = [&](int comboId, unsigned count, bool inputs, int remembered,
+                            unsigned noneText) {
+        DevicePreference found;
+        window.comboClear(comboId);
+        if (count == 0) {
+            window.comboAdd(comboId, LoadString(noneText));
+        }
+        for (unsigned i = 0; i < count; ++i) {
+            std::string name = inputs ? midi.inputName(i) : midi.outputName(i);
+            window.comboAdd(comboId, name);
+            notePreference(found, static_cast<int>(i), name);
+        }
+        window.comboSelect(
+            comboId, keepsRemembered(keep, remembered, static_cast<int>(count)) ? remembered : 0);
+        return found;
+    };
+    unsigned inputCount = midi.inputCount();
+    unsigned outputCount = midi.outputCount();
+    DevicePreference inputs = fillMidiList(IdMidiInCombo, inputCount, true, midiInIndex, 113);
+    DevicePreference outputs = fillMidiList(IdMidiOutCombo, outputCount, false, midiOutIndex, 102);
+
+    window.comboClear(IdSerialCombo);
+    BoardLink probe(systems);
+    int ports = 0;
+    for (unsigned port = 1; port <= serialPortsProbed; ++port) {
+        if (probe.Open(port << 4 | LinkKindSerial, 0)) {
+            window.comboAdd(IdSerialCombo, probe.DeviceName());
+            probe.Close();
+            ++ports;
+        }
+    }
+    if (ports == 0) {
+        window.comboClear(IdSerialCombo);
+        window.comboAdd(IdSerialCombo, LoadString(116));
+    }
+    window.comboSelect(IdSerialCombo,
+                       keepsRemembered(keep, comPortIndex, ports) ? comPortIndex : 0);
+
+    auto selectPreferredPair = [&] {
+        if (outputs.preferred >= 0 && inputs.preferred >= 0) {
+            window.comboSelect(IdMidiOutCombo, outputs.preferred);
+            window.comboSelect(IdMidiInCombo, inputs.preferred);
+        } else if (outputs.alternative >= 0 && inputs.alternative >= 0) {
+            window.comboSelect(IdMidiOutCombo, outputs.alternative);
+            window.comboSelect(IdMidiInCombo, inputs.alternative);
+        }
+    };
+    auto checkInterface = [&](int radioId) {
+        window.setChecked(IdMidiRadio, radioId == IdMidiRadio);
+        window.setChecked(IdSerialRadio, radioId == IdSerialRadio);
+    };
+
+    if (inputCount > 0 && outputCount > 0) {
+        window.enableControl(IdMidiRadio, true);
+        if (firstTime) {
+            checkInterface(IdMidiRadio);
+            selectPreferredPair();
+        } else {
+            if (!keep) {
+                selectPreferredPair();
+            }
+            if (ports == 0) {
+                checkInterface(IdMidiRadio);
+                window.enableControl(IdMidiOutCombo, true);
+                window.enableControl(IdMidiInCombo, true);
+            }
+        }
+    } else {
+        window.enableControl(IdMidiRadio, false);
+        if (firstTime && ports == 0) {
+            window.enableControl(IdUpdateButton, false);
+        }
+        if (!firstTime) {
+            window.setChecked(IdMidiRadio, false);
+        }
+        if (ports > 0) {
+            checkInterface(IdSerialRadio);
+            window.enableControl(IdSerialRadio, true);
+            window.enableControl(IdSerialCombo, true);
+        }
+    }
+    if (ports == 0) {
+        window.setChecked(IdSerialRadio, false);
+        window.enableControl(IdSerialRadio, false);
+    }
+}
+
+void LoaderDialog::RebuildDeviceLists() {
+    BuildDeviceLists(false);
+    linkSelector = 0;
+    DetectBoard();
+}
+
+bool LoaderDialog::ComposeLinkSelector() {
+    DialogHost& window = host();
+    bool keep = keepDeviceChoice == keepChoiceMark;
+    std::optional<std::uint32_t> composed;
+    if (window.isChecked(IdMidiRadio)) {
+        int outputs = window.comboCount(IdMidiOutCombo);
+        int inputs = window.comboCount(IdMidiInCombo);
+        if (!keepsRemembered(keep, midiOutIndex, outputs)) {
+            midiOutIndex = window.comboSelection(IdMidiOutCombo);
+        }
+        if (!keepsRemembered(keep, midiInIndex, inputs)) {
+            midiInIndex = window.comboSelection(IdMidiInCombo);
+        }
+        window.enableControl(IdSerialCombo, false);
+        window.showControl(IdSerialCombo, false);
+        // Only four bits carry the output: output 16 + n is reached as output n.
+        composed = LinkKindMidi | (static_cast<std::uint32_t>(midiOutIndex) & 0xF) << 4 |
+                   (static_cast<std::uint32_t>(midiInIndex) & 0xFF) << 12 |
+                   (static_cast<std::uint32_t>(outputs + inputs) & 0xFFF) << 20;
+    } else if (window.isChecked(IdSerialRadio)) {
+        if (!keepsRemembered(keep, comPortIndex, window.comboCount(IdSerialCombo))) {
+            comPortIndex = window.comboSelection(IdSerialCombo);
+        }
+        window.showControl(IdSerialCombo, true);
+        if (std::optional<unsigned> port =
+                portNumberOf(window.comboItem(IdSerialCombo, comPortIndex))) {
+            composed = LinkKindSerial | *port << 4;
+        }
+    }
+    if (!composed || *composed == linkSelector) {
+        return false;
+    }
+    linkSelector = *composed;
+    return true;
+}
+
+bool LoaderDialog::DetectBoard() {
+    if (!ComposeLinkSelector()) {
+        return false;
+    }
+    DialogHost& window = host();
+    board.firmwareUpdateAllowed = false;
+    board.writeBaseOverride = 0;
+    board.boardFwMajor = board.boardFwMinor = -1;
+    memoryTypeIndex = MemoryTypeUndecided;
+    shortPacketForm = false;
+
+    bool opened = link.Open(linkSelector, 1);
+    if (!opened) {
+        boardInfoText = LoadString(176);
+    } else {
+        link.DiscardInput();
+        link.AllocSysExBuffers();
+        BoardIdentity identity;
+        if (!RequestIdentity(link, identity)) {
+            boardInfoText = LoadString(178);
+            window.enableControl(IdMemoryTypeCombo, true);
+        } else {
+            std::string name =
+                InterpretIdentity(identity, destinationAddress, board,
+                                  {&packetSize, &memoryTypeIndex, &shortPacketForm}, window);
+            if (packetSize != DataPacketSize()) {
+                SetDataPacketSize(packetSize);
+            }
+            if (!name.empty()) {
+                window.comboSelect(IdMemoryTypeCombo, memoryTypeIndex);
+                window.enableControl(IdMemoryTypeCombo, false);
+            } else {
+                window.enableControl(IdMemoryTypeCombo, true);
+            }
+            boardInfoText = BuildBoardDescription(identity, name);
+            if (shortPacketForm) {
+                SendPostIdentifyNotice(link, 0);
+            }
+        }
+        link.FreeSysExBuffers();
+    }
+    link.Close();
+    RefreshFileState(0);
+    return opened;
+}
+
+void LoaderDialog::SetInterfaceControlsEnabled(bool enabled) {
+    if (enabled == interfaceControlsEnabled) {
+        return;
+    }
+    // Restores what each control was, so that a radio without devices stays disabled.
+    for (int id : {IdMidiRadio, IdSerialRadio, IdMidiOutCombo, IdMidiInCombo, IdSerialCombo,
+                   IdRefreshButton}) {
+        if (!enabled) {
+            interfaceStatesBeforeBusy[id] = host().isControlEnabled(id);
+            host().enableControl(id, false);
+        } else {
+            auto before = interfaceStatesBeforeBusy.find(id);
+            host().enableControl(id, before == interfaceStatesBeforeBusy.end() || before->second);
+        }
+    }
+    interfaceControlsEnabled = enabled;
+    ComposeLinkSelector();
+}
+
+void LoaderDialog::OnMidiInterfaceClicked() {
+    if ((linkSelector & 0xF) == LinkKindMidi) {
+        return;
+    }
+    host().enableControl(IdMidiOutCombo, true);
+    host().enableControl(IdMidiInCombo, true);
+    DetectBoard();
+}
+
+void LoaderDialog::OnSerialInterfaceClicked() {
+    if ((linkSelector & 0xF) == LinkKindSerial) {
+        return;
+    }
+    host().enableControl(IdMidiOutCombo, false);
+    host().enableControl(IdMidiInCombo, false);
+    host().enableControl(IdSerialCombo, true);
+    DetectBoard();
+}
+
+void LoaderDialog::BrowseForFile() {
+    RefreshFileState(0);
+    FileDialogRequest request;
+    request.filter = "Tonquill Presets/Soundbanks|*.TQP;*.TQB|Tonquill Q4 Preset Files "
+                     "(*.TQP)|*.TQP|Tonquill Q4 Soundbank Files (*.TQB)|*.TQB|All Files "
+                     "(*.*)|*.*||";
+    request.resizable = true;
+    if (std::optional<std::string> chosen = host().fileDialog(request)) {
+        filePath = *chosen;
+        InspectChosenFile();
+        RefreshFileState(proposeFromHeader);
+    }
+}
+
+void LoaderDialog::TestMidiInputOpen() {
+    ComposeLinkSelector();
+    if ((linkSelector & 0xF) != LinkKindMidi) {
+        host().messageBox("Not a MIDI interface selected !\nopen/Close test not done !", "",
+                          MessageButtons::Ok, MessageIcon::None);
+        return;
+    }
+    DiscardingSink sink;
+    systems.midi.openInput((linkSelector >> 12) & 0xFF, sink).reset();
+}
+
+} // namespace boardload

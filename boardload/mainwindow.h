@@ -1,0 +1,104 @@
+#pragma once
+// The loader's main window: the interface and device choice, the detected board, the memory
+// type, the destination and the file, and the Update that writes the file into the board. Its
+// file analysis lives in fileanalysis.cpp, its update procedure in update.cpp.
+
+#include "framework.h"
+#include "link.h"
+#include "protocol.h"
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+
+namespace boardload {
+
+// Controls of the loader window (dialog 102).
+constexpr int IdMidiRadio = 1000;
+constexpr int IdSerialRadio = 1001;
+constexpr int IdSerialCombo = 1002;
+constexpr int IdUpdateButton = 1008;
+constexpr int IdProgressBar = 1009;
+constexpr int IdBrowseButton = 1010;
+constexpr int IdDestinationField = 1011;
+constexpr int IdDestinationLabel = 1012;
+constexpr int IdMidiOutCombo = 1016;
+constexpr int IdMidiInCombo = 1017;
+constexpr int IdMemoryTypeCombo = 1018;
+constexpr int IdStatusBox = 1021;
+constexpr int IdFileNameLine = 1022;
+constexpr int IdMidiOpenTest = 1023;
+constexpr int IdRefreshButton = 1025;
+constexpr int IdBoardInfo = 1028;
+constexpr int IdReadBackButton = 1029;
+constexpr int IdRebootButton = 1034;
+
+class LoaderDialog : public Dialog {
+public:
+    explicit LoaderDialog(LinkSystems& systems);
+
+    bool OnInitDialog() override;
+    void OnCommand(int controlId, Notification notification) override;
+    void OnFilesDropped(const std::vector<std::string>& paths) override;
+
+    // ---- Interface and board (mainwindow.cpp) ----
+    bool ComposeLinkSelector();
+    bool DetectBoard();
+    void RebuildDeviceLists();
+    void SetInterfaceControlsEnabled(bool enabled);
+    void BrowseForFile();
+    void OnMidiInterfaceClicked();
+    void OnSerialInterfaceClicked();
+    void TestMidiInputOpen();
+
+    // ---- The chosen file (fileanalysis.cpp) ----
+    void InspectChosenFile();
+    bool RefreshFileState(unsigned flags);
+    bool CheckBeforeUpdate();
+
+    // ---- The update (update.cpp) ----
+    void OnUpdateButton();
+    void UploadFile(int progressBarId, int memoryTypeComboId);
+    // Busy wait on the clock, stepping the bar once a second when one is given.
+    void WaitWithProgress(std::uint32_t milliseconds, std::optional<int> progressBarId);
+    bool PollAbort();
+
+    static constexpr unsigned validateDestination = 1;
+    static constexpr unsigned proposeFromHeader = 2;
+    static constexpr std::uint32_t keepChoiceMark = 0xD0EF;
+
+    // ---- Window state; the start-up sets filePath and destinationAddress before the run ----
+    bool interfaceControlsEnabled = true;
+    std::uint32_t destinationAddress = 0;
+    std::uint32_t maxDestinationAddress = 0x2000000;
+    std::string filePath;
+    std::uint16_t memoryTypeIndex = 1;
+    std::uint32_t linkSelector = 0;
+    BoardLink link;
+    std::string boardInfoText;
+    // firmwareUpdateAllowed, writeBaseOverride, boardFwMajor and boardFwMinor, as the last
+    // identification left them.
+    BoardState board;
+    bool firmwareUpdatePending = false;
+    std::uint32_t keepDeviceChoice = 0;
+    int fileFwMinor = 0;
+    int fileFwMajor = 0;
+    std::uint32_t packetSize = DefaultDataPacketSize;
+    bool shortPacketForm = false;
+    int midiInIndex = -1;
+    int midiOutIndex = -1;
+    int comPortIndex = -1;
+
+private:
+    void BuildDeviceLists(bool firstTime);
+    void ProposeDestination(std::uint32_t address);
+    void RunFirmwareRestartCheck();
+    MessageResult Warn(const std::string& text, const std::string& caption, MessageButtons buttons);
+
+    LinkSystems& systems;
+    // Enable states of the interface controls noted when the transfer disabled them.
+    std::map<int, bool> interfaceStatesBeforeBusy;
+};
+
+} // namespace boardload

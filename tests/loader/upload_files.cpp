@@ -1,0 +1,94 @@
+#include "upload_files.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <stdexcept>
+
+namespace boardload::testing {
+
+TempFolder::TempFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "tq-loader-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+        throw std::runtime_error("cannot make a temporary folder");
+    }
+    folder = pattern;
+}
+
+TempFolder::~TempFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+}
+
+std::string TempFolder::write(const std::string& name, const Bytes& bytes) const {
+    std::string path = pathOf(name);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    return path;
+}
+
+void putU16(Bytes& bytes, std::size_t offset, std::uint16_t value) {
+    bytes.at(offset) = static_cast<std::uint8_t>(value);
+    bytes.at(offset + 1) = static_cast<std::uint8_t>(value >> 8);
+}
+
+void putU32(Bytes& bytes, std::size_t offset, std::uint32_t value) {
+    putU16(bytes, offset, static_cast<std::uint16_t>(value));
+    putU16(bytes, offset + 2, static_cast<std::uint16_t>(value >> 16));
+}
+
+void putText(Bytes& bytes, std::size_t offset, const std::string& text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        bytes.at(offset + i) = static_cast<std::uint8_t>(text[i]);
+    }
+}
+
+Bytes firmwareImage(const std::string& version, std::size_t size, bool soundChecksum) {
+    Bytes image = plainData(size);
+    putText(image, 0, "RD");
+    putText(image, 22, "TQFIRMWARE");
+    putText(image, 32, version);
+    sealFirmware(image);
+    if (!soundChecksum) {
+        ++image[38];
+    }
+    return image;
+}
+
+void sealFirmware(Bytes& image) {
+    putU16(image, 38, 0);
+    std::uint16_t sum = 0;
+    for (std::size_t i = 0; i + 1 < image.size(); i += 2) {
+        sum = static_cast<std::uint16_t>(sum + (image[i] | image[i + 1] << 8));
+    }
+    putU16(image, 38, static_cast<std::uint16_t>(0x10000 - sum));
+}
+
+Bytes presetFile() {
+    Bytes preset(116, 0);
+    putU32(preset, 0, 0x0001F6B9);
+    for (std::size_t record = 1; record < 27; ++record) {
+        putU32(preset, 4 * record, static_cast<std::uint32_t>(0x0040F600 | record));
+    }
+    putU32(preset, 108, 0xEEEEFFFF);
+    putU32(preset, 112, 0xFFFFFFFF);
+    return preset;
+}
+
+Bytes bankFile(std::uint32_t destination, const std::string& formatTag) {
+    Bytes bank(1024, 0);
+    putText(bank, 0, "Bank");
+    putU32(bank, 4, destination);
+    putText(bank, 146, formatTag);
+    return bank;
+}
+
+Bytes plainData(std::size_t size) {
+    Bytes data(size);
+    for (std::size_t i = 0; i < size; ++i) {
+        data[i] = static_cast<std::uint8_t>(i * 7 + 1);
+    }
+    return data;
+}
+
+} // namespace boardload::testing

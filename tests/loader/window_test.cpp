@@ -1,0 +1,499 @@
+// The loader window without a board behind its devices: device lists and the automatic choice,
+// interface choice, detection failures, the file name line, the status box, dropped and browsed
+// files, the destination check and the checks before an update.
+
+#include "fileanalysis.h"
+#include "mainwindow.h"
+#include "quiet_devices.h"
+#include "resources.h"
+#include "scripted_host.h"
+#include "upload_files.h"
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace boardload::testing {
+namespace {
+
+class LoaderWindowTest : public ::testing::Test {
+protected:
+    LoaderDialog& openWindow() {
+        window = std::make_unique<LoaderDialog>(systems);
+        window->filePath = startFile;
+        window->destinationAddress = startAddress;
+        host.open(*window);
+        return *window;
+    }
+    std::string selectedItem(int comboId) const {
+        return host.comboItem(comboId, host.comboSelection(comboId));
+    }
+    std::vector<std::string> boxTexts() const {
+        std::vector<std::string> texts;
+        for (const auto& box : host.boxes()) {
+            texts.push_back(box.text);
+        }
+        return texts;
+    }
+
+    SimulatedClock clock;
+    QuietMidi midi;
+    QuietSerial serial;
+    ScriptedHost host;
+    LinkSystems systems{midi, serial, clock, &host};
+    TempFolder folder;
+    std::string startFile;
+    std::uint32_t startAddress = 0;
+    std::unique_ptr<LoaderDialog> window;
+};
+
+TEST_F(LoaderWindowTest, PreferredDevicesAreChosenByName) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> outputs;
+        std::vector<std::string> inputs;
+        int output;
+        int input;
+    };
+    const Case cases[] = {
+        {"first match of any fragment wins",
+         {"Synth", "Q6S USB", "Board-DK"},
+         {"Synth", "usb in"},
+         1,
+         1},
+        {"USB before -DK", {"USB A", "B-DK"}, {"x-SDK", "y-EK"}, 0, 0},
+        {"alternative pair", {"Q-EK", "VMK31 out"}, {"Synth", "vmk31 in"}, 1, 1},
+        {"a device may be both", {"VMK31 USB"}, {"Synth", "VMK31"}, 0, 1},
+        {"incomplete pairs keep entry 0", {"Synth", "USB"}, {"Synth", "Other"}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        midi.outputs = c.outputs;
+        midi.inputs = c.inputs;
+        LoaderDialog& loader = openWindow();
+        EXPECT_EQ(host.comboSelection(IdMidiOutCombo), c.output) << c.what;
+        EXPECT_EQ(host.comboSelection(IdMidiInCombo), c.input) << c.what;
+        EXPECT_TRUE(host.isChecked(IdMidiRadio)) << c.what;
+        std::uint32_t entries = static_cast<std::uint32_t>(c.outputs.size() + c.inputs.size());
+        EXPECT_EQ(loader.linkSelector, 1u | static_cast<std::uint32_t>(c.output) << 4 |
+                                           static_cast<std::uint32_t>(c.input) << 12 |
+                                           entries << 20)
+            << c.what;
+        EXPECT_EQ(midi.openedOutputs.back(), static_cast<unsigned>(c.output)) << c.what;
+    }
+}
+
+TEST_F(LoaderWindowTest, NoBoardAnswering) {
+    midi.outputs = {"USB out"};
+    midi.inputs = {"USB in"};
+    LoaderDialog& loader = openWindow();
+    EXPECT_EQ(loader.boardInfoText, LoadString(178));
+    EXPECT_EQ(host.controlText(IdBoardInfo), LoadString(178));
+    EXPECT_TRUE(host.isControlEnabled(IdMemoryTypeCombo));
+    EXPECT_EQ(loader.board.boardFwMajor, -1);
+    EXPECT_EQ(selectedItem(IdMemoryTypeCombo), LoadString(146));
+    EXPECT_EQ(loader.memoryTypeIndex, 1);
+    EXPECT_EQ(host.controlText(IdFileNameLine), LoadString(104));
+    EXPECT_EQ(host.controlText(IdStatusBox), LoadString(105));
+    EXPECT_EQ(host.controlText(IdDestinationField), "0x0");
+    EXPECT_TRUE(host.boxes().empty());
+}
+
+TEST_F(LoaderWindowTest, DevicesHeldElsewhere) {
+    midi.outputs = {"USB out"};
+    midi.inputs = {"USB in"};
+    midi.busy = true;
+    openWindow();
+    EXPECT_EQ(host.controlText(IdBoardInfo), LoadString(176));
+}
+
+TEST_F(LoaderWindowTest, NoDevicesAtAll) {
+    openWindow();
+    EXPECT_EQ(host.findControl(IdMidiInCombo)->items, std::vector<std::string>{LoadString(113)});
+    EXPECT_EQ(host.findControl(IdMidiOutCombo)->items, std::vector<std::string>{LoadString(102)});
+    EXPECT_EQ(host.findControl(IdSerialCombo)->items, std::vector<std::string>{LoadString(116)});
+    EXPECT_FALSE(host.isControlEnabled(IdMidiRadio));
+    EXPECT_FALSE(host.isControlEnabled(IdSerialRadio));
+    EXPECT_FALSE(host.isControlEnabled(IdUpdateButton));
+    host.click(IdRefreshButton);
+    EXPECT_FALSE(host.isControlEnabled(IdUpdateButton)) << "Refresh does not enable Update";
+    EXPECT_FALSE(host.isChecked(IdMidiRadio));
+}
+
+TEST_F(LoaderWindowTest, SerialPortChosenWhenMidiIsMissing) {
+    serial.ports = {3, 7};
+    LoaderDialog& loader = openWindow();
+    EXPECT_EQ(host.findControl(IdSerialCombo)->items, (std::vector<std::string>{"COM3", "COM7"}));
+    EXPECT_TRUE(host.isChecked(IdSerialRadio));
+    EXPECT_TRUE(host.isControlEnabled(IdSerialRadio));
+    EXPECT_TRUE(host.isControlShown(IdSerialCombo));
+    EXPECT_TRUE(host.isControlEnabled(IdUpdateButton));
+    EXPECT_EQ(loader.linkSelector, 0x32u);
+    // Probing touches every port once; the detection opens the chosen one again.
+    EXPECT_EQ(serial.opened, (std::vector<unsigned>{3, 7, 3}));
+
+    host.choose(IdSerialCombo, 1);
+    EXPECT_EQ(loader.linkSelector, 0x72u);
+    EXPECT_EQ(serial.opened.back(), 7u);
+}
+
+TEST_F(LoaderWindowTest, SwitchingBetweenMidiAndSerial) {
+    midi.outputs = {"USB out"};
+    midi.inputs = {"USB in"};
+    serial.ports = {2};
+    LoaderDialog& loader = openWindow();
+    EXPECT_FALSE(host.isControlShown(IdSerialCombo));
+    EXPECT_EQ(loader.linkSelector & 0xF, 1u);
+
+    host.click(IdSerialRadio);
+    EXPECT_EQ(loader.linkSelector, 0x22u);
+    EXPECT_TRUE(host.isControlShown(IdSerialCombo));
+    EXPECT_TRUE(host.isControlEnabled(IdSerialCombo));
+    EXPECT_FALSE(host.isControlEnabled(IdMidiOutCombo));
+
+    std::size_t detections = midi.openedOutputs.size();
+    host.click(IdMidiRadio);
+    EXPECT_EQ(loader.linkSelector & 0xF, 1u);
+    EXPECT_FALSE(host.isControlShown(IdSerialCombo));
+    EXPECT_TRUE(host.isControlEnabled(IdMidiOutCombo));
+    EXPECT_EQ(midi.openedOutputs.size(), detections + 1);
+    host.click(IdMidiRadio);
+    EXPECT_EQ(midi.openedOutputs.size(), detections + 1) << "MIDI already in use";
+}
+
+TEST_F(LoaderWindowTest, DetectionRunsOnlyWhenTheChoiceChanges) {
+    midi.outputs = {"USB out", "Other out"};
+    midi.inputs = {"USB in"};
+    openWindow();
+    std::size_t detections = midi.openedOutputs.size();
+    host.choose(IdMidiOutCombo, 0);
+    EXPECT_EQ(midi.openedOutputs.size(), detections) << "same entry again";
+    host.choose(IdMidiOutCombo, 1);
+    EXPECT_EQ(midi.openedOutputs.size(), detections + 1);
+    host.click(IdRefreshButton);
+    EXPECT_EQ(midi.openedOutputs.size(), detections + 2) << "Refresh always detects";
+    EXPECT_EQ(host.comboSelection(IdMidiOutCombo), 0) << "Refresh picks the preferred pair";
+}
+
+TEST_F(LoaderWindowTest, MidiOpenTest) {
+    midi.outputs = {"A", "B"};
+    midi.inputs = {"A", "B", "C"};
+    openWindow();
+    host.choose(IdMidiInCombo, 2);
+    host.click(IdMidiOpenTest);
+    EXPECT_EQ(midi.openedInputs.back(), 2u);
+    EXPECT_TRUE(host.boxes().empty());
+
+    serial.ports = {1};
+    midi.outputs.clear();
+    host.click(IdRefreshButton);
+    host.click(IdMidiOpenTest);
+    ASSERT_EQ(host.boxes().size(), 1u);
+    EXPECT_EQ(host.boxes()[0].text, "Not a MIDI interface selected !\nopen/Close test not done !");
+}
+
+TEST_F(LoaderWindowTest, DroppedFilesAreExamined) {
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        const char* destination;
+        std::size_t warnings;
+    };
+    const Case cases[] = {
+        {"preset file", presetFile(), "0x70000", 0},
+        {"firmware image", firmwareImage("V1.05"), "0x0", 0},
+        {"firmware with a bad checksum", firmwareImage("V1.05", 0x400, false), "0x0", 1},
+        {"bank file", bankFile(0), "0x80000", 0},
+        {"bank file with its address", bankFile(0x90000), "0x90000", 0},
+        {"other file", plainData(100), "0x4000", 0},
+    };
+    midi.outputs = {"USB out"};
+    midi.inputs = {"USB in"};
+    for (const Case& c : cases) {
+        LoaderDialog& loader = openWindow();
+        host.setControlText(IdDestinationField, "0x4000");
+        loader.destinationAddress = 0x4000;
+        std::size_t boxesBefore = host.boxes().size();
+        std::string path = folder.write(std::string("dropped ") + c.what, c.bytes);
+        host.drop({"  \"" + path + "\" ", folder.pathOf("second")});
+        EXPECT_EQ(loader.filePath, path) << c.what;
+        EXPECT_EQ(host.controlText(IdDestinationField), c.destination) << c.what;
+        ASSERT_EQ(host.boxes().size() - boxesBefore, c.warnings) << c.what;
+        if (c.warnings != 0) {
+            EXPECT_EQ(host.boxes().back().text, LoadString(144));
+            EXPECT_EQ(host.boxes().back().caption, "Warning");
+            EXPECT_EQ(host.boxes().back().buttons, MessageButtons::Ok);
+        }
+    }
+}
+
+TEST_F(LoaderWindowTest, FirmwareNamedAtStartUpIsNotExamined) {
+    startFile = folder.write("fw.bin", firmwareImage("V1.05", 0x400, false));
+    startAddress = 0x8000;
+    openWindow();
+    EXPECT_TRUE(host.boxes().empty()) << "no checksum warning";
+    EXPECT_EQ(host.controlText(IdDestinationField), "0x8000") << "no proposal of 0";
+}
+
+TEST_F(LoaderWindowTest, FileNameLineAndStatusBox) {
+    ASSERT_EQ(setenv("TZ", "UTC", 1), 0);
+    tzset();
+    std::string name = "a-rather-long-file-name-for-the-line.TQB";
+    std::string path = folder.write(name, plainData(0x75));
+    std::filesystem::last_write_time(
+        path, std::filesystem::file_time_type::clock::from_sys(
+                  std::chrono::sys_seconds(std::chrono::seconds(1700000000))));
+    startFile = path;
+    openWindow();
+    ASSERT_GT(path.size(), 50u);
+    EXPECT_EQ(host.controlText(IdFileNameLine),
+              path.substr(0, 17) + "..." + path.substr(path.size() - 30));
+    EXPECT_EQ(host.controlText(IdStatusBox), "Size: 0x3A words\nTuesday, November 14, 2023");
+
+    std::filesystem::remove(path);
+    window->RefreshFileState(0);
+    EXPECT_EQ(host.controlText(IdStatusBox), LoadString(137));
+}
+
+TEST_F(LoaderWindowTest, BrowsingForAFile) {
+    LoaderDialog& loader = openWindow();
+    host.click(IdBrowseButton);
+    ASSERT_EQ(host.fileRequests().size(), 1u);
+    EXPECT_EQ(host.fileRequests()[0].filter,
+              "Tonquill Presets/Soundbanks|*.TQP;*.TQB|Tonquill Q4 Preset Files (*.TQP)|*.TQP|"
+              "Tonquill Q4 Soundbank Files (*.TQB)|*.TQB|All Files (*.*)|*.*||");
+    EXPECT_FALSE(host.fileRequests()[0].save);
+    EXPECT_TRUE(loader.filePath.empty()) << "cancelled";
+
+    std::string path = folder.write("p.TQP", presetFile());
+    host.answerNextFileDialog(path);
+    host.click(IdFileNameLine);
+    EXPECT_EQ(loader.filePath, path);
+    EXPECT_EQ(host.controlText(IdDestinationField), "0x70000");
+    EXPECT_EQ(host.controlText(IdFileNameLine), shortenedPath(path));
+}
+
+TEST_F(LoaderWindowTest, DestinationTextIsCheckedAgainstTheSectors) {
+    LoaderDialog& loader = openWindow();
+    struct Case {
+        const char* text;
+        bool accepted;
+        const char* message;
+        const char* caption;
+    };
+    const Case cases[] = {
+        {"X8000", true, nullptr, nullptr},
+        {"12g4", false, "Destination address is not a valid hex number.\nCheck it !", "Error"},
+        {"0x8001", false,
+         "The address is not a valid Flash Sector boundary\nfor the selected flash type.\nModify "
+         "the value of Destination Address !",
+         "Error - Destination Address"},
+    };
+    for (const Case& c : cases) {
+        loader.destinationAddress = 0x1000;
+        host.setControlText(IdDestinationField, c.text);
+        std::size_t before = host.boxes().size();
+        EXPECT_EQ(loader.RefreshFileState(LoaderDialog::validateDestination), c.accepted) << c.text;
+        if (c.accepted) {
+            EXPECT_EQ(loader.destinationAddress, 0x8000u);
+            EXPECT_EQ(host.controlText(IdDestinationField), "0x8000");
+            EXPECT_EQ(host.boxes().size(), before);
+        } else {
+            EXPECT_EQ(loader.destinationAddress, 0x1000u) << c.text;
+            ASSERT_EQ(host.boxes().size(), before + 1) << c.text;
+            EXPECT_EQ(host.boxes().back().text, c.message);
+            EXPECT_EQ(host.boxes().back().caption, c.caption);
+            EXPECT_EQ(host.boxes().back().icon, MessageIcon::Warning);
+        }
+    }
+}
+
+// CheckBeforeUpdate with the board state as an identification would leave it.
+class UpdateChecks : public LoaderWindowTest {
+protected:
+    struct Case {
+        const char* what;
+        Bytes file;
+        std::uint32_t destination;
+        bool firmwareAllowed;
+        std::vector<MessageResult> answers;
+        bool result;
+        std::vector<std::string> boxes;
+        std::uint32_t destinationAfter;
+        bool pending;
+    };
+
+    void check(const Case& c) {
+        LoaderDialog& loader = openWindow();
+        loader.filePath = folder.write("checked.bin", c.file);
+        loader.destinationAddress = c.destination;
+        loader.board.firmwareUpdateAllowed = c.firmwareAllowed;
+        loader.board.boardFwMajor = 2;
+        loader.board.boardFwMinor = 3;
+        for (MessageResult answer : c.answers) {
+            host.answerNext(answer);
+        }
+        std::size_t before = host.boxes().size();
+        EXPECT_EQ(loader.CheckBeforeUpdate(), c.result) << c.what;
+        std::vector<std::string> shown;
+        for (std::size_t i = before; i < host.boxes().size(); ++i) {
+            shown.push_back(host.boxes()[i].text);
+        }
+        EXPECT_EQ(shown, c.boxes) << c.what;
+        EXPECT_EQ(loader.destinationAddress, c.destinationAfter) << c.what;
+        EXPECT_EQ(loader.firmwareUpdatePending, c.pending) << c.what;
+        EXPECT_EQ(host.pendingAnswers(), 0u) << c.what << ": every scripted answer was asked for";
+    }
+};
+
+TEST_F(UpdateChecks, FirmwareAtAddressZero) {
+    std::string sure = LoadString(112);
+    std::string downgrade =
+        sure + "\n" + "Maybe downgrading firmware. Check the file !\n(2.03 -> 1.05)";
+    Bytes unsignedImage = firmwareImage("V1.05");
+    putText(unsignedImage, 22, "XXFIRMWARE");
+    sealFirmware(unsignedImage);
+    using R = MessageResult;
+    const Case cases[] = {
+        {"upgrade confirmed", firmwareImage("V2.04"), 0, true, {R::Ok}, true, {sure}, 0, true},
+        {"same version", firmwareImage("V2.03"), 0, true, {R::Ok}, true, {sure}, 0, true},
+        {"upgrade cancelled",
+         firmwareImage("V3.00"),
+         0,
+         true,
+         {R::Cancel},
+         false,
+         {sure},
+         0,
+         false},
+        {"downgrade", firmwareImage("V1.05"), 0, true, {R::Ok}, true, {downgrade}, 0, true},
+        {"no signature, no downgrade line", unsignedImage, 0, true, {R::Ok}, true, {sure}, 0, true},
+        {"board refuses firmware",
+         firmwareImage("V2.04"),
+         0,
+         false,
+         {},
+         false,
+         {LoadString(122)},
+         0,
+         false},
+        {"bad checksum, go on",
+         firmwareImage("V2.04", 0x400, false),
+         0,
+         true,
+         {R::Ok, R::Ok},
+         true,
+         {LoadString(143), sure},
+         0,
+         true},
+        {"bad checksum, cancel",
+         firmwareImage("V2.04", 0x400, false),
+         0,
+         true,
+         {R::Cancel},
+         false,
+         {LoadString(143)},
+         0,
+         false},
+    };
+    for (const Case& c : cases) {
+        check(c);
+    }
+}
+
+TEST_F(UpdateChecks, FirmwareElsewhereAndOtherFiles) {
+    using R = MessageResult;
+    Bytes tooLarge = firmwareImage("V1.05", 0x20001);
+    const Case cases[] = {
+        {"abort",
+         firmwareImage("V2.04"),
+         0x8000,
+         true,
+         {R::Abort},
+         false,
+         {LoadString(133)},
+         0x8000,
+         false},
+        {"retry forces address 0",
+         firmwareImage("V2.04"),
+         0x8000,
+         true,
+         {R::Retry},
+         true,
+         {LoadString(133)},
+         0,
+         true},
+        {"ignore",
+         firmwareImage("V2.04"),
+         0x8000,
+         true,
+         {R::Ignore},
+         true,
+         {LoadString(133)},
+         0x8000,
+         false},
+        {"not allowed, ok",
+         firmwareImage("V2.04"),
+         0x8000,
+         false,
+         {R::Ok},
+         true,
+         {LoadString(123)},
+         0x8000,
+         false},
+        {"not allowed, cancel",
+         firmwareImage("V2.04"),
+         0x8000,
+         false,
+         {R::Cancel},
+         false,
+         {LoadString(123)},
+         0x8000,
+         false},
+        {"data below 0x4000",
+         plainData(64),
+         0x3FFF,
+         true,
+         {},
+         false,
+         {LoadString(136)},
+         0x3FFF,
+         false},
+        {"data at 0x4000", plainData(64), 0x4000, true, {}, true, {}, 0x4000, false},
+        {"too large for firmware", tooLarge, 0, true, {}, false, {LoadString(136)}, 0, false},
+    };
+    for (const Case& c : cases) {
+        check(c);
+    }
+}
+
+TEST_F(UpdateChecks, VanishedFileEndsQuietly) {
+    LoaderDialog& loader = openWindow();
+    loader.filePath = folder.pathOf("gone.bin");
+    loader.firmwareUpdatePending = true;
+    EXPECT_FALSE(loader.CheckBeforeUpdate());
+    EXPECT_FALSE(loader.firmwareUpdatePending);
+    EXPECT_TRUE(host.boxes().empty());
+}
+
+TEST_F(LoaderWindowTest, UpdateRefusals) {
+    openWindow();
+    host.click(IdUpdateButton);
+    ASSERT_EQ(host.boxes().size(), 1u);
+    EXPECT_EQ(host.boxes()[0].text, "Please, choose first a file !");
+    EXPECT_EQ(host.boxes()[0].caption, "No File choosen");
+
+    midi.outputs = {"USB out"};
+    midi.inputs = {"USB in"};
+    host.click(IdRefreshButton);
+    midi.busy = true;
+    window->filePath = folder.write("p.TQP", presetFile());
+    host.click(IdUpdateButton);
+    ASSERT_EQ(host.boxes().size(), 2u);
+    EXPECT_EQ(host.boxes()[1].text,
+              "Unable to open specified communication device.\nTry an other one.");
+    EXPECT_EQ(host.boxes()[1].caption, "Error");
+}
+
+} // namespace
+} // namespace boardload::testing
