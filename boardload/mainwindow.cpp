@@ -118,6 +118,12 @@ void LoaderDialog::OnCommand(int controlId, Notification notification) {
     case IdUpdateButton:
         OnUpdateButton();
         break;
+    case IdRebootButton:
+        RebootBoard();
+        break;
+    case IdReadBackButton:
+        OpenReadBack();
+        break;
     default:
         break;
     }

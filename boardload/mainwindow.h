@@ -41,6 +41,7 @@ public:
     bool OnInitDialog() override;
     void OnCommand(int controlId, Notification notification) override;
     void OnFilesDropped(const std::vector<std::string>& paths) override;
+    void OnSystemCommand(unsigned commandId) override;
 
     // ---- Interface and board (mainwindow.cpp) ----
     bool ComposeLinkSelector();
@@ -63,6 +64,11 @@ public:
     // Busy wait on the clock, stepping the bar once a second when one is given.
     void WaitWithProgress(std::uint32_t milliseconds, std::optional<int> progressBarId);
     bool PollAbort();
+
+    // ---- The tools (tools.cpp) ----
+    void ShowAbout();
+    void RebootBoard();
+    void OpenReadBack();
 
     static constexpr unsigned validateDestination = 1;
     static constexpr unsigned proposeFromHeader = 2;

@@ -1,0 +1,122 @@
+#include "app.h"
+
+#include "mainwindow.h"
+
+#include <limits>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+namespace boardload {
+
+namespace {
+
+constexpr std::string_view AddressPrefix = "0x";
+
+int hexDigitValue(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+// Reads "0x" and the hexadecimal digits after it, up to the first other character; 0 without
+// digits. A number too large for 32 bits reads as the largest one, so that it fails the address
+// checks instead of wrapping round to an address the user never wrote.
+std::uint32_t readHexAddress(std::string_view text) {
+    text.remove_prefix(AddressPrefix.size());
+    std::uint64_t value = 0;
+    for (char c : text) {
+        const int digit = hexDigitValue(c);
+        if (digit < 0) {
+            break;
+        }
+        value = value * 16 + static_cast<std::uint64_t>(digit);
+        if (value > std::numeric_limits<std::uint32_t>::max()) {
+            return std::numeric_limits<std::uint32_t>::max();
+        }
+    }
+    return static_cast<std::uint32_t>(value);
+}
+
+std::string_view trimQuotesAndBlanks(std::string_view text) {
+    constexpr std::string_view Trimmed = "\" ";
+    const auto first = text.find_first_not_of(Trimmed);
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    return text.substr(first, text.find_last_not_of(Trimmed) - first + 1);
+}
+
+#ifdef _WIN32
+// Windows keeps a program from receiving dropped files, and the messages that carry them, from
+// processes of lower privilege such as the file manager, unless it lets them through. Systems
+// older than the call run without it.
+void allowDroppedFilesFromOtherProcesses() {
+    using MessageFilter = BOOL(WINAPI*)(UINT message, DWORD flag);
+    constexpr DWORD AddToAllowed = 1;
+    static const MessageFilter changeMessageFilter = [] {
+        HMODULE user32 = LoadLibraryA("user32.dll");
+        return user32 == nullptr ? nullptr
+                                 : reinterpret_cast<MessageFilter>(reinterpret_cast<void*>(
+                                       GetProcAddress(user32, "ChangeWindowMessageFilter")));
+    }();
+    if (changeMessageFilter != nullptr) {
+        for (UINT message : {0x0233u /* files dropped */, 0x004Au /* data copied */,
+                             0x0049u /* global data copy */}) {
+            changeMessageFilter(message, AddToAllowed);
+        }
+    }
+}
+#else
+// Elsewhere no message filter stands between the file manager and the window.
+void allowDroppedFilesFromOtherProcesses() {}
+#endif
+
+} // namespace
+
+CommandLine ReadCommandLine(std::string_view text) {
+    CommandLine line;
+    std::string_view path = text;
+    const auto prefix = text.find(AddressPrefix);
+    if (prefix != std::string_view::npos && prefix > 0) {
+        path = text.substr(0, prefix);
+        line.destinationAddress = readHexAddress(text.substr(prefix));
+    }
+    line.filePath = std::string(trimQuotesAndBlanks(path));
+    return line;
+}
+
+std::string CommandLineText(std::span<const std::string> arguments) {
+    std::string text;
+    for (const auto& argument : arguments) {
+        if (&argument != arguments.data()) {
+            text += ' ';
+        }
+        if (argument.find_first_of(" \t") != std::string::npos) {
+            text += '"' + argument + '"';
+        } else {
+            text += argument;
+        }
+    }
+    return text;
+}
+
+int InitInstance(std::string_view commandLineText, LinkSystems& systems,
+                 const MainWindowRun& runMainWindow) {
+    allowDroppedFilesFromOtherProcesses();
+    LoaderDialog mainWindow(systems);
+    const CommandLine line = ReadCommandLine(commandLineText);
+    mainWindow.filePath = line.filePath;
+    mainWindow.destinationAddress = line.destinationAddress;
+    return runMainWindow(mainWindow) < 0 ? 1 : 0;
+}
+
+} // namespace boardload

@@ -1,0 +1,223 @@
+#include "tools.h"
+
+#include "fileanalysis.h"
+#include "mainwindow.h"
+#include "protocol.h"
+
+#include <limits>
+
+namespace boardload {
+
+namespace {
+
+constexpr const char* NotAPositiveInteger = "Please enter a positive integer.";
+constexpr const char* QueryUnderWay = "Send SyxID request ...";
+constexpr const char* NoAnswer = "No answer !";
+constexpr const char* TargetFileFilter = "Binary Files (*.bin)|*.bin|All Files (*.*)|*.*||";
+constexpr std::int32_t RebootSendTimeoutMs = 1000;
+constexpr std::uint32_t RebootSettleMs = 200;
+
+std::optional<std::uint64_t> readDecimal(const std::string& text) {
+    constexpr const char* Blanks = " \t";
+    const auto first = text.find_first_not_of(Blanks);
+    if (first == std::string::npos) {
+        return std::nullopt;
+    }
+    const auto last = text.find_last_not_of(Blanks);
+    std::uint64_t value = 0;
+    for (std::size_t i = first; i <= last; ++i) {
+        const char c = text[i];
+        if (c < '0' || c > '9') {
+            return std::nullopt;
+        }
+        // Anything past 32 bits is out of range all the same; stop before the sum overflows.
+        value = std::min<std::uint64_t>(value * 10 + static_cast<std::uint64_t>(c - '0'),
+                                        std::numeric_limits<std::uint32_t>::max() + 1ull);
+    }
+    return value;
+}
+
+} // namespace
+
+PacketSizeReading ReadPacketSizeField(const std::string& text) {
+    const auto value = readDecimal(text);
+    if (!value) {
+        return {std::nullopt, NotAPositiveInteger};
+    }
+    if (*value < MinDataPacketSize || *value > MaxDataPacketSize) {
+        return {std::nullopt, format("Please enter an integer between %u and %u.",
+                                     MinDataPacketSize, MaxDataPacketSize)};
+    }
+    return {static_cast<std::uint32_t>(*value), {}};
+}
+
+// ---- About -----------------------------------------------------------------------------------
+
+AboutDialog::AboutDialog(LinkSystems& linkSystems)
+    : Dialog(IdAboutDialog), dateText(LoadString(230)), versionText(LoadString(231)),
+      packetSizeField(DataPacketSize()), systems(linkSystems) {}
+
+bool AboutDialog::OnInitDialog() {
+    ExchangeToControls();
+    return true;
+}
+
+void AboutDialog::ExchangeToControls() {
+    DialogHost& dialog = host();
+    dialog.setControlText(IdAboutDateText, dateText);
+    dialog.setControlText(IdAboutBoardText, boardText);
+    dialog.setControlText(IdAboutVersionText, versionText);
+    dialog.setControlText(IdPacketSizeField, format("%u", packetSizeField));
+    SetDataPacketSize(packetSizeField);
+}
+
+bool AboutDialog::OnOk() {
+    const PacketSizeReading reading = ReadPacketSizeField(host().controlText(IdPacketSizeField));
+    if (!reading.words) {
+        host().messageBox(reading.message, "", MessageButtons::Ok, MessageIcon::Warning);
+        host().focusControl(IdPacketSizeField);
+        return false;
+    }
+    packetSizeField = *reading.words;
+    SetDataPacketSize(packetSizeField);
+    return true;
+}
+
+void AboutDialog::OnCommand(int controlId, Notification notification) {
+    if (controlId == IdSyxIdButton && notification == Notification::Clicked) {
+        QueryBoardIdentity();
+    }
+}
+
+void AboutDialog::RevealExpertControls() {
+    DialogHost& dialog = host();
+    dialog.showControl(IdAboutBoardText, false);
+    dialog.showControl(IdPacketSizeField, true);
+    dialog.showControl(IdPacketSizeLabel, true);
+    if (ownerDialog != nullptr) {
+        dialog.showControl(IdSyxIdButton, true);
+    }
+}
+
+void AboutDialog::QueryBoardIdentity() {
+    if (ownerDialog == nullptr) {
+        return;
+    }
+    DialogHost& dialog = host();
+    BoardLink queryLink(systems);
+    ownerDialog->ComposeLinkSelector();
+    // A link that does not open lets the identity request fail, which is the answer shown.
+    queryLink.Open(ownerDialog->linkSelector, SpeedStandard);
+    queryLink.DiscardInput();
+    queryLink.AllocSysExBuffers();
+
+    dialog.showControl(IdPacketSizeField, false);
+    dialog.showControl(IdPacketSizeLabel, false);
+    dialog.showControl(IdSyxIdButton, false);
+    dialog.showControl(IdAboutBoardText, true);
+    dialog.setControlText(IdAboutBoardText, QueryUnderWay);
+
+    std::string result = NoAnswer;
+    BoardIdentity identity;
+    if (RequestIdentity(queryLink, identity)) {
+        const std::string line =
+            format(LoadString(141).c_str(), identity.code, identity.device, identity.model,
+                   boardload::versionText(identity.version).c_str(), identity.version);
+        IdentityTargets targets;
+        targets.packetSize = &packetSizeField;
+        const std::string name = InterpretIdentity(identity, ownerDialog->destinationAddress,
+                                                   ownerDialog->board, targets, dialog);
+        // The field keeps its text: OK afterwards stores what it shows.
+        if (packetSizeField != DataPacketSize()) {
+            SetDataPacketSize(packetSizeField);
+        }
+        result = name + line;
+    }
+    queryLink.FreeSysExBuffers();
+    queryLink.Close();
+    dialog.setControlText(IdAboutBoardText, result);
+}
+
+// ---- Read-back -------------------------------------------------------------------------------
+
+bool ReadBackDialog::OnInitDialog() {
+    targetPath.clear();
+    readAddress = 0x10000;
+    readLength = 0x40000;
+    host().setControlText(IdReadAddressField, format("0x%x", readAddress));
+    host().setControlText(IdReadLengthField, format("0x%x", readLength));
+    return true;
+}
+
+void ReadBackDialog::OnCommand(int controlId, Notification notification) {
+    if (notification != Notification::Clicked) {
+        return;
+    }
+    if (controlId == IdChooseTargetButton || controlId == IdTargetFileText) {
+        ChooseTargetFile();
+    } else if (controlId == IdStartReadBackButton) {
+        StartReadBack();
+    }
+}
+
+void ReadBackDialog::ChooseTargetFile() {
+    FileDialogRequest request;
+    request.save = true;
+    request.filter = TargetFileFilter;
+    request.promptOverwrite = true;
+    request.pathMustExist = true;
+    request.resizable = true;
+    const auto chosen = host().fileDialog(request);
+    if (!chosen) {
+        return;
+    }
+    targetPath = *chosen;
+    host().setControlText(IdTargetFileText,
+                          targetPath.empty() ? LoadString(104) : shortenedPath(targetPath));
+}
+
+void ReadBackDialog::StartReadBack() {
+    if (targetPath.empty()) {
+        host().messageBox(LoadString(105), "No File choosen", MessageButtons::Ok,
+                          MessageIcon::Warning);
+    }
+}
+
+// ---- The window's tools ----------------------------------------------------------------------
+
+void LoaderDialog::OnSystemCommand(unsigned commandId) {
+    if ((commandId & 0xFFF0) == IdAboutCommand) {
+        ShowAbout();
+    }
+}
+
+void LoaderDialog::ShowAbout() {
+    AboutDialog about(systems);
+    about.boardText = boardInfoText;
+    about.ownerDialog = this;
+    host().runModal(about);
+}
+
+void LoaderDialog::OpenReadBack() {
+    ReadBackDialog readBack;
+    host().runModal(readBack);
+}
+
+void LoaderDialog::RebootBoard() {
+    ComposeLinkSelector();
+    if (!link.Open(linkSelector, SpeedStandard)) {
+        link.Close();
+        host().messageBox(LoadString(114), "Error", MessageButtons::Ok, MessageIcon::Warning);
+        return;
+    }
+    link.DiscardInput();
+    link.AllocSysExBuffers();
+    link.SetTimeout(RebootSendTimeoutMs);
+    // The board restarts without answering; nothing is awaited but its settling.
+    link.SendLong(RebootRequest.data(), RebootRequest.size());
+    WaitWithProgress(RebootSettleMs, std::nullopt);
+    link.Close();
+    link.FreeSysExBuffers();
+}
+
+} // namespace boardload

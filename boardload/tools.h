@@ -1,0 +1,95 @@
+#pragma once
+// The small tools beside the loader window: the About dialog with its hidden expert controls (the
+// data packet size and the board's identity query), and the read-back dialog, which collects a
+// target file, an address and a length but transfers nothing. The window's operations that open
+// them and the reboot request are members of LoaderDialog, defined in tools.cpp.
+
+#include "framework.h"
+#include "link.h"
+#include "resources.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace boardload {
+
+class LoaderDialog;
+
+// The window's About entry: the command id of the system menu, and of the context menu and F1
+// where the window manager's menu cannot be extended.
+constexpr unsigned IdAboutCommand = 0x10;
+
+// Controls of the About dialog (dialog 100).
+constexpr int IdAboutDateText = 1013;
+constexpr int IdAboutBoardText = 1014;
+constexpr int IdAboutVersionText = 1015;
+constexpr int IdPacketSizeField = 1026;
+constexpr int IdPacketSizeLabel = 1027;
+constexpr int IdSyxIdButton = 1023;
+
+// Controls of the read-back dialog (dialog 140).
+constexpr int IdReadAddressField = 1030;
+constexpr int IdTargetFileText = 1031;
+constexpr int IdReadLengthField = 1032;
+constexpr int IdStartReadBackButton = 1033;
+constexpr int IdChooseTargetButton = 1023;
+
+// ---- The packet size field -------------------------------------------------------------------
+
+// A field's text as a number of words per data packet: a decimal number within 2..256, blanks
+// around it allowed. Anything else gives the validation message to show, the field staying as it
+// is; the console reads its --packet-size through the same rule.
+struct PacketSizeReading {
+    std::optional<std::uint32_t> words;
+    std::string message; // set when words is empty
+};
+PacketSizeReading ReadPacketSizeField(const std::string& text);
+
+// ---- About -----------------------------------------------------------------------------------
+
+class AboutDialog : public Dialog {
+public:
+    // The identity query opens a link of its own over these systems.
+    explicit AboutDialog(LinkSystems& systems);
+
+    bool OnInitDialog() override;
+    void OnCommand(int controlId, Notification notification) override;
+    bool OnOk() override;
+    void OnBackgroundPressed() override { RevealExpertControls(); }
+
+    void RevealExpertControls();
+    void QueryBoardIdentity();
+
+    std::string dateText;
+    std::string boardText;
+    std::string versionText;
+    std::uint32_t packetSizeField;
+    // The window whose interface choice and board state the identity query uses; without one
+    // the query is not offered.
+    LoaderDialog* ownerDialog = nullptr;
+
+private:
+    void ExchangeToControls();
+
+    LinkSystems& systems;
+};
+
+// ---- Read-back -------------------------------------------------------------------------------
+
+class ReadBackDialog : public Dialog {
+public:
+    ReadBackDialog() : Dialog(IdReadBackDialog) {}
+
+    bool OnInitDialog() override;
+    void OnCommand(int controlId, Notification notification) override;
+
+    void ChooseTargetFile();
+    void StartReadBack();
+
+    std::string targetPath;
+    std::uint32_t readAddress = 0x10000;
+    std::uint32_t readLength = 0x40000; // in 16-bit words
+};
+
+} // namespace boardload
