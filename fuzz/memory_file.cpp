@@ -22,7 +22,9 @@ MemoryFile::MemoryFile() : fd(memfd_create("fuzz-input", MFD_CLOEXEC)) {
     filePath = "/proc/self/fd/" + std::to_string(fd);
 }
 
-MemoryFile::~MemoryFile() { close(fd); }
+MemoryFile::~MemoryFile() {
+    close(fd);
+}
 
 void MemoryFile::assign(const std::uint8_t* data, std::size_t size) {
     if (ftruncate(fd, 0) != 0) {
