@@ -1,6 +1,7 @@
 #include "tonquill_app.h"
 
 #include "preset_command.h"
+#include "sim_command.h"
 #include "subcommand.h"
 
 namespace tonquill {
@@ -14,6 +15,7 @@ int runTonquill(int argc, const char* const* argv) {
     // listed in cli/CMakeLists.txt, and one line here.
     SubcommandList subcommands;
     subcommands.push_back(std::make_unique<PresetCommand>(app));
+    subcommands.push_back(std::make_unique<SimCommand>(app));
 
     try {
         app.parse(argc, argv);

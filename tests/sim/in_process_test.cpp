@@ -142,6 +142,53 @@ TEST_P(InProcessLinks, SlowEraseOutlastsAShortWaitAndAnswersLater) {
     EXPECT_EQ(boardload::WaitAnswer(b.link, identity), AnswerAck);
 }
 
+// A firmware image: "RD", the signature and "V2.07" at byte 32, padded to 64 words.
+Bytes firmwareImage() {
+    Bytes image(128, 0);
+    image[0] = 'R';
+    image[1] = 'D';
+    const std::string signature = "TQFIRMWARE";
+    std::copy(signature.begin(), signature.end(), image.begin() + 22);
+    const std::string version = "V2.07";
+    std::copy(version.begin(), version.end(), image.begin() + 32);
+    return image;
+}
+
+void waitMs(BoardLink& link, std::uint32_t ms) {
+    const std::uint32_t until = link.clock().milliseconds() + ms;
+    while (!boardload::deadlinePassed(link.clock().milliseconds(), until)) {
+    }
+}
+
+TEST_P(InProcessLinks, FirmwareImageChangesTheReportedVersionAfterTheRestart) {
+    Bench b({.config = {.device = 25, .restartMillis = 3000}}, GetParam());
+    const BoardIdentity before = b.identify();
+    EXPECT_EQ(before.version, 0x312E3035u);
+    const Bytes image = firmwareImage();
+    EXPECT_EQ(b.erase(before, boardload::FirmwareWriteBase, 64), AnswerAck);
+    boardload::SendDataPacket(b.link, before, boardload::FirmwareWriteBase, image, 0, false);
+    b.link.SetTimeout(2000);
+    EXPECT_EQ(boardload::WaitAnswer(b.link, before), AnswerAck);
+    BoardIdentity during;
+    EXPECT_FALSE(boardload::RequestIdentity(b.link, during));
+    waitMs(b.link, 6000);
+    EXPECT_EQ(b.identify().version, 0x322E3037u);
+}
+
+TEST_P(InProcessLinks, RebootBankSelectionAndNoticeAreRecorded) {
+    Bench b({.config = {.restartMillis = 100}}, GetParam());
+    boardload::SelectBankProgram(b.link, 0x8305);
+    boardload::SendPostIdentifyNotice(b.link, 0);
+    // Last: the board does not listen while it restarts.
+    b.link.SendLong(boardload::RebootRequest.data(), boardload::RebootRequest.size());
+    waitMs(b.link, 10);
+    const auto& record = b.bench.board().record();
+    EXPECT_EQ(record.rebootRequests, 1u);
+    ASSERT_EQ(record.programSelections.size(), 16u);
+    EXPECT_EQ(record.programSelections[3], (sim::ProgramSelection{3, 5, 3}));
+    EXPECT_EQ(record.postIdentifyNotices.size(), 1u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Links, InProcessLinks, testing::Values(LinkKind::Midi, LinkKind::Serial),
                          [](const testing::TestParamInfo<LinkKind>& param) {
                              return param.param == LinkKind::Midi ? "Midi" : "Serial";

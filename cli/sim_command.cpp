@@ -1,0 +1,133 @@
+#include "sim_command.h"
+
+#include "boardload/protocol.h"
+#include "sim/event_loop.h"
+#include "sim/pty_line.h"
+#include "sim/virtual_midi.h"
+
+#include <csignal>
+#include <cstdio>
+
+namespace tonquill {
+
+namespace {
+
+constexpr int ExitDeviceError = 3; // no pseudo-terminal, no MIDI system to make ports on
+
+sim::EventLoop* runningLoop = nullptr;
+
+extern "C" void stopOnSignal(int) {
+    if (runningLoop != nullptr) {
+        runningLoop->stop();
+    }
+}
+
+void printLine(sim::Timeline& timeline, const std::string& line) {
+    const std::uint64_t now = timeline.nowMicros();
+    std::printf("%4llu.%03llu  %s\n", static_cast<unsigned long long>(now / 1'000'000),
+                static_cast<unsigned long long>(now / 1000 % 1000), line.c_str());
+    std::fflush(stdout);
+}
+
+} // namespace
+
+SimCommand::SimCommand(CLI::App& parent)
+    : Subcommand(parent.add_subcommand(
+          "sim", "Run a simulated board on virtual MIDI ports or a pseudo-terminal until "
+                 "interrupted (Ctrl+C)")) {
+    auto* midi = command->add_option("--midi", midiName,
+                                     "MIDI port name (default \"Tonquill Sim USB\"; keep \"USB\" "
+                                     "in it for the loader's device preference)");
+    command->add_flag("--serial", serial, "On a pseudo-terminal; its path is printed")
+        ->excludes(midi);
+    boardOptions.addTo(*command);
+    command->add_option("--memory-image", memoryImage, "Write the written words here on exit");
+    command
+        ->add_option("--memory-format", memoryFormat,
+                     "raw: the words from the lowest to the highest written address, gaps "
+                     "0xFFFF; listing: each run of words under its address")
+        ->check(CLI::IsMember({"raw", "listing"}));
+}
+
+bool SimCommand::saveMemory(const sim::MemoryImage& image) const {
+    if (memoryImage.empty()) {
+        return true;
+    }
+    const bool saved =
+        memoryFormat == "listing" ? image.saveListing(memoryImage) : image.saveRaw(memoryImage);
+    if (!saved) {
+        std::fprintf(stderr, "tonquill sim: cannot write the memory image to %s\n",
+                     memoryImage.c_str());
+        return false;
+    }
+    const auto& words = image.writtenWords();
+    if (words.empty()) {
+        std::printf("memory image: nothing written, %s is empty\n", memoryImage.c_str());
+    } else {
+        std::printf("memory image: %zu words (0x%08X to 0x%08X) written to %s\n", words.size(),
+                    words.begin()->first, words.rbegin()->first, memoryImage.c_str());
+    }
+    return true;
+}
+
+int SimCommand::run() {
+    sim::BoardConfig config;
+    sim::FaultPlan faults;
+    std::string error;
+    if (!boardOptions.build(config, faults, error)) {
+        std::fprintf(stderr, "tonquill sim: %s\n", error.c_str());
+        return ExitUsage;
+    }
+
+    sim::RealTimeline timeline;
+    sim::EventLoop loop(timeline);
+    sim::SimBoard board(config, faults, timeline);
+    board.setLog([&timeline](const std::string& line) { printLine(timeline, line); });
+
+    std::unique_ptr<sim::PtyLine> pty;
+    std::unique_ptr<sim::VirtualMidiPorts> midi;
+    if (serial) {
+        pty = sim::PtyLine::open(board, error);
+        if (pty) {
+            loop.watch(pty->descriptor(), [&pty] { pty->onReadable(); });
+        }
+    } else {
+        midi = sim::VirtualMidiPorts::open(
+            board, loop, midiName.empty() ? sim::VirtualMidiPorts::DefaultName : midiName, error);
+    }
+    if ((!pty && !midi) || !loop.isReady()) {
+        std::fprintf(stderr, "tonquill sim: %s\n",
+                     error.empty() ? "cannot wait for input" : error.c_str());
+        return ExitDeviceError;
+    }
+    std::printf("Simulated board: code 0x%02X, device %u, model %u, firmware %s\n", config.code,
+                config.device, config.model, boardload::versionText(config.version).c_str());
+    if (pty) {
+        std::printf("serial port: %s\n", pty->slavePath().c_str());
+    } else {
+        std::printf("MIDI ports: \"%s\" (%s)\n",
+                    midiName.empty() ? sim::VirtualMidiPorts::DefaultName : midiName.c_str(),
+                    midi->systemName().c_str());
+    }
+    std::fflush(stdout);
+
+    runningLoop = &loop;
+    std::signal(SIGINT, stopOnSignal);
+    std::signal(SIGTERM, stopOnSignal);
+    loop.run();
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+    runningLoop = nullptr;
+
+    midi.reset();
+    pty.reset();
+    const auto& record = board.record();
+    std::printf("stopped: %u identity requests, %zu erasures, %zu packets, %zu messages ignored\n",
+                record.identityRequests, record.erasures.size(), record.packets.size(),
+                record.ignored.size());
+    const bool saved = saveMemory(board.memory());
+    std::fflush(stdout);
+    return saved ? ExitOk : ExitFileError;
+}
+
+} // namespace tonquill

@@ -1,0 +1,29 @@
+#pragma once
+// `tonquill sim [--midi NAME | --serial] [board options] [fault options]`: a simulated board as a
+// process of its own, on virtual MIDI ports or a pseudo-terminal, until interrupted. It logs
+// every exchange in one line and writes the memory image on exit.
+
+#include "sim/memory_image.h"
+#include "sim_board_options.h"
+#include "subcommand.h"
+
+#include <string>
+
+namespace tonquill {
+
+class SimCommand final : public Subcommand {
+public:
+    explicit SimCommand(CLI::App& parent);
+    int run() override;
+
+private:
+    bool saveMemory(const sim::MemoryImage& image) const;
+
+    SimBoardOptions boardOptions;
+    std::string midiName;
+    bool serial = false;
+    std::string memoryImage;
+    std::string memoryFormat = "raw";
+};
+
+} // namespace tonquill
