@@ -63,7 +63,7 @@ public:
 
 } // namespace
 
-LoaderDialog::LoaderDialog(LinkSystems& linkSystems)
+LoaderDialog::LoaderDialog(const LinkSystems& linkSystems)
     : Dialog(IdLoaderDialog), link(linkSystems), systems(linkSystems) {}
 
 bool LoaderDialog::OnInitDialog() {
@@ -171,7 +171,7 @@ void LoaderDialog::BuildDeviceLists(bool firstTime) {
     BoardLink probe(systems);
     int ports = 0;
     for (unsigned port = 1; port <= serialPortsProbed; ++port) {
-        if (probe.Open(port << 4 | LinkKindSerial, 0)) {
+        if (probe.Open(makeSerialSelector(port), SpeedUntouched)) {
             window.comboAdd(IdSerialCombo, probe.DeviceName());
             probe.Close();
             ++ports;
@@ -265,7 +265,7 @@ bool LoaderDialog::ComposeLinkSelector() {
         window.showControl(IdSerialCombo, true);
         if (std::optional<unsigned> port =
                 portNumberOf(window.comboItem(IdSerialCombo, comPortIndex))) {
-            composed = LinkKindSerial | *port << 4;
+            composed = makeSerialSelector(*port);
         }
     }
     if (!composed || *composed == linkSelector) {
@@ -286,7 +286,7 @@ bool LoaderDialog::DetectBoard() {
     memoryTypeIndex = MemoryTypeUndecided;
     shortPacketForm = false;
 
-    bool opened = link.Open(linkSelector, 1);
+    bool opened = link.Open(linkSelector, SpeedStandard);
     if (!opened) {
         boardInfoText = LoadString(176);
     } else {

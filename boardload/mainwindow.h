@@ -36,7 +36,7 @@ constexpr int IdRebootButton = 1034;
 
 class LoaderDialog : public Dialog {
 public:
-    explicit LoaderDialog(LinkSystems& systems);
+    explicit LoaderDialog(const LinkSystems& systems);
 
     bool OnInitDialog() override;
     void OnCommand(int controlId, Notification notification) override;
@@ -97,12 +97,20 @@ public:
     int comPortIndex = -1;
 
 private:
+    // One run of UploadFile and its steps (update.cpp); a step returns false when the transfer
+    // ends there, failed or aborted.
+    struct Transfer;
+    bool ChangeSerialSpeed(Transfer& transfer);
+    bool IdentifyForTransfer(Transfer& transfer);
+    bool EraseRange(Transfer& transfer);
+    bool SendPackets(Transfer& transfer);
+
     void BuildDeviceLists(bool firstTime);
     void ProposeDestination(std::uint32_t address);
     void RunFirmwareRestartCheck();
     MessageResult Warn(const std::string& text, const std::string& caption, MessageButtons buttons);
 
-    LinkSystems& systems;
+    LinkSystems systems;
     // Enable states of the interface controls noted when the transfer disabled them.
     std::map<int, bool> interfaceStatesBeforeBusy;
 };

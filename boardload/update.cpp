@@ -13,11 +13,13 @@ namespace boardload {
 
 namespace {
 
-constexpr std::uint32_t maxSendings = 20; // a command or packet goes out at most 21 times
+// A command or packet goes out at most 21 times: the 21st sending ends the transfer.
+constexpr std::uint32_t maxAttemptCount = 20;
 constexpr std::uint32_t firmwareStartMs = 6000;
 constexpr std::uint32_t beforeFirstPacketMs = 200;
 constexpr std::uint32_t baudSwapAnswerMs = 200;
 constexpr std::uint32_t baudSwapReopenMs = 2000;
+constexpr std::uint64_t maxAddressableWords = 0xFFFFFFFF;
 // Not a board's answer: the packet could not even be read from the file.
 constexpr AnswerCode NoAnswer = 0;
 
@@ -118,32 +120,21 @@ void LoaderDialog::RunFirmwareRestartCheck() {
     host().messageBox(report, "Firmware updating process", MessageButtons::Ok, MessageIcon::None);
 }
 
-void LoaderDialog::UploadFile(int progressBarId, int memoryTypeComboId) {
-    DialogHost& window = host();
-    Clock& clock = systems.clock;
-    packetSize = std::clamp(DataPacketSize(), MinDataPacketSize, MaxDataPacketSize);
+// What one transfer fixes, reads and counts.
+struct LoaderDialog::Transfer {
+    int progressBarId = IdProgressBar;
+    File file;
+    std::string fileName;
+    std::uint32_t words = 0;
+    bool odd = false; // the last word gets 0xFF as its high byte
     // One packet's bytes, and what comes back during the speed change.
     std::array<std::uint8_t, 2 * MaxPacketWords + 1> buffer{};
-    window.showControl(progressBarId, true);
-
-    File file;
-    if (!file.open(filePath, ShareMode::DenyNone)) {
-        window.setControlText(IdStatusBox, LoadString(107));
-        window.showControl(progressBarId, false);
-        return;
-    }
-    std::uint64_t fileLength = file.length();
-    std::uint16_t postUploadSelection = ComputePostUploadSelection(file);
-    std::string fileName = fileNameOf(filePath);
-    if (fileLength == 0) {
-        window.setControlText(IdStatusBox, fileName + "\nThe file is empty: nothing was sent.");
-        window.showControl(progressBarId, false);
-        return;
-    }
-    auto words = static_cast<std::uint32_t>((fileLength + 1) / 2);
-    bool odd = (fileLength & 1) != 0;
-    link.DiscardInput();
-    link.AllocSysExBuffers();
+    BoardIdentity identity;
+    // Fixed once the board is known: a file dropped while the transfer runs changes the window,
+    // not this transfer.
+    std::uint32_t shownBase = 0;
+    std::uint32_t writeBase = 0;
+    std::uint16_t memoryType = 0;
 
     bool failed = false;
     bool aborted = false;
@@ -154,166 +145,17 @@ void LoaderDialog::UploadFile(int progressBarId, int memoryTypeComboId) {
     std::optional<std::int64_t> eraseStart;
     std::int64_t eraseEnd = 0;
     std::optional<std::int64_t> downloadStart;
-    BoardIdentity identity;
 
-    // Each step returns false when the transfer ends there, failed or aborted.
-    auto changeSerialSpeed = [&] {
-        if (linkKindOf(linkSelector) != LinkKind::Serial) {
-            return true;
-        }
-        link.SendLong(BaudSwapRequest.data(), BaudSwapRequest.size());
-        link.SetTimeout(baudSwapAnswerMs);
-        WaitWithProgress(baudSwapAnswerMs, std::nullopt);
-        std::size_t got = 0;
-        link.ReadBytes(buffer.data(), 2 * std::size_t{packetSize}, got);
-        if (std::find(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(got),
-                      BaudSwapAgreed) == buffer.begin() + static_cast<std::ptrdiff_t>(got)) {
-            return true;
-        }
-        window.setControlText(IdStatusBox, LoadString(129));
-        link.Close();
-        WaitWithProgress(baudSwapReopenMs, std::nullopt);
-        if (!link.Open(linkSelector, SpeedFast)) {
-            Warn(LoadString(134), "Major failure", MessageButtons::Ok);
-            failed = true;
-            return false;
-        }
-        return true;
-    };
-
-    auto identify = [&] {
-        window.setControlText(IdStatusBox, LoadString(140));
-        if (!RequestIdentity(link, identity)) {
-            failed = true;
-            return false;
-        }
-        std::string name =
-            InterpretIdentity(identity, destinationAddress, board,
-                              {&packetSize, &memoryTypeIndex, &shortPacketForm}, window);
-        if (packetSize != DataPacketSize()) {
-            SetDataPacketSize(packetSize);
-        }
-        boardInfoText = BuildBoardDescription(identity, name);
-        return true;
-    };
-
-    // Fixed once the board is known: a file dropped while the transfer runs changes the window,
-    // not this transfer.
-    std::uint32_t shownBase = destinationAddress;
-    std::uint32_t writeBase = destinationAddress;
-    std::uint16_t memoryType = memoryTypeIndex;
-    auto fixAddresses = [&] {
-        shownBase = destinationAddress;
-        writeBase = board.writeBaseOverride != 0 ? board.writeBaseOverride : destinationAddress;
-        memoryType = memoryTypeIndex;
-    };
-    auto needsErasing = [&] { return sectorLayout(memoryType).noErase == 0; };
-
-    auto erase = [&] {
-        if (!needsErasing()) {
-            return true;
-        }
-        attemptCount = 0;
-        do {
-            window.setControlText(IdStatusBox, LoadString(109));
-            std::uint32_t sectors = sectorsTouched(words, shownBase, memoryType);
-            std::uint32_t longest = sectors * 1000 + (sectors <= 16 ? 2000 : 0);
-            SendErase(link, identity, writeBase, words);
-            eraseStart = clock.calendarSeconds();
-            window.progressSetRange(progressBarId, 0, static_cast<int>(sectors));
-            link.SetTimeout(1000);
-            lastAnswer = AnswerTimeout;
-            for (std::uint32_t i = 1; i <= sectors && lastAnswer == AnswerTimeout; ++i) {
-                if (i == sectors) {
-                    link.SetTimeout(static_cast<std::int32_t>(2 * longest));
-                }
-                window.progressSetPosition(progressBarId, static_cast<int>(i));
-                lastAnswer = WaitAnswer(link, identity);
-                if (PollAbort()) {
-                    aborted = true;
-                    return false;
-                }
-            }
-            eraseEnd = clock.calendarSeconds();
-            if (++attemptCount > maxSendings) {
-                failed = true;
-                return false;
-            }
-        } while (lastAnswer == AnswerNack);
-        failed = lastAnswer != AnswerAck;
-        return !failed;
-    };
-
-    auto download = [&] {
-        window.setControlText(IdStatusBox, format("%s (0x%lX words)", LoadString(110).c_str(),
-                                                  static_cast<unsigned long>(words)));
-        link.SetTimeout(packetAnswerWait(words));
-        downloadStart = clock.calendarSeconds();
-        window.progressSetRange(progressBarId, 0, static_cast<int>(words - 1));
-        window.progressSetPosition(progressBarId, 0);
-        WaitWithProgress(beforeFirstPacketMs, std::nullopt);
-        bool fullPackets = (identity.code & 0x80) != 0;
-        if (!file.seek(0)) {
-            failed = true;
-            return false;
-        }
-        while (sent < words) {
-            packetWords = std::min(packetSize, words - sent);
-            bool lastOfOddFile = odd && sent + packetWords == words;
-            std::size_t fileBytes = 2 * std::size_t{packetWords} - (lastOfOddFile ? 1 : 0);
-            // A file that shrank under us must not send stale bytes as its content.
-            if (file.read(buffer.data(), fileBytes) != fileBytes) {
-                lastAnswer = NoAnswer;
-                failed = true;
-                return false;
-            }
-            if (lastOfOddFile) {
-                buffer[fileBytes] = 0xFF;
-            }
-            std::uint32_t count = packetWords;
-            if (fullPackets && packetWords < packetSize) {
-                std::fill(buffer.begin() + 2 * std::ptrdiff_t{packetWords},
-                          buffer.begin() + 2 * std::ptrdiff_t{packetSize}, 0xFF);
-                count = packetSize;
-            }
-            attemptCount = 0;
-            do {
-                SendDataPacket(link, identity, writeBase + sent,
-                               std::span<const std::uint8_t>(buffer.data(), 2 * std::size_t{count}),
-                               0, shortPacketForm);
-                lastAnswer = shortPacketForm ? AnswerAck : WaitAnswer(link, identity);
-                if (++attemptCount > maxSendings) {
-                    failed = true;
-                    return false;
-                }
-            } while (lastAnswer == AnswerNack);
-            if (lastAnswer != AnswerAck) {
-                failed = true;
-                return false;
-            }
-            sent += packetWords;
-            window.progressSetPosition(progressBarId, static_cast<int>(sent));
-            window.setControlText(
-                IdStatusBox, format("%s  (0x%08X)   ", LoadString(110).c_str(), shownBase + sent));
-            if (PollAbort()) {
-                aborted = true;
-                return false;
-            }
-        }
-        return true;
-    };
-
-    if (changeSerialSpeed() && identify()) {
-        fixAddresses();
-        if (erase() && download()) {
-            if (postUploadSelection != 0) {
-                SelectBankProgram(link, postUploadSelection);
-            }
-            window.comboSelect(memoryTypeComboId, memoryType);
-        }
+    bool needsErasing() const { return sectorLayout(memoryType).noErase == 0; }
+    bool fail(AnswerCode answer) {
+        lastAnswer = answer;
+        failed = true;
+        return false;
     }
+    std::string result(std::int64_t end) const;
+};
 
-    std::int64_t end = clock.calendarSeconds();
+std::string LoaderDialog::Transfer::result(std::int64_t end) const {
     std::string timeLine;
     if (downloadStart) {
         std::string head = LoadString(failed || aborted ? 119 : 111);
@@ -323,36 +165,215 @@ void LoaderDialog::UploadFile(int progressBarId, int memoryTypeComboId) {
                 format(" (erased %s)", elapsedText(eraseStart.value_or(0), eraseEnd).c_str());
         }
     }
-    std::string result;
-    if (failed) {
-        if (downloadStart) {
-            std::string reason = failureReason(lastAnswer);
-            std::uint32_t from = shownBase + sent;
-            result = sent != 0
-                         ? format("{0x%X words %s}\n%s (@ [0x%X - 0x%X[ )", sent, timeLine.c_str(),
-                                  reason.c_str(), from, from + packetWords - 1)
-                         : format("{%s}\n%s (@ [0x%X - 0x%X[ )", timeLine.c_str(), reason.c_str(),
-                                  from, from + packetWords - 1);
-        } else {
-            result = format("%s\n%s", fileName.c_str(), LoadString(eraseStart ? 132 : 130).c_str());
-        }
-        if (attemptCount > 1) {
-            result =
-                format("%s\n%s", result.c_str(),
-                       format(LoadString(139).c_str(), static_cast<int>(attemptCount)).c_str());
-        }
-    } else if (aborted) {
-        result = downloadStart ? format("Update aborted by user: 0x%X of 0x%X words written\n%s",
-                                        sent, words, timeLine.c_str())
-                               : format("%s\nUpdate aborted by user while erasing: nothing written",
-                                        fileName.c_str());
-    } else {
-        result = format("0x%X words %s", words, timeLine.c_str());
+    if (aborted) {
+        return downloadStart ? format("Update aborted by user: 0x%X of 0x%X words written\n%s",
+                                      sent, words, timeLine.c_str())
+                             : format("%s\nUpdate aborted by user while erasing: nothing written",
+                                      fileName.c_str());
     }
-    window.setControlText(IdStatusBox, result);
-    file.close();
+    if (!failed) {
+        return format("0x%X words %s", words, timeLine.c_str());
+    }
+    std::string text;
+    if (downloadStart) {
+        std::string reason = failureReason(lastAnswer);
+        std::uint32_t from = shownBase + sent;
+        std::uint32_t to = from + packetWords - 1;
+        text = sent != 0 ? format("{0x%X words %s}\n%s (@ [0x%X - 0x%X[ )", sent, timeLine.c_str(),
+                                  reason.c_str(), from, to)
+                         : format("{%s}\n%s (@ [0x%X - 0x%X[ )", timeLine.c_str(), reason.c_str(),
+                                  from, to);
+    } else {
+        text = format("%s\n%s", fileName.c_str(), LoadString(eraseStart ? 132 : 130).c_str());
+    }
+    if (attemptCount > 1) {
+        text = format("%s\n%s", text.c_str(),
+                      format(LoadString(139).c_str(), static_cast<int>(attemptCount)).c_str());
+    }
+    return text;
+}
+
+void LoaderDialog::UploadFile(int progressBarId, int memoryTypeComboId) {
+    DialogHost& window = host();
+    // The buffer holds at most MaxPacketWords words.
+    packetSize = std::clamp(DataPacketSize(), MinDataPacketSize, MaxDataPacketSize);
+    window.showControl(progressBarId, true);
+
+    Transfer transfer;
+    transfer.progressBarId = progressBarId;
+    if (!transfer.file.open(filePath, ShareMode::DenyNone)) {
+        window.setControlText(IdStatusBox, LoadString(107));
+        window.showControl(progressBarId, false);
+        return;
+    }
+    std::uint64_t fileLength = transfer.file.length();
+    std::uint16_t postUploadSelection = ComputePostUploadSelection(transfer.file);
+    transfer.fileName = fileNameOf(filePath);
+    // Word addresses have 32 bits: a larger file would wrap around onto its own beginning.
+    const char* refusal = fileLength == 0                        ? "The file is empty"
+                          : fileLength > 2 * maxAddressableWords ? "The file is too large"
+                                                                 : nullptr;
+    if (refusal != nullptr) {
+        window.setControlText(
+            IdStatusBox, format("%s\n%s: nothing was sent.", transfer.fileName.c_str(), refusal));
+        window.showControl(progressBarId, false);
+        return;
+    }
+    transfer.words = static_cast<std::uint32_t>((fileLength + 1) / 2);
+    transfer.odd = (fileLength & 1) != 0;
+    link.DiscardInput();
+    link.AllocSysExBuffers();
+
+    if (ChangeSerialSpeed(transfer) && IdentifyForTransfer(transfer) && EraseRange(transfer) &&
+        SendPackets(transfer)) {
+        if (postUploadSelection != 0) {
+            SelectBankProgram(link, postUploadSelection);
+        }
+        window.comboSelect(memoryTypeComboId, transfer.memoryType);
+    }
+
+    window.setControlText(IdStatusBox, transfer.result(systems.clock.calendarSeconds()));
+    transfer.file.close();
     window.showControl(progressBarId, false);
     link.FreeSysExBuffers();
+}
+
+bool LoaderDialog::ChangeSerialSpeed(Transfer& transfer) {
+    if (linkKindOf(linkSelector) != LinkKind::Serial) {
+        return true;
+    }
+    link.SendLong(BaudSwapRequest.data(), BaudSwapRequest.size());
+    link.SetTimeout(baudSwapAnswerMs);
+    WaitWithProgress(baudSwapAnswerMs, std::nullopt);
+    std::size_t got = 0;
+    link.ReadBytes(transfer.buffer.data(), 2 * std::size_t{packetSize}, got);
+    auto received = std::span(transfer.buffer).first(got);
+    if (std::find(received.begin(), received.end(), BaudSwapAgreed) == received.end()) {
+        return true; // the board stays at 38400 baud
+    }
+    host().setControlText(IdStatusBox, LoadString(129));
+    link.Close();
+    WaitWithProgress(baudSwapReopenMs, std::nullopt);
+    if (!link.Open(linkSelector, SpeedFast)) {
+        Warn(LoadString(134), "Major failure", MessageButtons::Ok);
+        return transfer.fail(AnswerTimeout);
+    }
+    return true;
+}
+
+bool LoaderDialog::IdentifyForTransfer(Transfer& transfer) {
+    host().setControlText(IdStatusBox, LoadString(140));
+    if (!RequestIdentity(link, transfer.identity)) {
+        return transfer.fail(AnswerTimeout);
+    }
+    std::string name = InterpretIdentity(transfer.identity, destinationAddress, board,
+                                         {&packetSize, &memoryTypeIndex, &shortPacketForm}, host());
+    if (packetSize != DataPacketSize()) {
+        SetDataPacketSize(packetSize);
+    }
+    boardInfoText = BuildBoardDescription(transfer.identity, name);
+    transfer.shownBase = destinationAddress;
+    transfer.writeBase =
+        board.writeBaseOverride != 0 ? board.writeBaseOverride : destinationAddress;
+    transfer.memoryType = memoryTypeIndex;
+    return true;
+}
+
+bool LoaderDialog::EraseRange(Transfer& transfer) {
+    if (!transfer.needsErasing()) {
+        return true;
+    }
+    DialogHost& window = host();
+    int bar = transfer.progressBarId;
+    transfer.attemptCount = 0;
+    do {
+        window.setControlText(IdStatusBox, LoadString(109));
+        std::uint32_t sectors =
+            sectorsTouched(transfer.words, transfer.shownBase, transfer.memoryType);
+        std::uint32_t longest = sectors * 1000 + (sectors <= 16 ? 2000 : 0);
+        SendErase(link, transfer.identity, transfer.writeBase, transfer.words);
+        transfer.eraseStart = systems.clock.calendarSeconds();
+        window.progressSetRange(bar, 0, static_cast<int>(sectors));
+        link.SetTimeout(1000);
+        transfer.lastAnswer = AnswerTimeout;
+        // One wait a sector, the last one long enough for the whole range.
+        for (std::uint32_t i = 1; i <= sectors && transfer.lastAnswer == AnswerTimeout; ++i) {
+            if (i == sectors) {
+                link.SetTimeout(static_cast<std::int32_t>(2 * longest));
+            }
+            window.progressSetPosition(bar, static_cast<int>(i));
+            transfer.lastAnswer = WaitAnswer(link, transfer.identity);
+            if (PollAbort()) {
+                transfer.aborted = true;
+                return false;
+            }
+        }
+        transfer.eraseEnd = systems.clock.calendarSeconds();
+        if (++transfer.attemptCount > maxAttemptCount) {
+            return transfer.fail(transfer.lastAnswer);
+        }
+    } while (transfer.lastAnswer == AnswerNack);
+    return transfer.lastAnswer == AnswerAck || transfer.fail(transfer.lastAnswer);
+}
+
+bool LoaderDialog::SendPackets(Transfer& transfer) {
+    DialogHost& window = host();
+    int bar = transfer.progressBarId;
+    std::uint32_t words = transfer.words;
+    std::string downloading = LoadString(110);
+    window.setControlText(IdStatusBox, format("%s (0x%lX words)", downloading.c_str(),
+                                              static_cast<unsigned long>(words)));
+    link.SetTimeout(packetAnswerWait(words));
+    transfer.downloadStart = systems.clock.calendarSeconds();
+    window.progressSetRange(bar, 0, static_cast<int>(words - 1));
+    window.progressSetPosition(bar, 0);
+    WaitWithProgress(beforeFirstPacketMs, std::nullopt);
+    // Such a board always receives whole packets, padded with 0xFF.
+    bool fullPackets = (transfer.identity.code & 0x80) != 0;
+    auto& buffer = transfer.buffer;
+    if (!transfer.file.seek(0)) {
+        return transfer.fail(NoAnswer);
+    }
+    while (transfer.sent < words) {
+        std::uint32_t packetWords = std::min(packetSize, words - transfer.sent);
+        transfer.packetWords = packetWords;
+        bool lastOfOddFile = transfer.odd && transfer.sent + packetWords == words;
+        std::size_t fileBytes = 2 * std::size_t{packetWords} - (lastOfOddFile ? 1 : 0);
+        // A file that shrank under us must not send stale bytes as its content.
+        if (transfer.file.read(buffer.data(), fileBytes) != fileBytes) {
+            return transfer.fail(NoAnswer);
+        }
+        if (lastOfOddFile) {
+            buffer[fileBytes] = 0xFF;
+        }
+        std::uint32_t count = packetWords;
+        if (fullPackets && packetWords < packetSize) {
+            std::fill(buffer.begin() + 2 * std::ptrdiff_t{packetWords},
+                      buffer.begin() + 2 * std::ptrdiff_t{packetSize}, 0xFF);
+            count = packetSize;
+        }
+        transfer.attemptCount = 0;
+        do {
+            SendDataPacket(link, transfer.identity, transfer.writeBase + transfer.sent,
+                           std::span(buffer).first(2 * std::size_t{count}), 0, shortPacketForm);
+            transfer.lastAnswer = shortPacketForm ? AnswerAck : WaitAnswer(link, transfer.identity);
+            if (++transfer.attemptCount > maxAttemptCount) {
+                return transfer.fail(transfer.lastAnswer);
+            }
+        } while (transfer.lastAnswer == AnswerNack);
+        if (transfer.lastAnswer != AnswerAck) {
+            return transfer.fail(transfer.lastAnswer);
+        }
+        transfer.sent += packetWords;
+        window.progressSetPosition(bar, static_cast<int>(transfer.sent));
+        window.setControlText(IdStatusBox, format("%s  (0x%08X)   ", downloading.c_str(),
+                                                  transfer.shownBase + transfer.sent));
+        if (PollAbort()) {
+            transfer.aborted = true;
+            return false;
+        }
+    }
+    return true;
 }
 
 void LoaderDialog::WaitWithProgress(std::uint32_t milliseconds, std::optional<int> progressBarId) {

@@ -99,6 +99,29 @@ TEST_F(LoaderWindowTest, NoBoardAnswering) {
     EXPECT_TRUE(host.boxes().empty());
 }
 
+TEST_F(LoaderWindowTest, UnansweredDetectionKeepsTheChosenMemoryType) {
+    midi.outputs = {"USB out"};
+    midi.inputs = {"USB in"};
+    LoaderDialog& loader = openWindow();
+    host.choose(IdMemoryTypeCombo, 0);
+    host.click(IdRefreshButton);
+    EXPECT_EQ(host.comboSelection(IdMemoryTypeCombo), 0);
+    EXPECT_EQ(loader.memoryTypeIndex, 0);
+    EXPECT_TRUE(host.isControlEnabled(IdMemoryTypeCombo));
+}
+
+TEST_F(LoaderWindowTest, OnlyFourBitsCarryTheOutput) {
+    for (int i = 0; i < 16; ++i) {
+        midi.outputs.push_back("Synth " + std::to_string(i));
+    }
+    midi.outputs.push_back("USB out"); // output 16
+    midi.inputs = {"USB in"};
+    LoaderDialog& loader = openWindow();
+    EXPECT_EQ(host.comboSelection(IdMidiOutCombo), 16);
+    EXPECT_EQ(loader.linkSelector & 0xFF0, 0u);
+    EXPECT_EQ(midi.openedOutputs.back(), 0u) << "output 16 is reached as output 0";
+}
+
 TEST_F(LoaderWindowTest, DevicesHeldElsewhere) {
     midi.outputs = {"USB out"};
     midi.inputs = {"USB in"};
@@ -173,6 +196,47 @@ TEST_F(LoaderWindowTest, DetectionRunsOnlyWhenTheChoiceChanges) {
     host.click(IdRefreshButton);
     EXPECT_EQ(midi.openedOutputs.size(), detections + 2) << "Refresh always detects";
     EXPECT_EQ(host.comboSelection(IdMidiOutCombo), 0) << "Refresh picks the preferred pair";
+}
+
+TEST_F(LoaderWindowTest, RebuildKeepsTheChoiceOnlyWhenAskedTo) {
+    midi.outputs = {"USB out", "Other out", "Third out"};
+    midi.inputs = {"USB in", "Other in"};
+    LoaderDialog& loader = openWindow();
+    host.choose(IdMidiOutCombo, 2);
+    host.choose(IdMidiInCombo, 1);
+
+    loader.keepDeviceChoice = LoaderDialog::keepChoiceMark;
+    loader.RebuildDeviceLists();
+    EXPECT_EQ(host.comboSelection(IdMidiOutCombo), 2);
+    EXPECT_EQ(host.comboSelection(IdMidiInCombo), 1);
+    EXPECT_EQ(midi.openedOutputs.back(), 2u);
+
+    // A remembered device that has gone is not kept.
+    midi.outputs.pop_back();
+    loader.RebuildDeviceLists();
+    EXPECT_EQ(host.comboSelection(IdMidiOutCombo), 0);
+    EXPECT_EQ(host.comboSelection(IdMidiInCombo), 1);
+
+    loader.keepDeviceChoice = 0;
+    loader.RebuildDeviceLists();
+    EXPECT_EQ(host.comboSelection(IdMidiOutCombo), 0);
+    EXPECT_EQ(host.comboSelection(IdMidiInCombo), 0);
+}
+
+TEST_F(LoaderWindowTest, WaitWithProgressStepsOnceASecond) {
+    LoaderDialog& loader = openWindow();
+    std::uint64_t start = clock.nowMicros();
+    loader.WaitWithProgress(3500, IdProgressBar);
+    EXPECT_GE(clock.nowMicros() - start, 3'500'000u);
+    const ScriptedHost::Control* bar = host.findControl(IdProgressBar);
+    EXPECT_EQ(bar->progressHigh, 3);
+    EXPECT_EQ(bar->progressPosition, 3) << "starts at 1 and steps each full second, up to its end";
+    EXPECT_FALSE(bar->shown);
+
+    start = clock.nowMicros();
+    loader.WaitWithProgress(200, std::nullopt);
+    EXPECT_GE(clock.nowMicros() - start, 200'000u);
+    EXPECT_EQ(host.findControl(IdProgressBar)->progressPosition, 3) << "no bar, untouched";
 }
 
 TEST_F(LoaderWindowTest, MidiOpenTest) {

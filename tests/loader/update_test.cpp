@@ -1,0 +1,620 @@
+// Updates end to end: the loader window on the scripted host, the simulated board in process
+// and virtual time. Each test chooses a file, presses Update and reads what the board holds and
+// what the window shows.
+
+#include "mainwindow.h"
+#include "resources.h"
+#include "scripted_host.h"
+#include "sim/in_process_board.h"
+#include "upload_files.h"
+
+#include <filesystem>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <map>
+
+namespace boardload::testing {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::MatchesRegex;
+
+// "written into memory in less than 1 second" or "... in 3 s".
+const std::string elapsed = "(in less than 1 second|in [0-9]+ s)";
+
+// Serial ports of the simulated board that refuse to run at 115200 baud.
+class SlowOnlySerial final : public SerialSystem {
+public:
+    explicit SlowOnlySerial(SerialSystem& ports) : inner(ports) {}
+    std::unique_ptr<SerialPort> open(unsigned portNumber) override {
+        std::unique_ptr<SerialPort> port = inner.open(portNumber);
+        return port ? std::make_unique<SlowOnlyPort>(std::move(port)) : nullptr;
+    }
+
+private:
+    class SlowOnlyPort final : public SerialPort {
+    public:
+        explicit SlowOnlyPort(std::unique_ptr<SerialPort> port) : inner(std::move(port)) {}
+        bool configure(SerialSpeed speed) override {
+            return speed != SerialSpeed::Baud115200 && inner->configure(speed);
+        }
+        bool read(std::uint8_t* destination, std::size_t count, std::size_t& got) override {
+            return inner->read(destination, count, got);
+        }
+        bool write(const std::uint8_t* bytes, std::size_t count) override {
+            return inner->write(bytes, count);
+        }
+        void drain() override { inner->drain(); }
+
+    private:
+        std::unique_ptr<SerialPort> inner;
+    };
+
+    SerialSystem& inner;
+};
+
+class UpdateTest : public ::testing::Test {
+protected:
+    // A flash board of model 7 announcing 128-word packets, firmware 1.05.
+    void startBoard(sim::BoardConfig config = {}, sim::FaultPlan faults = {}) {
+        sim::InProcessOptions options;
+        options.config = config;
+        options.faults = faults;
+        bench = std::make_unique<sim::InProcessBoard>(options, clock);
+    }
+    LoaderDialog& openWindow() {
+        if (!bench) {
+            startBoard();
+        }
+        SerialSystem& serial = serialWrapper ? *serialWrapper : bench->serial();
+        LinkSystems systems{bench->midi(), serial, bench->clock(), &host};
+        window = std::make_unique<LoaderDialog>(systems);
+        host.open(*window);
+        return *window;
+    }
+    // Drops the file on the window and presses Update.
+    std::string upload(const std::string& name, const Bytes& bytes) {
+        if (!window) {
+            openWindow();
+        }
+        std::string path = folder.write(name, bytes);
+        host.drop({path});
+        host.click(IdUpdateButton);
+        return host.controlText(IdStatusBox);
+    }
+    std::vector<std::uint16_t> boardWords(std::uint32_t address, std::size_t count) const {
+        std::vector<std::uint16_t> words;
+        for (std::size_t i = 0; i < count; ++i) {
+            words.push_back(
+                bench->board().memory().wordAt(address + static_cast<std::uint32_t>(i)));
+        }
+        return words;
+    }
+    static std::vector<std::uint16_t> fileWords(const Bytes& bytes) {
+        std::vector<std::uint16_t> words;
+        for (std::size_t i = 0; i < bytes.size(); i += 2) {
+            std::uint16_t high = i + 1 < bytes.size() ? bytes[i + 1] : 0xFF;
+            words.push_back(static_cast<std::uint16_t>(bytes[i] | high << 8));
+        }
+        return words;
+    }
+    const sim::BoardRecord& record() const { return bench->board().record(); }
+    std::vector<std::string> boxTexts() const {
+        std::vector<std::string> texts;
+        for (const auto& box : host.boxes()) {
+            texts.push_back(box.text);
+        }
+        return texts;
+    }
+    bool statusShowed(const std::string& text) const {
+        const auto& texts = host.texts(IdStatusBox);
+        return std::find(texts.begin(), texts.end(), text) != texts.end();
+    }
+
+    SimulatedClock clock;
+    std::unique_ptr<sim::InProcessBoard> bench;
+    std::unique_ptr<SerialSystem> serialWrapper;
+    ScriptedHost host;
+    TempFolder folder;
+    std::unique_ptr<LoaderDialog> window;
+};
+
+TEST_F(UpdateTest, PresetIntoFlash) {
+    LoaderDialog& loader = openWindow();
+    EXPECT_THAT(loader.boardInfoText, HasSubstr("\nFirmware version= 1.05 (0x312E3035)"));
+    EXPECT_FALSE(host.isControlEnabled(IdMemoryTypeCombo)) << "the named board fixes flash";
+    Bytes preset = presetFile();
+    std::string result = upload("my.TQP", preset);
+
+    EXPECT_THAT(result, MatchesRegex("0x3A words written into memory " + elapsed + " \\(erased " +
+                                     elapsed + "\\)"));
+    EXPECT_EQ(boardWords(0x70000, 58), fileWords(preset));
+    ASSERT_EQ(record().erasures.size(), 1u);
+    EXPECT_EQ(record().erasures[0].address, 0x70000u);
+    EXPECT_EQ(record().erasures[0].length, 58u);
+    EXPECT_TRUE(record().programSelections.empty());
+    EXPECT_TRUE(host.boxes().empty());
+    EXPECT_TRUE(statusShowed("Requesting Target IDs"));
+    EXPECT_TRUE(statusShowed("Wait Flash(s) to be erased ..."));
+    EXPECT_TRUE(statusShowed("downloading into memory ... (0x3A words)"));
+    EXPECT_TRUE(statusShowed("downloading into memory ...  (0x0007003A)   "));
+
+    // The window is back in its idle state.
+    for (int id : {IdUpdateButton, IdOk, IdDestinationField, IdDestinationLabel, IdMidiRadio,
+                   IdMidiOutCombo, IdMidiInCombo, IdRefreshButton}) {
+        EXPECT_TRUE(host.isControlEnabled(id)) << id;
+    }
+    EXPECT_FALSE(host.isControlEnabled(IdMemoryTypeCombo));
+    EXPECT_TRUE(host.isControlShown(IdBrowseButton));
+    EXPECT_TRUE(host.isControlShown(IdFileNameLine));
+    EXPECT_FALSE(host.isControlShown(IdProgressBar));
+    EXPECT_EQ(host.focused(), 0);
+    EXPECT_FALSE(loader.link.isOpen());
+}
+
+TEST_F(UpdateTest, PresetIntoRam) {
+    sim::BoardConfig ram;
+    ram.code = 0x01;
+    startBoard(ram);
+    LoaderDialog& loader = openWindow();
+    EXPECT_EQ(loader.memoryTypeIndex, 0);
+    Bytes preset = presetFile();
+    EXPECT_THAT(upload("ram.TQP", preset),
+                MatchesRegex("0x3A words written into memory " + elapsed));
+    EXPECT_TRUE(record().erasures.empty());
+    EXPECT_EQ(boardWords(0x70000, 58), fileWords(preset));
+    ASSERT_EQ(record().packets.size(), 1u);
+    EXPECT_EQ(record().packets[0].words, 58u) << "code without bit 7: packets as long as the data";
+}
+
+TEST_F(UpdateTest, BankIsSelectedOnEveryChannelAfterItsUpload) {
+    Bytes bank = bankFile(0);
+    bank.resize(4096, 0);
+    putU16(bank, 464, 0);
+    putU16(bank, 462, 0xFFFF);
+    for (unsigned i = 0; i < 128; ++i) {
+        putU16(bank, 498 + 2 * i, 1000);
+    }
+    putU16(bank, 2000, 0xFFFF);
+    putU16(bank, 498 + 2 * 5, 1500);
+    putU16(bank, 3000, 3);
+    EXPECT_THAT(upload("sounds.TQB", bank), HasSubstr("0x800 words written into memory"));
+    EXPECT_EQ(boardWords(0x80000, 2048), fileWords(bank));
+    clock.advance(10'000); // the selection is still on its way
+    std::vector<sim::ProgramSelection> expected;
+    for (unsigned channel = 0; channel < 16; ++channel) {
+        expected.push_back({channel, 3, 5});
+    }
+    EXPECT_EQ(record().programSelections, expected);
+}
+
+// A board taking firmware updates: device 25, model 35, firmware 1.05.
+sim::BoardConfig firmwareBoard(std::uint32_t version = 0x312E3035) {
+    sim::BoardConfig config;
+    config.device = 25;
+    config.model = 35;
+    config.version = version;
+    return config;
+}
+
+TEST_F(UpdateTest, FirmwareUpgradeAtZeroGoesToTheOverrideAndIsCheckedAfterTheRestart) {
+    startBoard(firmwareBoard());
+    openWindow();
+    Bytes image = firmwareImage("V2.01", 0x300);
+    std::string result = upload("fw.bin", image);
+
+    EXPECT_EQ(boxTexts(), (std::vector<std::string>{LoadString(112),
+                                                    "Firmware upgrade successful (1.05 -> 2.01)"}));
+    EXPECT_EQ(host.boxes().back().caption, "Firmware updating process");
+    EXPECT_EQ(host.boxes().back().icon, MessageIcon::None);
+    EXPECT_EQ(boardWords(0x4000000, 0x180), fileWords(image));
+    EXPECT_EQ(record().erasures.at(0).address, 0x4000000u);
+    EXPECT_EQ(record().packets.at(1).address, 0x4000080u);
+    // The window shows the destination, not where the board puts the image.
+    EXPECT_TRUE(statusShowed("downloading into memory ...  (0x00000080)   "));
+    EXPECT_TRUE(statusShowed(LoadString(125)));
+    EXPECT_EQ(window->board.boardFwMajor, 2);
+    EXPECT_EQ(window->board.boardFwMinor, 1);
+    EXPECT_EQ(record().restarts, 1u);
+}
+
+TEST_F(UpdateTest, RestartReportComparesTheVersions) {
+    struct Case {
+        std::uint32_t before;
+        const char* image;
+        std::vector<std::string> boxes;
+    };
+    std::string sure = LoadString(112);
+    const Case cases[] = {
+        {0x322E3033,
+         "V1.05",
+         {sure + "\nMaybe downgrading firmware. Check the file !\n(2.03 -> 1.05)",
+          "Firmware downgrade (2.03 -> 1.05)"}},
+        {0x312E3035, "V1.05", {sure, "Firmware upgrade successful (1.05 -> 1.05)"}},
+        {0x312E3130, "V2.01", {sure, "Firmware upgrade successful (1.10 -> 2.01)"}},
+        {0x322E3130,
+         "V2.09",
+         {sure + "\nMaybe downgrading firmware. Check the file !\n(2.10 -> 2.09)",
+          "Firmware downgrade (2.10 -> 2.09)"}},
+    };
+    for (const Case& c : cases) {
+        startBoard(firmwareBoard(c.before));
+        host = ScriptedHost();
+        window.reset();
+        openWindow();
+        upload("fw.bin", firmwareImage(c.image, 0x300));
+        EXPECT_EQ(boxTexts(), c.boxes) << c.image;
+    }
+}
+
+TEST_F(UpdateTest, RestartCheckTriesTwiceBeforeGivingUp) {
+    struct Case {
+        std::uint32_t restartMillis;
+        std::string report;
+    };
+    // The first look comes 6 s after the upload; the second one 400 ms later.
+    const Case cases[] = {
+        {6200, "Firmware upgrade successful (1.05 -> 2.01)"},
+        {30000, LoadString(177)},
+    };
+    for (const Case& c : cases) {
+        sim::BoardConfig config = firmwareBoard();
+        config.restartMillis = c.restartMillis;
+        startBoard(config);
+        host = ScriptedHost();
+        window.reset();
+        openWindow();
+        upload("fw.bin", firmwareImage("V2.01", 0x300));
+        EXPECT_EQ(host.boxes().back().text, c.report);
+        // The two looks after the restart, each ending with the board information.
+        const auto& info = host.texts(IdBoardInfo);
+        ASSERT_GE(info.size(), 2u);
+        EXPECT_EQ(info[info.size() - 2], LoadString(178));
+        EXPECT_EQ(info.back() == LoadString(178), c.report == LoadString(177));
+    }
+}
+
+TEST_F(UpdateTest, RetryWritesFirmwareAtZeroWithoutAskingAgain) {
+    startBoard(firmwareBoard());
+    openWindow();
+    host.answerNext(MessageResult::Retry);
+    std::string path = folder.write("fw.bin", firmwareImage("V2.01", 0x300));
+    host.drop({path});
+    host.setControlText(IdDestinationField, "0x8000");
+    host.click(IdUpdateButton);
+    ASSERT_GE(host.boxes().size(), 1u);
+    EXPECT_EQ(host.boxes()[0].text, LoadString(133));
+    EXPECT_EQ(host.boxes()[1].text, "Firmware upgrade successful (1.05 -> 2.01)");
+    EXPECT_EQ(record().erasures.at(0).address, 0x4000000u);
+}
+
+TEST_F(UpdateTest, FailuresShowTheirReason) {
+    using sim::Reply;
+    const std::string name = "data.bin";
+    struct Case {
+        const char* what;
+        sim::FaultPlan faults;
+        std::string result;
+    };
+    const Case cases[] = {
+        {"no identity reply",
+         {.noIdentityReply = true},
+         name + "\nBoard does not answer !\nCheck the communication link interface."},
+        {"erase aborted",
+         {.eraseReply = Reply::withStatus(Reply::StatusAbort)},
+         name + "\nTrouble in Flash erasing!\nMay check the hardware memories."},
+        {"erase unanswered",
+         {.eraseReply = Reply::silence()},
+         name + "\nTrouble in Flash erasing!\nMay check the hardware memories."},
+        {"erase refused 21 times",
+         {.eraseReply = Reply::withStatus(Reply::StatusNack)},
+         name + "\nTrouble in Flash erasing!\nMay check the hardware memories.\nNACK received 21 "
+                "consecutively !"},
+        {"every packet refused",
+         {.nackEveryPacket = true},
+         "\\{Elapsed time " + elapsed + " \\(erased " + elapsed +
+             "\\)\\}\n! Error encountered during process ! \\(@ \\[0x8000 - 0x807F\\[ \\)\nNACK "
+             "received 21 consecutively !"},
+        {"third packet aborted",
+         {.packetFaults = {{3, Reply::withStatus(Reply::StatusAbort)}}},
+         "\\{0x100 words Elapsed time " + elapsed + " \\(erased " + elapsed +
+             "\\)\\}\nBoard aborts operation ! \\(@ \\[0x8100 - 0x817F\\[ \\)"},
+        {"second packet unanswered",
+         {.packetFaults = {{2, Reply::silence()}}},
+         "\\{0x80 words Elapsed time " + elapsed + " \\(erased " + elapsed +
+             "\\)\\}\n! Timeout encountered ! \\(@ \\[0x8080 - 0x80FF\\[ \\)"},
+        {"unknown status",
+         {.packetFaults = {{1, Reply::withStatus(0x08)}}},
+         "\\{Elapsed time " + elapsed + " \\(erased " + elapsed +
+             "\\)\\}\nUnknown SYX received ! \\(@ \\[0x8000 - 0x807F\\[ \\)"},
+        {"refused twice, then taken",
+         {.packetFaults = {{2, Reply::withStatus(Reply::StatusNack), 2}}},
+         "0x180 words written into memory " + elapsed + " \\(erased " + elapsed + "\\)"},
+    };
+    for (const Case& c : cases) {
+        startBoard({}, c.faults);
+        host = ScriptedHost();
+        window.reset();
+        LoaderDialog& loader = openWindow();
+        host.setControlText(IdDestinationField, "0x8000");
+        std::string result = upload(name, plainData(0x300));
+        if (c.result.find('\\') == std::string::npos) {
+            EXPECT_EQ(result, c.result) << c.what;
+        } else {
+            EXPECT_THAT(result, MatchesRegex(c.result)) << c.what;
+        }
+        EXPECT_FALSE(loader.link.isOpen()) << c.what;
+        EXPECT_TRUE(host.isControlEnabled(IdUpdateButton)) << c.what;
+        EXPECT_FALSE(host.isControlShown(IdProgressBar)) << c.what;
+    }
+}
+
+TEST_F(UpdateTest, PacketRefusedTwiceShowsTheNackLine) {
+    startBoard({}, {.packetFaults = {{2, sim::Reply::withStatus(sim::Reply::StatusNack), 2},
+                                     {2, sim::Reply::silence(), 3}}});
+    openWindow();
+    host.setControlText(IdDestinationField, "0x8000");
+    EXPECT_THAT(upload("d.bin", plainData(0x300)), HasSubstr("\nNACK received 3 consecutively !"));
+}
+
+TEST_F(UpdateTest, FileVanishingBeforeTheTransfer) {
+    startBoard(firmwareBoard());
+    openWindow();
+    std::string path = folder.write("fw.bin", firmwareImage("V2.01", 0x300));
+    host.drop({path});
+    // The file goes while the user reads the confirmation.
+    host.onBox = [&](const ScriptedHost::Box&) { std::filesystem::remove(path); };
+    host.click(IdUpdateButton);
+    EXPECT_TRUE(statusShowed("selected file is no longer existing !"));
+    EXPECT_TRUE(record().erasures.empty());
+}
+
+TEST_F(UpdateTest, SerialUploadAfterTheSpeedChange) {
+    struct Case {
+        bool boardAgrees;
+        SerialSpeed speed;
+    };
+    for (Case c : {Case{true, SerialSpeed::Baud115200}, Case{false, SerialSpeed::Baud38400}}) {
+        sim::BoardConfig config;
+        config.answersBaudSwap = c.boardAgrees;
+        startBoard(config);
+        host = ScriptedHost();
+        window.reset();
+        LoaderDialog& loader = openWindow();
+        host.click(IdSerialRadio);
+        EXPECT_EQ(loader.linkSelector, 0x12u);
+        Bytes preset = presetFile();
+        EXPECT_THAT(upload("s.TQP", preset), HasSubstr("0x3A words written into memory"));
+        EXPECT_EQ(statusShowed("Swapping BaudRate to 115200 ..."), c.boardAgrees);
+        EXPECT_EQ(bench->serial().lineSpeed(), c.speed);
+        EXPECT_EQ(boardWords(0x70000, 58), fileWords(preset));
+    }
+}
+
+TEST_F(UpdateTest, SerialSpeedChangeFailing) {
+    sim::BoardConfig config;
+    config.answersBaudSwap = true;
+    startBoard(config);
+    serialWrapper = std::make_unique<SlowOnlySerial>(bench->serial());
+    openWindow();
+    host.click(IdSerialRadio);
+    std::string result = upload("s.TQP", presetFile());
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{"Unable to swap to baud rate: 115200."});
+    EXPECT_EQ(host.boxes()[0].caption, "Major failure");
+    EXPECT_EQ(result, "s.TQP\nBoard does not answer !\nCheck the communication link interface.");
+}
+
+TEST_F(UpdateTest, OddFilesAndPacketPadding) {
+    struct Case {
+        const char* what;
+        std::uint8_t code;
+        std::size_t bytes;
+        std::vector<std::uint32_t> packetWords;
+    };
+    const Case cases[] = {
+        {"five bytes", 0x01, 5, {3}},
+        {"300 words", 0x01, 600, {128, 128, 44}},
+        {"300 words to a full-packet board", 0x87, 600, {128, 128, 128}},
+        {"odd file to a full-packet board", 0x87, 5, {128}},
+    };
+    for (const Case& c : cases) {
+        sim::BoardConfig config;
+        config.code = c.code;
+        startBoard(config);
+        host = ScriptedHost();
+        window.reset();
+        openWindow();
+        host.setControlText(IdDestinationField, "0x8000");
+        Bytes data = plainData(c.bytes);
+        upload("odd.bin", data);
+        std::vector<std::uint32_t> words;
+        std::vector<std::uint32_t> addresses;
+        for (const auto& packet : record().packets) {
+            words.push_back(packet.words);
+            addresses.push_back(packet.address);
+        }
+        EXPECT_EQ(words, c.packetWords) << c.what;
+        EXPECT_EQ(addresses.front(), 0x8000u) << c.what;
+        std::vector<std::uint16_t> expected = fileWords(data);
+        std::uint32_t written = 0;
+        for (std::uint32_t w : c.packetWords) {
+            written += w;
+        }
+        expected.resize(written, 0xFFFF);
+        EXPECT_EQ(boardWords(0x8000, written), expected) << c.what;
+    }
+}
+
+TEST_F(UpdateTest, ShortPacketFormBoard) {
+    sim::BoardConfig config;
+    config.code = 0x05;
+    config.device = 3;
+    config.model = 9;
+    config.shortPacketForm = true;
+    startBoard(config);
+    openWindow();
+    clock.advance(10'000); // the notice is still on its way
+    EXPECT_EQ(record().postIdentifyNotices, std::vector<std::uint8_t>{0});
+    host.setControlText(IdDestinationField, "0x8000");
+    Bytes data = plainData(0x200);
+    EXPECT_THAT(upload("short.bin", data), HasSubstr("0x100 words written into memory"));
+    clock.advance(10'000);
+    ASSERT_EQ(record().packets.size(), 3u) << "124-word packets";
+    EXPECT_FALSE(record().packets[0].status.has_value());
+    EXPECT_EQ(boardWords(0x8000, 0x100), fileWords(data));
+}
+
+TEST_F(UpdateTest, DropDuringTheTransferChangesTheWindowOnly) {
+    openWindow();
+    std::string other = folder.write("other.TQP", presetFile());
+    host.queueMessage(PendingMessage::Other);
+    host.queueMessage(PendingMessage::Other, [&] { host.drop({other}); });
+    host.setControlText(IdDestinationField, "0x8000");
+    Bytes data = plainData(0x400);
+    EXPECT_THAT(upload("first.bin", data), HasSubstr("0x200 words written into memory"));
+    EXPECT_EQ(window->filePath, other);
+    EXPECT_EQ(window->destinationAddress, 0x70000u);
+    EXPECT_EQ(boardWords(0x8000, 0x200), fileWords(data));
+    EXPECT_FALSE(bench->board().memory().isWritten(0x70000));
+}
+
+TEST_F(UpdateTest, EscapeAbortsBetweenPackets) {
+    openWindow();
+    host.queueMessage(PendingMessage::Other);     // taken after the erase wait
+    host.queueMessage(PendingMessage::EscapeKey); // after the first packet ...
+    host.answerNext(MessageResult::Cancel);       // ... not confirmed
+    host.queueMessage(PendingMessage::EscapeKey); // after the second packet
+    host.answerNext(MessageResult::Ok);
+    host.setControlText(IdDestinationField, "0x8000");
+    std::string result = upload("long.bin", plainData(0x1000));
+    EXPECT_EQ(boxTexts(), std::vector<std::string>(2, "Abort update process ?"));
+    EXPECT_THAT(result, MatchesRegex("Update aborted by user: 0x100 of 0x800 words written\n"
+                                     "Elapsed time " +
+                                     elapsed + " \\(erased " + elapsed + "\\)"));
+    EXPECT_EQ(record().packets.size(), 2u);
+}
+
+TEST_F(UpdateTest, EmptyFileSendsNothing) {
+    openWindow();
+    host.setControlText(IdDestinationField, "0x8000");
+    EXPECT_EQ(upload("empty.bin", {}), "empty.bin\nThe file is empty: nothing was sent.");
+    EXPECT_TRUE(record().erasures.empty());
+    EXPECT_TRUE(record().packets.empty());
+}
+
+TEST_F(UpdateTest, FileBeyondTheAddressSpaceSendsNothing) {
+    openWindow();
+    host.setControlText(IdDestinationField, "0x8000");
+    std::string path = folder.write("huge.bin", {});
+    std::filesystem::resize_file(path, 2 * 0x100000000ull); // sparse: takes no room
+    host.drop({path});
+    host.click(IdUpdateButton);
+    EXPECT_EQ(host.controlText(IdStatusBox), "huge.bin\nThe file is too large: nothing was sent.");
+    EXPECT_TRUE(record().erasures.empty());
+}
+
+TEST_F(UpdateTest, FlashQuestionForAnUnnamedBoard) {
+    sim::BoardConfig config;
+    config.model = 99;
+    startBoard(config);
+    LoaderDialog& loader = openWindow();
+    EXPECT_THAT(loader.boardInfoText, HasSubstr("General board."));
+    EXPECT_TRUE(host.isControlEnabled(IdMemoryTypeCombo));
+    host.choose(IdMemoryTypeCombo, 0);
+    host.answerNext(MessageResult::No);
+    host.setControlText(IdDestinationField, "0x8001");
+    EXPECT_THAT(upload("ram.bin", plainData(0x40)),
+                MatchesRegex("0x20 words written into memory " + elapsed));
+    EXPECT_EQ(boxTexts(),
+              std::vector<std::string>{
+                  "This product was registered with flash memory.\nSwitch to flash memory ?"});
+    EXPECT_TRUE(record().erasures.empty());
+    EXPECT_TRUE(host.isControlEnabled(IdMemoryTypeCombo));
+}
+
+TEST_F(UpdateTest, ControlsWhileTheTransferRuns) {
+    openWindow();
+    std::map<int, std::pair<bool, bool>> during; // id -> enabled, shown
+    host.queueMessage(PendingMessage::Other, [&] {
+        for (int id :
+             {IdDestinationLabel, IdDestinationField, IdUpdateButton, IdOk, IdBrowseButton,
+              IdFileNameLine, IdMemoryTypeCombo, IdMidiRadio, IdSerialRadio, IdMidiOutCombo,
+              IdMidiInCombo, IdSerialCombo, IdRefreshButton, IdProgressBar}) {
+            during[id] = {host.isControlEnabled(id), host.isControlShown(id)};
+        }
+    });
+    host.setControlText(IdDestinationField, "0x8000");
+    upload("d.bin", plainData(0x100));
+    for (int id : {IdDestinationLabel, IdDestinationField, IdUpdateButton, IdOk, IdMemoryTypeCombo,
+                   IdMidiRadio, IdSerialRadio, IdMidiOutCombo, IdMidiInCombo, IdSerialCombo,
+                   IdRefreshButton}) {
+        EXPECT_FALSE(during[id].first) << id << " is disabled";
+    }
+    EXPECT_FALSE(during[IdBrowseButton].second);
+    EXPECT_FALSE(during[IdFileNameLine].second);
+    EXPECT_TRUE(during[IdProgressBar].second);
+    // Afterwards each interface control is as it was before.
+    EXPECT_TRUE(host.isControlEnabled(IdMidiRadio));
+    EXPECT_TRUE(host.isControlEnabled(IdSerialRadio));
+    EXPECT_FALSE(host.isControlEnabled(IdSerialCombo)) << "not in use with MIDI";
+    EXPECT_FALSE(host.isControlEnabled(IdMemoryTypeCombo)) << "fixed by the named board";
+}
+
+TEST_F(UpdateTest, EraseWaitGrowsWithTheSectorsTouched) {
+    struct Case {
+        const char* destination;
+        std::size_t bytes;
+        std::vector<std::uint64_t> waits; // ms, from the second one on
+    };
+    const Case cases[] = {
+        {"0x5000", 2 * 0x3000, {1000, 10000}},
+        {"0x8000", 2 * 20 * 0x8000, std::vector<std::uint64_t>(18, 1000)},
+    };
+    for (const Case& c : cases) {
+        startBoard({}, {.eraseReply = sim::Reply::silence()});
+        host = ScriptedHost();
+        window.reset();
+        openWindow();
+        // PollAbort runs after every wait: each message taken marks the end of one.
+        std::vector<std::uint64_t> ends;
+        for (std::size_t i = 0; i <= c.waits.size(); ++i) {
+            host.queueMessage(PendingMessage::Other,
+                              [&] { ends.push_back(clock.nowMicros() / 1000); });
+        }
+        host.setControlText(IdDestinationField, c.destination);
+        upload("erase.bin", plainData(c.bytes));
+        ASSERT_EQ(ends.size(), c.waits.size() + 1) << c.destination;
+        for (std::size_t i = 0; i < c.waits.size(); ++i) {
+            EXPECT_NEAR(static_cast<double>(ends[i + 1] - ends[i]), static_cast<double>(c.waits[i]),
+                        2.0)
+                << c.destination << " wait " << i + 2;
+        }
+        EXPECT_EQ(record().erasures.size(), 1u);
+    }
+}
+
+TEST_F(UpdateTest, PacketAnswerWaitGrowsWithTheFileSize) {
+    struct Case {
+        std::uint32_t words;
+        std::uint64_t wait; // ms
+    };
+    for (Case c :
+         {Case{0x20000, 2000}, Case{0x20001, 4000}, Case{0x50000, 4000}, Case{0x50001, 20000}}) {
+        startBoard({}, {.packetFaults = {{1, sim::Reply::silence()}}});
+        host = ScriptedHost();
+        window.reset();
+        openWindow();
+        std::uint64_t erased = 0;
+        host.queueMessage(PendingMessage::Other, [&] { erased = clock.nowMicros() / 1000; });
+        host.setControlText(IdDestinationField, "0x8000");
+        std::string result = upload("big.bin", plainData(2 * std::size_t{c.words}));
+        EXPECT_THAT(result, HasSubstr("! Timeout encountered !")) << c.words;
+        // The erase answer, 200 ms before the first packet, then the packet's wait.
+        EXPECT_NEAR(static_cast<double>(clock.nowMicros() / 1000 - erased),
+                    static_cast<double>(200 + c.wait), 5.0)
+            << c.words;
+    }
+}
+
+} // namespace
+} // namespace boardload::testing
