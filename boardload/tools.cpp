@@ -4,6 +4,7 @@
 #include "mainwindow.h"
 #include "protocol.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace boardload {

@@ -13,6 +13,10 @@ struct SplitCase {
     CommandLine expected;
 };
 
+void PrintTo(const SplitCase& testCase, std::ostream* out) {
+    *out << testCase.name;
+}
+
 class CommandLineSplit : public ::testing::TestWithParam<SplitCase> {};
 
 TEST_P(CommandLineSplit, GivesPathAndAddress) {
@@ -46,6 +50,10 @@ struct JoinCase {
     std::vector<std::string> arguments;
     const char* text;
 };
+
+void PrintTo(const JoinCase& testCase, std::ostream* out) {
+    *out << testCase.name;
+}
 
 class CommandLineJoin : public ::testing::TestWithParam<JoinCase> {};
 

@@ -1,0 +1,135 @@
+#include "protocol.h"
+#include "tools.h"
+#include "window_fixture.h"
+
+#include <string>
+
+namespace boardload {
+namespace {
+
+using testing::ScriptedHost;
+
+// The About dialog on its own, as the window's About entry opens it.
+class About : public WindowFixture {
+protected:
+    void SetUp() override { SetDataPacketSize(DefaultDataPacketSize); }
+    void TearDown() override { SetDataPacketSize(DefaultDataPacketSize); }
+
+    AboutDialog& openAbout(LoaderDialog* owner) {
+        about = std::make_unique<AboutDialog>(systems);
+        about->boardText = "Tonquill Q6S\nFirmware version= 1.05 (0x312E3035)";
+        about->ownerDialog = owner;
+        aboutHost.open(*about);
+        return *about;
+    }
+
+    ScriptedHost aboutHost;
+    std::unique_ptr<AboutDialog> about;
+};
+
+TEST_F(About, OpensWithItsTextsAndTheExpertControlsHidden) {
+    SetDataPacketSize(100);
+    openAbout(nullptr);
+    EXPECT_EQ(aboutHost.controlText(IdAboutDateText), "Current: November 23, 2016");
+    EXPECT_EQ(aboutHost.controlText(IdAboutVersionText), "0.9.1");
+    EXPECT_EQ(aboutHost.controlText(IdAboutBoardText), about->boardText);
+    EXPECT_EQ(aboutHost.controlText(IdPacketSizeField), "100");
+    EXPECT_TRUE(aboutHost.isControlShown(IdAboutBoardText));
+    for (int id : {IdPacketSizeField, IdPacketSizeLabel, IdSyxIdButton}) {
+        EXPECT_FALSE(aboutHost.isControlShown(id)) << id;
+    }
+}
+
+TEST_F(About, OkWithoutTouchingKeepsThePacketSize) {
+    SetDataPacketSize(100);
+    openAbout(nullptr);
+    EXPECT_TRUE(about->OnOk());
+    EXPECT_EQ(DataPacketSize(), 100u);
+    EXPECT_TRUE(aboutHost.boxes().empty());
+}
+
+TEST_F(About, APressOnTheBackgroundRevealsTheExpertControls) {
+    openAbout(&openWindow());
+    about->OnBackgroundPressed();
+    EXPECT_FALSE(aboutHost.isControlShown(IdAboutBoardText));
+    for (int id : {IdPacketSizeField, IdPacketSizeLabel, IdSyxIdButton}) {
+        EXPECT_TRUE(aboutHost.isControlShown(id)) << id;
+    }
+}
+
+TEST_F(About, WithoutAnOwnerTheIdentityQueryStaysHidden) {
+    openAbout(nullptr);
+    about->OnBackgroundPressed();
+    EXPECT_TRUE(aboutHost.isControlShown(IdPacketSizeField));
+    EXPECT_FALSE(aboutHost.isControlShown(IdSyxIdButton));
+}
+
+struct FieldCase {
+    const char* name;
+    const char* text;
+    std::uint32_t accepted; // 0: rejected
+    const char* message;
+};
+
+void PrintTo(const FieldCase& testCase, std::ostream* out) {
+    *out << testCase.name;
+}
+
+class PacketSizeField : public About, public ::testing::WithParamInterface<FieldCase> {};
+
+TEST_P(PacketSizeField, IsValidatedOnOk) {
+    SetDataPacketSize(100);
+    openAbout(nullptr);
+    about->OnBackgroundPressed();
+    aboutHost.type(IdPacketSizeField, GetParam().text);
+    const bool closes = about->OnOk();
+    if (GetParam().accepted != 0) {
+        EXPECT_TRUE(closes);
+        EXPECT_EQ(DataPacketSize(), GetParam().accepted);
+        EXPECT_TRUE(aboutHost.boxes().empty());
+        return;
+    }
+    EXPECT_FALSE(closes);
+    EXPECT_EQ(DataPacketSize(), 100u);
+    ASSERT_EQ(aboutHost.boxes().size(), 1u);
+    EXPECT_EQ(aboutHost.boxes()[0].text, GetParam().message);
+    EXPECT_EQ(aboutHost.boxes()[0].caption, "");
+    EXPECT_EQ(aboutHost.focused(), IdPacketSizeField);
+}
+
+constexpr const char* range = "Please enter an integer between 2 and 256.";
+constexpr const char* notNumber = "Please enter a positive integer.";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PacketSizeField,
+    ::testing::Values(FieldCase{"One", "1", 0, range}, FieldCase{"Two", "2", 2, nullptr},
+                      FieldCase{"Max", "256", 256, nullptr},
+                      FieldCase{"JustAbove", "257", 0, range}, FieldCase{"Zero", "0", 0, range},
+                      FieldCase{"BlanksAround", "  64 ", 64, nullptr},
+                      FieldCase{"Huge", "99999999999999999999", 0, range},
+                      FieldCase{"Negative", "-64", 0, notNumber},
+                      FieldCase{"Hex", "0x40", 0, notNumber}, FieldCase{"Empty", "", 0, notNumber},
+                      FieldCase{"TrailingLetters", "64k", 0, notNumber}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
+TEST_F(About, TheWindowsAboutEntryOpensItWithTheBoardText) {
+    LoaderDialog& loader = openWindow();
+    loader.boardInfoText = "Tonquill Q4\nFirmware version= 2.01 (0x322E3031)";
+    std::string shownBoardText;
+    bool queryOffered = false;
+    host.onModal([&](Dialog& dialog, ScriptedHost& nested) {
+        nested.open(dialog);
+        shownBoardText = nested.controlText(IdAboutBoardText);
+        dialog.OnBackgroundPressed();
+        queryOffered = nested.isControlShown(IdSyxIdButton);
+        return IdCancel;
+    });
+    loader.OnSystemCommand(0x10);
+    loader.OnSystemCommand(0xF060); // another system command: not the About entry
+    EXPECT_EQ(host.modalRuns(), std::vector<int>{IdAboutDialog});
+    EXPECT_EQ(shownBoardText, loader.boardInfoText);
+    EXPECT_TRUE(queryOffered);
+}
+
+} // namespace
+} // namespace boardload

@@ -1,0 +1,113 @@
+// The About dialog's identity query ("SyxId") against the simulated board, in virtual time.
+
+#include "in_process_board.h"
+#include "mainwindow.h"
+#include "protocol.h"
+#include "scripted_host.h"
+#include "tools.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+
+namespace boardload {
+namespace {
+
+using testing::ScriptedHost;
+
+class IdentityQuery : public ::testing::Test {
+protected:
+    void TearDown() override { SetDataPacketSize(DefaultDataPacketSize); }
+
+    // The window over the board, then the About dialog with the expert controls revealed. The
+    // window's own detection has run; the packet size starts at 128 as if set by hand since.
+    void start(sim::BoardConfig config, sim::FaultPlan faults = {}) {
+        bench = std::make_unique<sim::InProcessBoard>(
+            sim::InProcessOptions{.config = config, .faults = faults});
+        systems = std::make_unique<LinkSystems>(bench->systems(&windowHost));
+        window = std::make_unique<LoaderDialog>(*systems);
+        windowHost.open(*window);
+        SetDataPacketSize(DefaultDataPacketSize);
+        about = std::make_unique<AboutDialog>(*systems);
+        about->boardText = window->boardInfoText;
+        about->ownerDialog = window.get();
+        aboutHost.open(*about);
+        about->OnBackgroundPressed();
+    }
+
+    // Presses "SyxId"; returns the virtual time it took, in microseconds.
+    std::uint64_t pressSyxId() {
+        const std::uint64_t before = bench->simulatedClock()->nowMicros();
+        aboutHost.click(IdSyxIdButton);
+        return bench->simulatedClock()->nowMicros() - before;
+    }
+
+    ScriptedHost windowHost;
+    ScriptedHost aboutHost;
+    std::unique_ptr<sim::InProcessBoard> bench;
+    std::unique_ptr<LinkSystems> systems;
+    std::unique_ptr<LoaderDialog> window;
+    std::unique_ptr<AboutDialog> about;
+};
+
+constexpr sim::BoardConfig announces64{.code = 0x86, .device = 5, .model = 7};
+
+TEST_F(IdentityQuery, AnnouncedPacketSizeTakesEffectAtOnce) {
+    start(announces64);
+    pressSyxId();
+    EXPECT_EQ(DataPacketSize(), 64u);
+    EXPECT_EQ(bench->board().record().identityRequests, 2u); // the window's, then the query's
+    // The result look: the board text back, the expert controls away.
+    EXPECT_TRUE(aboutHost.isControlShown(IdAboutBoardText));
+    for (int id : {IdPacketSizeField, IdPacketSizeLabel, IdSyxIdButton}) {
+        EXPECT_FALSE(aboutHost.isControlShown(id)) << id;
+    }
+    const auto& texts = aboutHost.texts(IdAboutBoardText);
+    ASSERT_GE(texts.size(), 2u);
+    EXPECT_EQ(texts[texts.size() - 2], "Send SyxID request ...");
+    EXPECT_EQ(texts.back(), "Tonquill Q6S\nCode= 0x86 - Device= 0x05 - Model= 0x07\n"
+                            "Firmware version= 1.05 (0x312E3035)");
+    EXPECT_EQ(window->board.boardFwMajor, 1);
+    EXPECT_EQ(window->board.boardFwMinor, 5);
+}
+
+TEST_F(IdentityQuery, CancelAfterwardsKeepsTheBoardsValue) {
+    start(announces64);
+    pressSyxId();
+    about->OnCancel();
+    EXPECT_EQ(DataPacketSize(), 64u);
+}
+
+TEST_F(IdentityQuery, OkAfterwardsStoresWhatTheFieldShows) {
+    start(announces64);
+    pressSyxId();
+    EXPECT_EQ(aboutHost.controlText(IdPacketSizeField), "128");
+    EXPECT_TRUE(about->OnOk());
+    EXPECT_EQ(DataPacketSize(), 128u);
+}
+
+TEST_F(IdentityQuery, ABoardOutsideTheTableShowsItsCodesOnly) {
+    start({.code = 0x87, .device = 5, .model = 0x63, .version = 0x322E3130});
+    pressSyxId();
+    EXPECT_EQ(aboutHost.controlText(IdAboutBoardText),
+              "\nCode= 0x87 - Device= 0x05 - Model= 0x63\nFirmware version= 2.10 (0x322E3130)");
+}
+
+TEST_F(IdentityQuery, NoAnswerAfterItsTimeLimit) {
+    start(announces64, {.noIdentityReply = true});
+    const std::uint64_t waited = pressSyxId();
+    EXPECT_EQ(aboutHost.controlText(IdAboutBoardText), "No answer !");
+    EXPECT_GE(waited, 400'000u);
+    EXPECT_LT(waited, 500'000u);
+    EXPECT_EQ(DataPacketSize(), 128u);
+}
+
+TEST_F(IdentityQuery, AnInterfaceThatCannotOpenHasNoAnswer) {
+    start(announces64);
+    bench->midi().setPluggedIn(false);
+    pressSyxId();
+    EXPECT_EQ(aboutHost.controlText(IdAboutBoardText), "No answer !");
+}
+
+} // namespace
+} // namespace boardload

@@ -1,0 +1,42 @@
+#include "app.h"
+#include "window_fixture.h"
+
+namespace boardload {
+namespace {
+
+using StartUp = WindowFixture;
+
+TEST_F(StartUp, HandsTheCommandLineToTheWindowAndRunsItOnce) {
+    int runs = 0;
+    std::string path;
+    std::uint32_t address = 1;
+    const int exitCode =
+        InitInstance("\"/media/usb stick/bank.tqb\" 0x80000", systems, [&](Dialog& mainWindow) {
+            ++runs;
+            auto& loader = dynamic_cast<LoaderDialog&>(mainWindow);
+            path = loader.filePath;
+            address = loader.destinationAddress;
+            return IdOk;
+        });
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(path, "/media/usb stick/bank.tqb");
+    EXPECT_EQ(address, 0x80000u);
+}
+
+TEST_F(StartUp, AWindowThatCannotBeShownEndsWithAnError) {
+    EXPECT_EQ(InitInstance("", systems, [](Dialog&) { return -1; }), 1);
+}
+
+TEST_F(StartUp, TheWindowOpensShowingTheAddressGiven) {
+    std::string shown;
+    InitInstance("missing.bin 0x4000", systems, [&](Dialog& mainWindow) {
+        host.open(mainWindow);
+        shown = host.controlText(IdDestinationField);
+        return IdOk;
+    });
+    EXPECT_EQ(shown, "0x4000");
+}
+
+} // namespace
+} // namespace boardload
