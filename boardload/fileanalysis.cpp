@@ -244,11 +244,7 @@ DestinationCheck checkDestinationText(const std::string& text, std::uint32_t cur
     return check;
 }
 
-} // namespace boardload
-
 // ---- The window's operations on the chosen file ----
-
-namespace boardload {
 
 void LoaderDialog::ProposeDestination(std::uint32_t address) {
     destinationAddress = address;

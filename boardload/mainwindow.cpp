@@ -231,6 +231,8 @@ void LoaderDialog::BuildDeviceLists(bool firstTime) {
         window.setChecked(IdSerialRadio, false);
         window.enableControl(IdSerialRadio, false);
     }
+    // The port list belongs to the serial choice.
+    window.showControl(IdSerialCombo, window.isChecked(IdSerialRadio));
 }
 
 void LoaderDialog::RebuildDeviceLists() {
@@ -283,6 +285,7 @@ bool LoaderDialog::DetectBoard() {
     board.firmwareUpdateAllowed = false;
     board.writeBaseOverride = 0;
     board.boardFwMajor = board.boardFwMinor = -1;
+    boardIdentity = BoardIdentity{};
     memoryTypeIndex = MemoryTypeUndecided;
     shortPacketForm = false;
 
@@ -292,7 +295,7 @@ bool LoaderDialog::DetectBoard() {
     } else {
         link.DiscardInput();
         link.AllocSysExBuffers();
-        BoardIdentity identity;
+        BoardIdentity& identity = boardIdentity;
         if (!RequestIdentity(link, identity)) {
             boardInfoText = LoadString(178);
             window.enableControl(IdMemoryTypeCombo, true);

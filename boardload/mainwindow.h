@@ -86,6 +86,8 @@ public:
     // firmwareUpdateAllowed, writeBaseOverride, boardFwMajor and boardFwMinor, as the last
     // identification left them.
     BoardState board;
+    // The identity the last identification reported; its 0xFF values when no board answered.
+    BoardIdentity boardIdentity;
     bool firmwareUpdatePending = false;
     std::uint32_t keepDeviceChoice = 0;
     int fileFwMinor = 0;

@@ -263,7 +263,9 @@ bool LoaderDialog::ChangeSerialSpeed(Transfer& transfer) {
 
 bool LoaderDialog::IdentifyForTransfer(Transfer& transfer) {
     host().setControlText(IdStatusBox, LoadString(140));
-    if (!RequestIdentity(link, transfer.identity)) {
+    bool answered = RequestIdentity(link, transfer.identity);
+    boardIdentity = transfer.identity;
+    if (!answered) {
         return transfer.fail(AnswerTimeout);
     }
     std::string name = InterpretIdentity(transfer.identity, destinationAddress, board,

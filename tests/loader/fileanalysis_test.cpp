@@ -110,28 +110,6 @@ TEST_F(FileAnalysis, HeaderProposals) {
     }
 }
 
-// A bank of the given format whose program table (at base) points program i at word pointers[i].
-Bytes bankWithPrograms(const std::string& formatTag, std::size_t base,
-                       const std::vector<std::pair<unsigned, std::uint16_t>>& programs,
-                       std::uint16_t fallbackProgram = 0xFFFF, std::uint16_t fallbackBank = 0) {
-    Bytes bank = bankFile(0, formatTag);
-    bank.resize(4096, 0);
-    putU16(bank, 464, 0);      // N: the marker sits at 462
-    putU16(bank, 462, 0xFFFF); // the program table is to be searched
-    for (unsigned i = 0; i < 128; ++i) {
-        putU16(bank, base + 2 * i, 1000); // every program points at word 1000 ...
-    }
-    putU16(bank, 2000, 0xFFFF); // ... which marks a skipped program
-    for (auto [program, bankNumber] : programs) {
-        std::uint16_t word = static_cast<std::uint16_t>(1100 + program);
-        putU16(bank, base + 2 * program, word);
-        putU16(bank, 2 * word, bankNumber);
-    }
-    putU16(bank, base + 256, fallbackProgram);
-    putU16(bank, base + 258, fallbackBank);
-    return bank;
-}
-
 TEST_F(FileAnalysis, PostUploadSelection) {
     struct Case {
         const char* what;
@@ -141,15 +119,7 @@ TEST_F(FileAnalysis, PostUploadSelection) {
     Bytes noMarker = bankWithPrograms("0033", 498, {{5, 3}});
     putU16(noMarker, 462, 0x1234);
     Bytes tags = tagTable(0xFFFFFFFF, 0x180000);
-    tags.resize(4096, 0);
-    putU16(tags, 464, 0);
-    putU16(tags, 462, 0xFFFF);
-    for (unsigned i = 0; i < 128; ++i) {
-        putU16(tags, 498 + 2 * i, 1000);
-    }
-    putU16(tags, 2000, 0xFFFF);
-    putU16(tags, 498 + 2 * 9, 1500);
-    putU16(tags, 3000, 0x0185);
+    putProgramTable(tags, 498, {{9, 0x0185}});
     const Case cases[] = {
         {"first program with a bank", bankWithPrograms("0033", 498, {{5, 3}, {7, 9}}), 0x8503},
         {"format 0098 uses base 498", bankWithPrograms("0098", 498, {{0, 0x7F}}), 0x807F},

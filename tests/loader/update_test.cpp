@@ -168,16 +168,7 @@ TEST_F(UpdateTest, PresetIntoRam) {
 }
 
 TEST_F(UpdateTest, BankIsSelectedOnEveryChannelAfterItsUpload) {
-    Bytes bank = bankFile(0);
-    bank.resize(4096, 0);
-    putU16(bank, 464, 0);
-    putU16(bank, 462, 0xFFFF);
-    for (unsigned i = 0; i < 128; ++i) {
-        putU16(bank, 498 + 2 * i, 1000);
-    }
-    putU16(bank, 2000, 0xFFFF);
-    putU16(bank, 498 + 2 * 5, 1500);
-    putU16(bank, 3000, 3);
+    Bytes bank = bankWithPrograms("0033", 498, {{5, 3}});
     EXPECT_THAT(upload("sounds.TQB", bank), HasSubstr("0x800 words written into memory"));
     EXPECT_EQ(boardWords(0x80000, 2048), fileWords(bank));
     clock.advance(10'000); // the selection is still on its way
@@ -355,6 +346,17 @@ TEST_F(UpdateTest, PacketRefusedTwiceShowsTheNackLine) {
     openWindow();
     host.setControlText(IdDestinationField, "0x8000");
     EXPECT_THAT(upload("d.bin", plainData(0x300)), HasSubstr("\nNACK received 3 consecutively !"));
+}
+
+TEST_F(UpdateTest, RefusedFileLeavesTheBoardAlone) {
+    LoaderDialog& loader = openWindow();
+    upload("low.bin", plainData(0x100)); // destination 0x0
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{LoadString(136)});
+    EXPECT_EQ(host.boxes()[0].caption, "Operation canceled");
+    EXPECT_FALSE(loader.link.isOpen());
+    EXPECT_TRUE(record().erasures.empty());
+    EXPECT_TRUE(record().packets.empty());
+    EXPECT_TRUE(host.isControlEnabled(IdUpdateButton));
 }
 
 TEST_F(UpdateTest, FileVanishingBeforeTheTransfer) {

@@ -83,6 +83,33 @@ Bytes bankFile(std::uint32_t destination, const std::string& formatTag) {
     return bank;
 }
 
+void putProgramTable(Bytes& file, std::size_t base,
+                     const std::vector<std::pair<unsigned, std::uint16_t>>& programs,
+                     std::uint16_t fallbackProgram, std::uint16_t fallbackBank) {
+    file.resize(4096, 0);
+    putU16(file, 464, 0);      // N: the marker sits at 462
+    putU16(file, 462, 0xFFFF); // the program table is to be searched
+    for (unsigned i = 0; i < 128; ++i) {
+        putU16(file, base + 2 * i, 1000); // every program points at word 1000 ...
+    }
+    putU16(file, 2000, 0xFFFF); // ... which marks a skipped program
+    for (auto [program, word] : programs) {
+        auto pointer = static_cast<std::uint16_t>(1100 + program);
+        putU16(file, base + 2 * program, pointer);
+        putU16(file, 2 * std::size_t{pointer}, word);
+    }
+    putU16(file, base + 256, fallbackProgram);
+    putU16(file, base + 258, fallbackBank);
+}
+
+Bytes bankWithPrograms(const std::string& formatTag, std::size_t base,
+                       const std::vector<std::pair<unsigned, std::uint16_t>>& programs,
+                       std::uint16_t fallbackProgram, std::uint16_t fallbackBank) {
+    Bytes bank = bankFile(0, formatTag);
+    putProgramTable(bank, base, programs, fallbackProgram, fallbackBank);
+    return bank;
+}
+
 Bytes plainData(std::size_t size) {
     Bytes data(size);
     for (std::size_t i = 0; i < size; ++i) {

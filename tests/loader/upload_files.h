@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace boardload::testing {
@@ -39,6 +40,16 @@ void sealFirmware(Bytes& image);
 Bytes presetFile();
 // A bank file of 1024 bytes with its destination at offset 4 and the format tag at 146.
 Bytes bankFile(std::uint32_t destination, const std::string& formatTag = "0033");
+// Makes the file 4096 bytes long and gives it a program table at base to be searched: program
+// p of each (p, word) pair points at that word, every other program is skipped; then the
+// fallback pair.
+void putProgramTable(Bytes& file, std::size_t base,
+                     const std::vector<std::pair<unsigned, std::uint16_t>>& programs,
+                     std::uint16_t fallbackProgram = 0xFFFF, std::uint16_t fallbackBank = 0);
+// A bank file with such a program table.
+Bytes bankWithPrograms(const std::string& formatTag, std::size_t base,
+                       const std::vector<std::pair<unsigned, std::uint16_t>>& programs,
+                       std::uint16_t fallbackProgram = 0xFFFF, std::uint16_t fallbackBank = 0);
 // Bytes 0, 1, 2, ... of the given length.
 Bytes plainData(std::size_t size);
 

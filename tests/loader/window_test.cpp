@@ -138,6 +138,7 @@ TEST_F(LoaderWindowTest, NoDevicesAtAll) {
     EXPECT_FALSE(host.isControlEnabled(IdMidiRadio));
     EXPECT_FALSE(host.isControlEnabled(IdSerialRadio));
     EXPECT_FALSE(host.isControlEnabled(IdUpdateButton));
+    EXPECT_FALSE(host.isControlShown(IdSerialCombo));
     host.click(IdRefreshButton);
     EXPECT_FALSE(host.isControlEnabled(IdUpdateButton)) << "Refresh does not enable Update";
     EXPECT_FALSE(host.isChecked(IdMidiRadio));

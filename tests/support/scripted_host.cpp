@@ -189,7 +189,7 @@ std::optional<std::string> ScriptedHost::fileDialog(const FileDialogRequest& req
 
 int ScriptedHost::runModal(Dialog& nestedDialog) {
     modalTemplates.push_back(nestedDialog.templateId());
-    ScriptedHost nested;
+    ScriptedHost& nested = *nestedHosts.emplace_back(std::make_unique<ScriptedHost>());
     if (modalScript) {
         return modalScript(nestedDialog, nested);
     }

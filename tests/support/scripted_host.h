@@ -8,6 +8,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,7 +48,7 @@ public:
     };
 
     // What runModal does with a nested dialog; the default runs its initialisation on a nested
-    // host and cancels.
+    // host and cancels. The nested host outlives the run, so that its records can be read.
     using ModalScript = std::function<int(Dialog& dialog, ScriptedHost& nested)>;
 
     // ---- Driving a dialog ----
@@ -84,6 +85,8 @@ public:
     const std::vector<Box>& boxes() const { return shownBoxes; }
     const std::vector<FileDialogRequest>& fileRequests() const { return fileDialogRequests; }
     const std::vector<int>& modalRuns() const { return modalTemplates; }
+    // The host of the n-th modal run, counted from 0.
+    ScriptedHost& nestedHost(std::size_t run) { return *nestedHosts.at(run); }
     std::optional<int> endResult() const { return ended; }
     // Every text the control was given, in order.
     const std::vector<std::string>& texts(int id) const;
@@ -138,6 +141,7 @@ private:
     std::vector<Box> shownBoxes;
     std::vector<FileDialogRequest> fileDialogRequests;
     std::vector<int> modalTemplates;
+    std::vector<std::unique_ptr<ScriptedHost>> nestedHosts;
     std::optional<int> ended;
     int focusedControl = -1;
     int takenCount = 0;
