@@ -93,6 +93,7 @@ private:
         queue.erase(queue.begin());
         // Answered from the event loop rather than from here: a timer does not fire again while
         // its own handler runs, and answering may bring up the next dialog at once.
+        const QPointer<QWidget> outer = busy; // a file dialog whose accept() asks this box
         busy = modal;
         if (dialog != nullptr) {
             offered << dialog->selectedFiles().value(0);
@@ -108,9 +109,10 @@ private:
             });
         } else {
             messages << box->text();
-            QTimer::singleShot(0, this, [this, box, button = next.button] {
+            QTimer::singleShot(0, this, [this, box, outer, button = next.button] {
                 box->button(button)->click();
-                busy = nullptr;
+                // The file dialog that asked stays busy until its accept() has returned.
+                busy = outer;
             });
         }
     }
