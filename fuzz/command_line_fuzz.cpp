@@ -5,21 +5,16 @@
 // when it is a plain path, must come back unchanged beside the address that follows it.
 
 #include "app.h"
+#include "invariant.h"
 
-#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
 
 using namespace boardload;
+using fuzz::require;
 
 namespace {
-
-void check(bool condition) {
-    if (!condition) {
-        std::abort();
-    }
-}
 
 bool trimmedEnd(char c) {
     return c == '"' || c == ' ';
@@ -39,14 +34,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const CommandLine line = ReadCommandLine(text);
     const std::string& path = line.filePath;
-    check(path.empty() || (!trimmedEnd(path.front()) && !trimmedEnd(path.back())));
-    check(text.find(path) != std::string_view::npos);
+    require(path.empty() || (!trimmedEnd(path.front()) && !trimmedEnd(path.back())));
+    require(text.find(path) != std::string_view::npos);
     if (!text.starts_with("0x")) {
-        check(path.find("0x") == std::string::npos);
+        require(path.find("0x") == std::string::npos);
     }
     if (line.destinationAddress != 0) {
         const auto prefix = text.find("0x");
-        check(prefix != std::string_view::npos && prefix > 0);
+        require(prefix != std::string_view::npos && prefix > 0);
     }
 
     std::vector<std::string> arguments;
@@ -60,8 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ReadCommandLine(joined);
     if (plainPath(arguments.front())) {
         const std::vector<std::string> pathAndAddress = {arguments.front(), "0x4000"};
-        check(ReadCommandLine(CommandLineText(pathAndAddress)) ==
-              (CommandLine{arguments.front(), 0x4000}));
+        require(ReadCommandLine(CommandLineText(pathAndAddress)) ==
+                (CommandLine{arguments.front(), 0x4000}));
     }
     return 0;
 }

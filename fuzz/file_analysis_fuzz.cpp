@@ -13,16 +13,17 @@
 
 #include "fileanalysis.h"
 #include "flashmap.h"
+#include "invariant.h"
 #include "mainwindow.h"
 #include "memory_file.h"
 #include "quiet_devices.h"
 #include "scripted_host.h"
 
 #include <array>
-#include <cstdlib>
 #include <string>
 
 using namespace boardload;
+using fuzz::require;
 
 namespace {
 
@@ -32,12 +33,6 @@ constexpr std::size_t MaxTextBytes = 24;
 constexpr std::array<MessageResult, 7> Answers = {
     MessageResult::Ok,     MessageResult::Cancel, MessageResult::Abort, MessageResult::Retry,
     MessageResult::Ignore, MessageResult::Yes,    MessageResult::No};
-
-void check(bool condition) {
-    if (!condition) {
-        std::abort();
-    }
-}
 
 } // namespace
 
@@ -83,31 +78,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     host.setControlText(IdDestinationField, destinationText);
     const std::uint32_t before = window.destinationAddress;
     if (window.RefreshFileState(LoaderDialog::validateDestination)) {
-        check(sectorStart(window.destinationAddress, window.memoryTypeIndex) ==
-              window.destinationAddress);
+        require(sectorStart(window.destinationAddress, window.memoryTypeIndex) ==
+                window.destinationAddress);
     } else {
-        check(window.destinationAddress == before);
+        require(window.destinationAddress == before);
     }
 
     File file;
-    check(file.open(input.path(), ShareMode::DenyNone));
+    require(file.open(input.path(), ShareMode::DenyNone));
     const bool firmware = isFirmwareImage(file);
     const bool goAhead = window.CheckBeforeUpdate();
     if (goAhead && !firmware) {
-        check(window.destinationAddress >= lowestDataAddress);
+        require(window.destinationAddress >= lowestDataAddress);
     }
     if (goAhead && firmware && window.destinationAddress == 0) {
-        check(window.board.firmwareUpdateAllowed && window.firmwareUpdatePending);
+        require(window.board.firmwareUpdateAllowed && window.firmwareUpdatePending);
     }
     if (window.firmwareUpdatePending) {
-        check(goAhead && firmware && window.destinationAddress == 0);
+        require(goAhead && firmware && window.destinationAddress == 0);
     }
 
     const std::uint16_t selection = ComputePostUploadSelection(file);
-    check(selection == 0 || (selection & 0x8080) == 0x8000);
+    require(selection == 0 || (selection & 0x8080) == 0x8000);
     std::array<std::uint8_t, 16> head{};
     const std::size_t headBytes = std::min(head.size(), fileBytes);
-    check(file.read(head.data(), headBytes) == headBytes &&
-          std::equal(head.begin(), head.begin() + headBytes, data));
+    require(file.read(head.data(), headBytes) == headBytes &&
+            std::equal(head.begin(), head.begin() + headBytes, data));
     return 0;
 }

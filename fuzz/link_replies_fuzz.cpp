@@ -2,40 +2,24 @@
 // bytes arriving in pieces over virtual time. Neither wait may run past its deadline, report what
 // the board never sent, or leave a failed identity with stale fields.
 //
-// Input: [flags] [timeout] [code device model] then pieces of [delay ms] [length] [bytes...].
+// Input: [flags] [timeout] [code device model], then the board's bytes as pieces (byte_pieces.h).
 //   flags bit 0: serial link (else MIDI); bit 1: WaitAnswer (else RequestIdentity).
 //   WaitAnswer waits 1 + 2 * timeout ms for the board of the code, device and model given.
+//   A flagged piece reaches a MIDI input as a short message of its first bytes (the ring then
+//   holds its status byte alone); on serial the flag means nothing.
 
+#include "byte_pieces.h"
 #include "fake_systems.h"
+#include "invariant.h"
 #include "protocol.h"
 
-#include <algorithm>
-#include <cstdlib>
-#include <span>
 #include <vector>
 
 using namespace boardload;
 using Bytes = std::vector<std::uint8_t>;
+using fuzz::require;
 
 namespace {
-
-struct Piece {
-    std::uint64_t atMicros;
-    Bytes bytes;
-};
-
-std::vector<Piece> piecesOf(std::span<const std::uint8_t> data) {
-    std::vector<Piece> pieces;
-    std::uint64_t at = 0;
-    while (data.size() >= 2) {
-        at += std::uint64_t{data[0]} * 1000;
-        const std::size_t length = std::min<std::size_t>(data[1], data.size() - 2);
-        const auto bytes = data.subspan(2, length);
-        pieces.push_back({at, Bytes(bytes.begin(), bytes.end())});
-        data = data.subspan(2 + length);
-    }
-    return pieces;
-}
 
 constexpr int AnyByte = 0x100;
 
@@ -72,12 +56,6 @@ bool replyInStream(const Bytes& stream, const BoardIdentity& identity) {
                  [&](std::size_t at) { return codeFromWire(stream[at + 9]) == identity.code; });
 }
 
-void check(bool condition) {
-    if (!condition) {
-        std::abort();
-    }
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -88,8 +66,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool waitAnswer = data[0] & 2;
     const std::int32_t timeout = 1 + 2 * data[1];
     const BoardIdentity board{data[2], data[3], data[4], 0};
-    const std::vector<Piece> pieces = piecesOf({data + 5, size - 5});
-
     test::FakeMidiSystem midi;
     midi.outputs = {"Board OUT"};
     midi.inputs = {"Board IN"};
@@ -98,18 +74,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     SimulatedClock clock;
     LinkSystems systems{midi, serial, clock, nullptr};
     BoardLink link(systems);
-    check(serialLink
-              ? link.Open(makeSerialSelector(1), SpeedStandard)
-              : link.Open(makeMidiSelector(0, 0), SpeedStandard) && link.AllocSysExBuffers());
+    require(serialLink
+                ? link.Open(makeSerialSelector(1), SpeedStandard)
+                : link.Open(makeMidiSelector(0, 0), SpeedStandard) && link.AllocSysExBuffers());
 
     Bytes sent; // every byte the board sent, in order
     const std::uint64_t start = clock.nowMicros();
-    for (const Piece& piece : pieces) {
-        sent.insert(sent.end(), piece.bytes.begin(), piece.bytes.end());
-        clock.at(start + piece.atMicros, [&, bytes = piece.bytes] {
+    std::uint64_t at = start;
+    for (const fuzz::BytePiece& piece : fuzz::bytePieces({data + 5, size - 5})) {
+        at += piece.delayMicros;
+        const Bytes bytes(piece.bytes.begin(), piece.bytes.end());
+        sent.insert(sent.end(), bytes.begin(), bytes.end());
+        clock.at(at, [&, bytes, shortMessage = piece.flagged] {
             if (serialLink) {
                 auto& incoming = serial.ports[1].incoming;
                 incoming.insert(incoming.end(), bytes.begin(), bytes.end());
+            } else if (shortMessage) {
+                std::uint32_t packed = 0;
+                for (std::size_t i = 0; i < bytes.size() && i < 3; ++i) {
+                    packed |= std::uint32_t{bytes[i]} << (8 * i);
+                }
+                midi.deliverShort(packed);
             } else {
                 midi.deliverLong(bytes);
             }
@@ -120,37 +105,37 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         link.SetTimeout(timeout);
         const AnswerCode answer = WaitAnswer(link, board);
         const std::uint64_t elapsed = clock.nowMicros() - start;
-        check(elapsed <= std::uint64_t(timeout + 2) * 1000);
+        require(elapsed <= std::uint64_t(timeout + 2) * 1000);
         switch (answer) {
         case AnswerAck:
         case AnswerNack:
         case AnswerAbort:
             // On serial every byte reaches the collector, so the whole answer must be there.
             if (serialLink) {
-                check(answerInStream(sent, board,
-                                     answer == AnswerAck    ? StatusAck
-                                     : answer == AnswerNack ? StatusNack
-                                                            : StatusAbort));
+                require(answerInStream(sent, board,
+                                       answer == AnswerAck    ? StatusAck
+                                       : answer == AnswerNack ? StatusNack
+                                                              : StatusAbort));
             }
             break;
         case AnswerUnknown:
-            check(!serialLink);
+            require(!serialLink);
             break;
         case AnswerTimeout:
             break;
         default:
-            check(false);
+            require(false);
         }
     } else {
         BoardIdentity identity;
         const bool taken = RequestIdentity(link, identity);
         const std::uint64_t elapsed = clock.nowMicros() - start;
-        check(link.timeoutMs() == 400);
-        check(elapsed <= 402 * 1000);
+        require(link.timeoutMs() == 400);
+        require(elapsed <= 402 * 1000);
         if (!taken) {
-            check(identity == BoardIdentity{});
+            require(identity == BoardIdentity{});
         } else if (serialLink) {
-            check(replyInStream(sent, identity));
+            require(replyInStream(sent, identity));
         }
     }
     return 0;

@@ -36,7 +36,7 @@ Bytes slice(const Bytes& bytes, std::size_t from, std::size_t to) {
                  bytes.begin() + static_cast<std::ptrdiff_t>(std::min(to, bytes.size())));
 }
 
-// Pieces of [delay ms] [length] [bytes], the form both byte-stream targets read; a message
+// Pieces of byte_pieces.h, the form both byte-stream targets read; a message
 // longer than maxPiece goes in several pieces, the first after the delay.
 Bytes pieces(const std::vector<Bytes>& messages, std::uint8_t delayMs, std::size_t maxPiece,
              std::uint8_t lengthFlags = 0) {

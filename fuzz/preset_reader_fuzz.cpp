@@ -1,13 +1,13 @@
 // The preset reader on arbitrary bytes: it must stop by one of its rules, leave every control
 // within its range, and what it read must survive a write and a second read unchanged.
 
+#include "invariant.h"
 #include "memory_file.h"
 #include "presetedit/preset_file.h"
 #include "presetedit/preset_state.h"
 
-#include <cstdlib>
-
 using namespace presetedit;
+using fuzz::require;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static fuzz::MemoryFile input;
@@ -16,23 +16,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     PresetState state;
     const PresetFileResult read = readPresetFile(input.path(), state);
-    if (!read.ok() || read.stop == ReadStop::Error || read.stopOffset > size ||
-        read.stopOffset % PresetRecordSize != 0) {
-        std::abort();
-    }
+    require(read.ok() && read.stop != ReadStop::Error && read.stopOffset <= size &&
+            read.stopOffset % PresetRecordSize == 0);
     for (const PresetParam& param : presetParams()) {
         const int value = state.value(param);
-        if (value < minValue(param) || value > maxValue(param)) {
-            std::abort();
-        }
+        require(value >= minValue(param) && value <= maxValue(param));
     }
 
     const PresetFileBytes bytes = presetFileBytes(state);
     written.assign(bytes.data(), bytes.size());
     PresetState again;
     const PresetFileResult reread = readPresetFile(written.path(), again);
-    if (!reread.ok() || reread.stop != ReadStop::EndRecord || !(again == state)) {
-        std::abort();
-    }
+    require(reread.ok() && reread.stop == ReadStop::EndRecord && again == state);
     return 0;
 }

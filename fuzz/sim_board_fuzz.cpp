@@ -3,43 +3,39 @@
 // arrives, the board only sends well-formed messages, and its memory holds nothing but the words
 // of packets it accepted.
 //
-// Input: [flags] then pieces of [delay ms] [length | 0x80 for the other serial speed] [bytes...].
+// Input: [flags], then the loader's bytes as pieces (byte_pieces.h); on serial a flagged piece is
+// sent at the speed the board is not listening at.
 //   flags bit 0: serial line (else MIDI); bit 1: short packet form; bit 2: agrees to the speed
 //   change; bit 3: RAM board; bit 4: device 24 (firmware at 0x4000000); bit 5: stray real-time
 //   bytes; bit 6: a foreign answer before each; bit 7: NACK to every first sending.
 
 #include "boardload/protocol.h"
+#include "byte_pieces.h"
+#include "invariant.h"
 #include "sim/board.h"
 
-#include <cstdlib>
-#include <span>
 #include <vector>
 
 using namespace sim;
+using fuzz::require;
 using Bytes = std::vector<std::uint8_t>;
 
 namespace {
-
-void check(bool condition) {
-    if (!condition) {
-        std::abort();
-    }
-}
 
 class CheckedOutput final : public BoardOutput {
 public:
     explicit CheckedOutput(bool serialLine) : serial(serialLine) {}
 
     void send(Bytes message) override {
-        check(!message.empty());
+        require(!message.empty());
         if (message.size() == 1) {
             const std::uint8_t byte = message[0];
-            check(byte == 0xFE || byte == 0xF8 || (serial && byte == boardload::BaudSwapAgreed));
+            require(byte == 0xFE || byte == 0xF8 || (serial && byte == boardload::BaudSwapAgreed));
             return;
         }
-        check(message.front() == 0xF0 && message.back() == 0xF7);
+        require(message.front() == 0xF0 && message.back() == 0xF7);
         for (std::size_t i = 1; i + 1 < message.size(); ++i) {
-            check(message[i] < 0x80);
+            require(message[i] < 0x80);
         }
     }
 
@@ -55,7 +51,7 @@ void checkMemory(const SimBoard& board) {
         for (const PacketRecord& packet : packets) {
             covered = covered || (packet.accepted && address - packet.address < packet.words);
         }
-        check(covered);
+        require(covered);
     }
 }
 
@@ -92,18 +88,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     BoardConnection line(board, output,
                          serial ? boardload::LinkKind::Serial : boardload::LinkKind::Midi);
 
-    std::span<const std::uint8_t> rest(data + 1, size - 1);
-    while (rest.size() >= 2) {
-        clock.advance(std::uint64_t{rest[0]} * 1000);
-        const bool otherSpeed = rest[1] & 0x80;
-        const std::size_t length = std::min<std::size_t>(rest[1] & 0x7F, rest.size() - 2);
+    for (const fuzz::BytePiece& piece : fuzz::bytePieces({data + 1, size - 1})) {
+        clock.advance(piece.delayMicros);
         boardload::SerialSpeed speed = board.serialSpeed();
-        if (otherSpeed) {
+        if (piece.flagged) {
             speed = speed == boardload::SerialSpeed::Baud38400 ? boardload::SerialSpeed::Baud115200
                                                                : boardload::SerialSpeed::Baud38400;
         }
-        line.receive(rest.data() + 2, length, speed);
-        rest = rest.subspan(2 + length);
+        line.receive(piece.bytes.data(), piece.bytes.size(), speed);
     }
     if (serial) {
         line.loaderClosed();
