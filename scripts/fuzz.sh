@@ -15,6 +15,9 @@ cmake --build --preset fuzz -j "$jobs"
 out=build/fuzz
 if [ -n "${FUZZ_TARGETS:-}" ]; then
   read -r -a targets <<<"$FUZZ_TARGETS"
+  for target in "${targets[@]}"; do
+    [ -x "$out/fuzz/${target}_fuzz" ] || { echo "no fuzz target $target" >&2; exit 2; }
+  done
 else
   targets=()
   for exe in "$out"/fuzz/*_fuzz; do
