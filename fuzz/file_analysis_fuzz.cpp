@@ -1,15 +1,16 @@
-// The loader window's file analysis on an arbitrary file: choosing it (InspectChosenFile and
-// RefreshFileState(2)), the destination check (RefreshFileState(1)), the checks before an update
-// (CheckBeforeUpdate) and the bank selection after it (ComputePostUploadSelection). Whatever the
-// file holds, no file but a firmware image may pass below 0x4000, a firmware update at 0 needs a
-// board that takes one, an accepted destination is a sector start, and the selection word keeps
-// its form.
+// The loader window's file analysis on an arbitrary file: choosing it (dropped on the window, or
+// named at start-up: InspectChosenFile and RefreshFileState(2)), the destination check
+// (RefreshFileState(1)), the checks before an update (CheckBeforeUpdate) and the bank selection
+// after it (ComputePostUploadSelection). Whatever the file holds, no file but a firmware image may
+// pass below 0x4000, a firmware update at 0 needs a board that takes one, an accepted destination
+// is a sector start, and the selection word keeps its form.
 //
 // Input: the file, then the destination text, then a trailer of 6 bytes:
 //   [text length] [flags] [board major] [board minor] [answers low] [answers high]
 //   flags bit 0: the board takes firmware updates; bit 1: RAM chosen (else flash); bit 2: a
-//   board was identified (else its version is -1); bit 3: the file came from the command line
-//   (no InspectChosenFile). The answers are the message boxes' in order, 4 bits each.
+//   board was identified (else its version is -1); bit 3: the file was named at start-up (no
+//   InspectChosenFile) instead of dropped. The answers are the message boxes' in order, 4 bits
+//   each.
 
 #include "fileanalysis.h"
 #include "flashmap.h"
@@ -57,6 +58,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     testing::ScriptedHost host;
     LinkSystems systems{midi, serial, clock, &host};
     LoaderDialog window(systems);
+    const bool fromCommandLine = flags & 8;
+    if (fromCommandLine) {
+        // The window's initialisation examines a file named at start-up.
+        window.filePath = input.path();
+    }
     host.open(window);
     for (unsigned shift = 0; shift < 16; shift += 4) {
         const unsigned answer = (trailer[4] | trailer[5] << 8) >> shift & 0xF;
@@ -69,11 +75,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         window.board.boardFwMajor = trailer[2];
         window.board.boardFwMinor = trailer[3];
     }
-    window.filePath = input.path();
-    if (!(flags & 8)) {
-        window.InspectChosenFile();
+    if (!fromCommandLine) {
+        window.OnFilesDropped({input.path()});
     }
-    window.RefreshFileState(LoaderDialog::proposeFromHeader);
 
     host.setControlText(IdDestinationField, destinationText);
     const std::uint32_t before = window.destinationAddress;
