@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test (the JACK server the MIDI tests need is
 # started and stopped by the tests themselves); then builds and runs the whole suite again under
-# AddressSanitizer and UndefinedBehaviorSanitizer, the tests with a second thread under
+# AddressSanitizer and UndefinedBehaviorSanitizer, the ring and link tests under
 # ThreadSanitizer, and each fuzz target for FUZZ_SECONDS (default 20). Exits non-zero when
 # anything fails.
 #   bash scripts/test.sh --quick     the default build and its tests only
