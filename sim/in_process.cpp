@@ -172,8 +172,8 @@ public:
             0, serial.scope.guard([&system = serial] { system.connection.loaderClosed(); }));
     }
 
-    bool configure(boardload::SerialSpeed speed) override {
-        serial.speed = speed;
+    bool configure(boardload::SerialSpeed lineSpeed) override {
+        serial.speed = lineSpeed;
         return true;
     }
 

@@ -1,0 +1,32 @@
+// The preset reader on arbitrary bytes: it must stop by one of its rules, leave every control
+// within its range, and what it read must survive a write and a second read unchanged.
+
+#include "invariant.h"
+#include "memory_file.h"
+#include "presetedit/preset_file.h"
+#include "presetedit/preset_state.h"
+
+using namespace presetedit;
+using fuzz::require;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static fuzz::MemoryFile input;
+    static fuzz::MemoryFile written;
+    input.assign(data, size);
+
+    PresetState state;
+    const PresetFileResult read = readPresetFile(input.path(), state);
+    require(read.ok() && read.stop != ReadStop::Error && read.stopOffset <= size &&
+            read.stopOffset % PresetRecordSize == 0);
+    for (const PresetParam& param : presetParams()) {
+        const int value = state.value(param);
+        require(value >= minValue(param) && value <= maxValue(param));
+    }
+
+    const PresetFileBytes bytes = presetFileBytes(state);
+    written.assign(bytes.data(), bytes.size());
+    PresetState again;
+    const PresetFileResult reread = readPresetFile(written.path(), again);
+    require(reread.ok() && reread.stop == ReadStop::EndRecord && again == state);
+    return 0;
+}
