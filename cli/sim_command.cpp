@@ -33,8 +33,8 @@ void printLine(sim::Timeline& timeline, const std::string& line) {
 
 SimCommand::SimCommand(CLI::App& parent)
     : Subcommand(parent.add_subcommand(
-          "sim", "Run a simulated board on virtual MIDI ports or a pseudo-terminal until "
-                 "interrupted (Ctrl+C)")) {
+          "sim", "Run a simulated board on virtual MIDI ports (the default) or a "
+                 "pseudo-terminal until interrupted (Ctrl+C)")) {
     auto* midi = command->add_option("--midi", midiName,
                                      "MIDI port name (default \"Tonquill Sim USB\"; keep \"USB\" "
                                      "in it for the loader's device preference)");

@@ -1,8 +1,13 @@
 #include "tonquill_app.h"
 
+#include "board_exit.h"
+#include "identify_command.h"
+#include "ports_command.h"
 #include "preset_command.h"
+#include "reboot_command.h"
 #include "sim_command.h"
 #include "subcommand.h"
+#include "upload_command.h"
 
 namespace tonquill {
 
@@ -15,7 +20,12 @@ int runTonquill(int argc, const char* const* argv) {
     // listed in cli/CMakeLists.txt, and one line here.
     SubcommandList subcommands;
     subcommands.push_back(std::make_unique<PresetCommand>(app));
+    subcommands.push_back(std::make_unique<PortsCommand>(app));
+    subcommands.push_back(std::make_unique<IdentifyCommand>(app));
+    subcommands.push_back(std::make_unique<UploadCommand>(app));
+    subcommands.push_back(std::make_unique<RebootCommand>(app));
     subcommands.push_back(std::make_unique<SimCommand>(app));
+    app.footer(BoardExitCodesHelp);
 
     try {
         app.parse(argc, argv);

@@ -225,8 +225,8 @@ void SimBoard::handleErase(BoardConnection& line, const std::vector<std::uint8_t
         }
     }
     answer(line, reply, millisToMicros(millis));
-    note(boardload::format("%s: %u sectors in %llu ms -> %s", what.c_str(), sectors,
-                           static_cast<unsigned long long>(millis),
+    note(boardload::format("%s: %u sector%s in %llu ms -> %s", what.c_str(), sectors,
+                           sectors == 1 ? "" : "s", static_cast<unsigned long long>(millis),
                            statusName(statusOf(reply)).c_str()));
 }
 
@@ -254,13 +254,15 @@ void SimBoard::store(std::uint32_t address, const std::vector<std::uint16_t>& wo
 }
 
 void SimBoard::handleDataPacket(BoardConnection& line, const std::vector<std::uint8_t>& message) {
-    const std::size_t wordCount = (message.size() - 14) / 3;
-    if (message.size() < 17 || (message.size() - 14) % 3 != 0 ||
-        wordCount > boardload::MaxPacketWords) {
+    // 14 bytes of frame around 3 bytes a word, 1 to 256 words.
+    const bool framed = message.size() >= 17 && (message.size() - 14) % 3 == 0 &&
+                        (message.size() - 14) / 3 <= boardload::MaxPacketWords;
+    if (!framed) {
         note(boardload::format("%zu-byte message cannot be a data packet -> NACK", message.size()));
         answer(line, Reply::withStatus(boardload::StatusNack));
         return;
     }
+    const std::size_t wordCount = (message.size() - 14) / 3;
     const AddressField field = decodeAddress(&message[7]);
     if (field.command != 0) {
         ignore(boardload::format("data packet with command %u", field.command));
@@ -356,7 +358,7 @@ void SimBoard::handleShortDataPacket(const std::vector<std::uint8_t>& message) {
 
 void SimBoard::checkFirmwareComplete(std::uint32_t address) {
     const std::uint32_t firmware = settings.firmwareWordAddress();
-    if (image.wordAt(firmware) != FirmwareSignatureWord || !image.isWritten(firmware)) {
+    if (image.wordAt(firmware) != FirmwareSignatureWord) {
         return;
     }
     if (transfer.announced) {
@@ -379,7 +381,7 @@ void SimBoard::checkFirmwareComplete(std::uint32_t address) {
 
 std::optional<std::uint32_t> SimBoard::imageVersion() const {
     const std::uint32_t firmware = settings.firmwareWordAddress();
-    if (!image.isWritten(firmware) || image.wordAt(firmware) != FirmwareSignatureWord) {
+    if (image.wordAt(firmware) != FirmwareSignatureWord) {
         return std::nullopt;
     }
     // The version text "Vx.yy" at byte offset 32 of the image, word 16 on.
@@ -403,12 +405,18 @@ void SimBoard::restart() {
     fastLineInUse = false;
     ++history.restarts;
     note(boardload::format("restarting: silent for %u ms", settings.restartMillis));
+    if (restartObserver) {
+        restartObserver(true);
+    }
     timeline.after(millisToMicros(settings.restartMillis), scope.guard([this] {
         restarting = false;
         if (const auto fromImage = imageVersion()) {
             currentVersion = *fromImage;
         }
         note("running, firmware version " + boardload::versionText(currentVersion));
+        if (restartObserver) {
+            restartObserver(false);
+        }
     }));
 }
 

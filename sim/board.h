@@ -110,6 +110,11 @@ public:
 
     // One readable line per exchange; without a handler nothing is logged.
     void setLog(std::function<void(const std::string&)> handler) { log = std::move(handler); }
+    // Told true when the board goes silent to restart and false when it runs again, so that a
+    // transport can let its device vanish meanwhile, as a USB board does.
+    void setRestartObserver(std::function<void(bool restarting)> observer) {
+        restartObserver = std::move(observer);
+    }
 
     const BoardConfig& config() const { return settings; }
     std::uint32_t version() const { return currentVersion; }
@@ -168,6 +173,7 @@ private:
     FaultPlan plan;
     Timeline& timeline;
     std::function<void(const std::string&)> log;
+    std::function<void(bool)> restartObserver;
     MemoryImage image;
     BoardRecord history;
     Transfer transfer;

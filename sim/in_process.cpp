@@ -8,10 +8,11 @@ using boardload::LinkKind;
 
 class InProcessMidi::OutputPort final : public boardload::MidiOutputPort {
 public:
-    OutputPort(InProcessMidi& system, bool toBoard) : midi(system), leadsToBoard(toBoard) {}
+    OutputPort(InProcessMidi& system, bool toBoard)
+        : midi(system), leadsToBoard(toBoard), generation(system.plugGeneration) {}
 
     bool sendLong(const std::uint8_t* bytes, std::size_t count) override {
-        return !leadsToBoard || midi.sendToBoard({bytes, bytes + count});
+        return send({bytes, bytes + count});
     }
     bool sendShort(std::uint32_t packed) override {
         const auto status = static_cast<std::uint8_t>(packed & 0xFF);
@@ -23,37 +24,56 @@ public:
         for (std::size_t i = 0; i < length; ++i) {
             bytes.push_back(static_cast<std::uint8_t>((packed >> (8 * i)) & 0xFF));
         }
-        return !leadsToBoard || midi.sendToBoard(std::move(bytes));
+        return send(std::move(bytes));
     }
 
 private:
+    // A port to the board dies with the plug it was opened on.
+    bool send(std::vector<std::uint8_t> bytes) {
+        if (!leadsToBoard) {
+            return true;
+        }
+        return generation == midi.plugGeneration && midi.sendToBoard(std::move(bytes));
+    }
+
     InProcessMidi& midi;
     bool leadsToBoard;
+    unsigned generation;
 };
 
 class InProcessMidi::InputPort final : public boardload::MidiInputPort {
 public:
-    InputPort(InProcessMidi& system, boardload::MidiInputSink* boardSink) : midi(system) {
-        if (boardSink != nullptr) {
-            midi.sink = boardSink;
-            listening = true;
+    InputPort(InProcessMidi& system, boardload::MidiInputSink* boardSink)
+        : midi(system), mine(boardSink), generation(system.plugGeneration) {
+        if (mine != nullptr) {
+            midi.sink = mine;
         }
     }
     ~InputPort() override {
-        if (listening) {
+        // After an unplug the device may have been opened anew by someone else.
+        if (mine != nullptr && generation == midi.plugGeneration) {
             midi.sink = nullptr;
         }
     }
 
 private:
     InProcessMidi& midi;
-    bool listening = false;
+    boardload::MidiInputSink* mine;
+    unsigned generation;
 };
 
 InProcessMidi::InProcessMidi(SimBoard& board, Timeline& boardTimeline, LinkSpeed speed)
     : timeline(boardTimeline), linkSpeed(speed), connection(board, towardsLoader, LinkKind::Midi) {}
 
 InProcessMidi::~InProcessMidi() = default;
+
+void InProcessMidi::setPluggedIn(bool plugged) {
+    if (pluggedIn && !plugged) {
+        ++plugGeneration;
+        sink = nullptr;
+    }
+    pluggedIn = plugged;
+}
 
 std::vector<std::string> InProcessMidi::names(const std::vector<std::string>& others) const {
     std::vector<std::string> all;

@@ -31,7 +31,7 @@ public:
     void addOtherInput(const std::string& name) { otherInputs.push_back(name); }
     // Unplugged, the board's devices vanish from the lists, and open ports to them send nothing
     // and hear nothing, as when its USB cable is pulled.
-    void setPluggedIn(bool plugged) { pluggedIn = plugged; }
+    void setPluggedIn(bool plugged);
     void setSpeed(LinkSpeed speed) { linkSpeed = speed; }
 
     unsigned outputCount() override;
@@ -68,6 +68,7 @@ private:
     std::vector<std::string> otherInputs;
     boardload::MidiInputSink* sink = nullptr; // the open input of the board's device
     bool pluggedIn = true;
+    unsigned plugGeneration = 0; // counts the unplugs
     EventScope scope;
 };
 

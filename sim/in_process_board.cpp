@@ -28,6 +28,10 @@ void InProcessBoard::build(InProcessOptions& options) {
     midiSystem = std::make_unique<InProcessMidi>(*simBoard, *boardTimeline, options.midiSpeed);
     serialSystem = std::make_unique<InProcessSerial>(*simBoard, *boardTimeline, options.serialPort,
                                                      options.serialAtLineRate);
+    if (options.unplugWhileRestarting) {
+        simBoard->setRestartObserver(
+            [midi = midiSystem.get()](bool restarting) { midi->setPluggedIn(!restarting); });
+    }
 }
 
 } // namespace sim

@@ -26,6 +26,9 @@ struct InProcessOptions {
     unsigned serialPort = 1;
     // Real time instead of virtual time: for a person watching an upload.
     bool realTime = false;
+    // The MIDI device vanishes from the lists while the board restarts, as a USB board's does;
+    // ports opened before stay dead.
+    bool unplugWhileRestarting = false;
 };
 
 class InProcessBoard {

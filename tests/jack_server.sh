@@ -8,7 +8,7 @@ case "$action" in
   start)
     if [ -f "$pidfile" ] && kill -0 "$(cat "$pidfile")" 2>/dev/null; then exit 0; fi
     export JACK_NO_AUDIO_RESERVATION=1
-    nohup jackd -r -n "$name" -d dummy -r 48000 -p 128 >/tmp/${name}.log 2>&1 &
+    nohup jackd -r -n "$name" -d dummy -r 48000 -p 1024 >/tmp/${name}.log 2>&1 &
     echo $! >"$pidfile"
     for _ in $(seq 1 100); do
       if JACK_DEFAULT_SERVER=$name jack_lsp >/dev/null 2>&1; then exit 0; fi

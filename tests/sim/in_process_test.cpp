@@ -233,6 +233,25 @@ TEST(InProcessMidi, DevicesAndTheirStates) {
     EXPECT_FALSE(output->sendLong(boardload::IdentityRequest.data(), 6));
 }
 
+TEST(InProcessMidi, DeviceVanishesWhileTheBoardRestartsWhenAsked) {
+    InProcessBoard bench({.config = {.restartMillis = 3000}, .unplugWhileRestarting = true});
+    BoardLink link(bench.systems());
+    ASSERT_TRUE(link.Open(boardload::makeMidiSelector(0, 0), 1));
+    link.AllocSysExBuffers();
+    link.SendLong(boardload::RebootRequest.data(), boardload::RebootRequest.size());
+    waitMs(link, 10);
+    EXPECT_EQ(bench.midi().outputCount(), 0u);
+    BoardIdentity identity;
+    EXPECT_FALSE(boardload::RequestIdentity(link, identity));
+    waitMs(link, 3000);
+    EXPECT_EQ(bench.midi().outputCount(), 1u);
+    // The old link's ports died with the device; a new opening reaches the board again.
+    EXPECT_FALSE(boardload::RequestIdentity(link, identity));
+    link.Close();
+    ASSERT_TRUE(link.Open(boardload::makeMidiSelector(0, 0), 1));
+    EXPECT_TRUE(boardload::RequestIdentity(link, identity));
+}
+
 TEST(InProcessMidi, RealTimeMode) {
     InProcessBoard bench({.realTime = true});
     EXPECT_EQ(bench.simulatedClock(), nullptr);

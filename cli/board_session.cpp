@@ -1,0 +1,83 @@
+#include "board_session.h"
+
+#include "board_exit.h"
+#include "boardload/resources.h"
+
+#include <cstdio>
+
+namespace tonquill {
+
+using boardload::LoadString;
+
+void addBoardOptions(CLI::App& command, BoardCommandOptions& options) {
+    addLinkOptions(command, options.link);
+    command.add_flag("--json", options.json,
+                     "Instead of the status lines, print one JSON object at the end: code, "
+                     "device, model, version, description, result, wordsWritten, "
+                     "elapsedSeconds, exitCode");
+}
+
+BoardSession::BoardSession(const BoardCommandOptions& options_) : options(options_) {}
+
+BoardSession::~BoardSession() = default;
+
+int BoardSession::start() {
+    int code = ExitOk;
+    systems = BoardSystems::open(options.link, startProblem, code);
+    if (!systems) {
+        note(startProblem);
+        return code;
+    }
+    ConsoleOptions consoleOptions;
+    consoleOptions.goAhead = options.yes;
+    consoleOptions.quiet = options.json;
+    consoleOptions.progressPhases = {{LoadString(109), ProgressUnit::Sectors},
+                                     {LoadString(110), ProgressUnit::Words},
+                                     {LoadString(125), ProgressUnit::Seconds}};
+    boardload::LinkSystems& link = systems->link();
+    consoleHost = std::make_unique<ConsoleHost>(ConsoleStreams::standard(),
+                                                std::move(consoleOptions), link.clock);
+    link.messages = consoleHost.get();
+    dialog = std::make_unique<boardload::LoaderDialog>(link);
+    startedAt = link.clock.milliseconds();
+    consoleHost->open(*dialog);
+    return ExitOk;
+}
+
+int BoardSession::detectionResult() const {
+    const std::string& info = dialog->boardInfoText;
+    if (info == LoadString(178)) {
+        return ExitNoBoard;
+    }
+    // Without devices the window composes no selector and detects nothing.
+    if (info.empty() || info == LoadString(176)) {
+        return ExitLinkFailed;
+    }
+    return ExitOk;
+}
+
+void BoardSession::note(const std::string& text) const {
+    std::fprintf(stderr, "tonquill: %s\n", text.c_str());
+    std::fflush(stderr);
+}
+
+int BoardSession::finish(int exitCode, const std::string& result) {
+    if (!options.json) {
+        return exitCode;
+    }
+    RunSummary summary;
+    summary.exitCode = exitCode;
+    summary.result = result.empty() ? startProblem : result;
+    if (dialog) {
+        if (dialog->boardIdentity != boardload::BoardIdentity{}) {
+            summary.board = dialog->boardIdentity;
+        }
+        summary.description = dialog->boardInfoText;
+        summary.wordsWritten = consoleHost->wordsWritten();
+        summary.elapsedSeconds = (systems->link().clock.milliseconds() - startedAt) / 1000.0;
+    }
+    writeJson(stdout, summary);
+    return exitCode;
+}
+
+} // namespace tonquill

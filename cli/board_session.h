@@ -1,0 +1,60 @@
+#pragma once
+// One run of the loader window for a board command: the systems LINK names, the window
+// (LoaderDialog) on the console host, its start as the windowed program has it (device lists,
+// automatic choice, board detection), and the --json summary at the end.
+
+#include "board_systems.h"
+#include "boardload/mainwindow.h"
+#include "console_host.h"
+#include "link_choice.h"
+#include "run_summary.h"
+
+#include <CLI/CLI.hpp>
+#include <memory>
+#include <string>
+
+namespace tonquill {
+
+struct BoardCommandOptions {
+    LinkChoice link;
+    bool json = false;
+    bool yes = false;
+};
+
+// Adds LINK and --json to a board command.
+void addBoardOptions(CLI::App& command, BoardCommandOptions& options);
+
+class BoardSession {
+public:
+    explicit BoardSession(const BoardCommandOptions& options);
+    ~BoardSession();
+
+    // Opens the systems and starts the window (the command then starts the echo of what the
+    // window shows). ExitOk, or the exit code of a LINK that cannot be had (the reason has been
+    // printed).
+    int start();
+
+    ConsoleHost& host() { return *consoleHost; }
+    boardload::LoaderDialog& window() { return *dialog; }
+
+    // What the last detection found: ExitOk when a board answered, ExitLinkFailed when the
+    // devices could not be opened (or there were none), ExitNoBoard when nobody answered.
+    int detectionResult() const;
+
+    // Prints a line of the console's own on stderr.
+    void note(const std::string& text) const;
+
+    // With --json, writes the summary; returns exitCode. An empty result stands for the reason
+    // start() gave up.
+    int finish(int exitCode, const std::string& result);
+
+private:
+    BoardCommandOptions options;
+    std::unique_ptr<BoardSystems> systems;
+    std::unique_ptr<ConsoleHost> consoleHost;
+    std::unique_ptr<boardload::LoaderDialog> dialog;
+    std::uint32_t startedAt = 0;
+    std::string startProblem;
+};
+
+} // namespace tonquill

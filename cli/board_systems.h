@@ -1,0 +1,28 @@
+#pragma once
+// The systems a LINK choice reaches the board through, and the clock the loader's waits run on:
+// the machine's MIDI devices and serial ports for the automatic choice, only the named devices
+// for --midi-out/--midi-in and --serial, the simulated board for --sim.
+
+#include "boardload/link.h"
+#include "link_choice.h"
+
+#include <memory>
+#include <string>
+
+namespace tonquill {
+
+class BoardSystems {
+public:
+    virtual ~BoardSystems() = default;
+
+    // Null when LINK names something that cannot be had: problem says why, exitCode is
+    // ExitLinkFailed (a device that is not there) or ExitUsage (a name that fits several).
+    static std::unique_ptr<BoardSystems> open(const LinkChoice& choice, std::string& problem,
+                                              int& exitCode);
+
+    virtual boardload::LinkSystems& link() = 0;
+    // The device behind serial port "COM<n>", the empty text when there is none.
+    virtual std::string serialDevicePath(unsigned /*portNumber*/) const { return {}; }
+};
+
+} // namespace tonquill

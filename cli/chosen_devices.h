@@ -1,0 +1,60 @@
+#pragma once
+// What the loader window sees of the systems when LINK names the devices: just the chosen MIDI
+// pair, or no MIDI and no serial ports at all. The window then takes the named devices by its own
+// rules (the only entries of its lists), detects once, and composes its selector with indices it
+// can carry (its selector holds four bits of the output index).
+
+#include "boardload/link.h"
+
+#include <memory>
+#include <string>
+
+namespace tonquill {
+
+class NoMidiSystem final : public boardload::MidiSystem {
+public:
+    unsigned outputCount() override { return 0; }
+    unsigned inputCount() override { return 0; }
+    std::string outputName(unsigned) override { return {}; }
+    std::string inputName(unsigned) override { return {}; }
+    std::unique_ptr<boardload::MidiOutputPort> openOutput(unsigned) override { return nullptr; }
+    std::unique_ptr<boardload::MidiInputPort> openInput(unsigned,
+                                                        boardload::MidiInputSink&) override {
+        return nullptr;
+    }
+};
+
+class NoSerialSystem final : public boardload::SerialSystem {
+public:
+    std::unique_ptr<boardload::SerialPort> open(unsigned) override { return nullptr; }
+};
+
+// One output and one input of another system, both at index 0.
+class ChosenMidiPair final : public boardload::MidiSystem {
+public:
+    ChosenMidiPair(boardload::MidiSystem& underlying, unsigned outputIndex, unsigned inputIndex)
+        : system(underlying), output(outputIndex), input(inputIndex) {}
+
+    unsigned outputCount() override { return 1; }
+    unsigned inputCount() override { return 1; }
+    std::string outputName(unsigned index) override {
+        return index == 0 ? system.outputName(output) : std::string();
+    }
+    std::string inputName(unsigned index) override {
+        return index == 0 ? system.inputName(input) : std::string();
+    }
+    std::unique_ptr<boardload::MidiOutputPort> openOutput(unsigned index) override {
+        return index == 0 ? system.openOutput(output) : nullptr;
+    }
+    std::unique_ptr<boardload::MidiInputPort> openInput(unsigned index,
+                                                        boardload::MidiInputSink& sink) override {
+        return index == 0 ? system.openInput(input, sink) : nullptr;
+    }
+
+private:
+    boardload::MidiSystem& system;
+    unsigned output;
+    unsigned input;
+};
+
+} // namespace tonquill

@@ -1,0 +1,406 @@
+#include "console_host.h"
+
+#include "boardload/resources.h"
+
+#include <cctype>
+#include <unistd.h>
+
+namespace tonquill {
+
+using boardload::MessageButtons;
+using boardload::MessageResult;
+
+namespace {
+
+// Controls of the loader's window that the console follows.
+constexpr int progressBar = 1009;
+constexpr int statusBox = 1021;
+constexpr int boardInformation = 1028;
+
+struct Choice {
+    MessageResult result;
+    const char* name;
+};
+
+std::vector<Choice> choicesOf(MessageButtons buttons) {
+    switch (buttons) {
+    case MessageButtons::Ok:
+        return {{MessageResult::Ok, "OK"}};
+    case MessageButtons::OkCancel:
+        return {{MessageResult::Ok, "OK"}, {MessageResult::Cancel, "Cancel"}};
+    case MessageButtons::YesNo:
+        return {{MessageResult::Yes, "Yes"}, {MessageResult::No, "No"}};
+    case MessageButtons::AbortRetryIgnore:
+        return {{MessageResult::Abort, "Abort"},
+                {MessageResult::Retry, "Retry"},
+                {MessageResult::Ignore, "Ignore"}};
+    }
+    return {};
+}
+
+// The button that lets the action go ahead, and the one that stops it.
+MessageResult goAheadOf(MessageButtons buttons) {
+    switch (buttons) {
+    case MessageButtons::Ok:
+    case MessageButtons::OkCancel:
+        return MessageResult::Ok;
+    case MessageButtons::YesNo:
+        return MessageResult::Yes;
+    case MessageButtons::AbortRetryIgnore:
+        return MessageResult::Ignore;
+    }
+    return MessageResult::Ok;
+}
+
+MessageResult refusalOf(MessageButtons buttons) {
+    switch (buttons) {
+    case MessageButtons::Ok:
+        return MessageResult::Ok;
+    case MessageButtons::OkCancel:
+        return MessageResult::Cancel;
+    case MessageButtons::YesNo:
+        return MessageResult::No;
+    case MessageButtons::AbortRetryIgnore:
+        return MessageResult::Abort;
+    }
+    return MessageResult::Cancel;
+}
+
+const char* nameOf(MessageButtons buttons, MessageResult result) {
+    for (const Choice& choice : choicesOf(buttons)) {
+        if (choice.result == result) {
+            return choice.name;
+        }
+    }
+    return "?";
+}
+
+std::string lowered(std::string text) {
+    for (char& c : text) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return text;
+}
+
+std::string trimmed(const std::string& text) {
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) {
+        return {};
+    }
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+} // namespace
+
+ConsoleStreams ConsoleStreams::standard() {
+    ConsoleStreams streams;
+    streams.inIsTerminal = isatty(STDIN_FILENO) == 1;
+    streams.errIsTerminal = isatty(STDERR_FILENO) == 1;
+    return streams;
+}
+
+ConsoleHost::ConsoleHost(ConsoleStreams streams_, ConsoleOptions options_, boardload::Clock& clock_)
+    : streams(streams_), options(std::move(options_)), clock(clock_),
+      progress(streams.errIsTerminal ? streams.err : nullptr, clock_) {}
+
+ConsoleHost::~ConsoleHost() {
+    progress.hide();
+}
+
+bool ConsoleHost::open(boardload::Dialog& dialog_) {
+    // The controls start as the dialog's template has them (the progress bar hidden, ...).
+    if (const boardload::DialogTemplate* form =
+            boardload::findDialogTemplate(dialog_.templateId())) {
+        for (const boardload::ControlTemplate& item : form->controls) {
+            if (item.id == boardload::IdNone) {
+                continue;
+            }
+            Control& control = controls[item.id];
+            control.shown = (item.style & boardload::StyleHidden) == 0;
+            control.enabled = (item.style & boardload::StyleDisabled) == 0;
+            control.text = item.text;
+        }
+    }
+    dialog = &dialog_;
+    dialog_.attach(*this);
+    return dialog_.OnInitDialog();
+}
+
+void ConsoleHost::click(int id) {
+    if (dialog != nullptr) {
+        dialog->OnCommand(id, boardload::Notification::Clicked);
+    }
+}
+
+void ConsoleHost::choose(int id, int index) {
+    comboSelect(id, index);
+    if (dialog != nullptr) {
+        dialog->OnCommand(id, boardload::Notification::SelectionChanged);
+    }
+}
+
+void ConsoleHost::startEcho(bool currentStatus) {
+    echoing = true;
+    echoBoardDescription(controlText(boardInformation));
+    const std::string status = controlText(statusBox);
+    if (currentStatus && !options.quiet && !status.empty()) {
+        writeLine(streams.out, status);
+        lastStatusEchoed = status;
+    }
+}
+
+// ---- Controls ----
+
+const ConsoleHost::Control* ConsoleHost::find(int id) const {
+    const auto it = controls.find(id);
+    return it == controls.end() ? nullptr : &it->second;
+}
+
+bool ConsoleHost::isControlEnabled(int id) const {
+    const Control* control = find(id);
+    return control == nullptr || control->enabled;
+}
+
+bool ConsoleHost::isControlShown(int id) const {
+    const Control* control = find(id);
+    return control == nullptr || control->shown;
+}
+
+bool ConsoleHost::isChecked(int id) const {
+    const Control* control = find(id);
+    return control != nullptr && control->checked;
+}
+
+void ConsoleHost::showControl(int id, bool shown) {
+    Control& control = controls[id];
+    const bool wasShown = control.shown;
+    control.shown = shown;
+    if (id != progressBar || shown == wasShown) {
+        return;
+    }
+    if (shown) {
+        progressEverShown = true;
+        interruptGuard = std::make_unique<InterruptAsEscape>();
+        progress.show();
+    } else {
+        progress.hide();
+        interruptGuard.reset();
+        if (!resultText) {
+            resultText = controlText(statusBox);
+        }
+    }
+}
+
+void ConsoleHost::setControlText(int id, const std::string& text) {
+    controls[id].text = text;
+    if (id == statusBox) {
+        followStatus(text);
+        if (echoing && !options.quiet && text != lastStatusEchoed) {
+            writeLine(streams.out, text);
+            lastStatusEchoed = text;
+        }
+    } else if (id == boardInformation && echoing) {
+        echoBoardDescription(text);
+    }
+}
+
+std::string ConsoleHost::controlText(int id) const {
+    const Control* control = find(id);
+    return control == nullptr ? std::string() : control->text;
+}
+
+void ConsoleHost::comboClear(int id) {
+    controls[id].items.clear();
+    controls[id].selection = -1;
+}
+
+void ConsoleHost::comboAdd(int id, const std::string& text) {
+    controls[id].items.push_back(text);
+}
+
+int ConsoleHost::comboCount(int id) const {
+    const Control* control = find(id);
+    return control == nullptr ? 0 : static_cast<int>(control->items.size());
+}
+
+std::string ConsoleHost::comboItem(int id, int index) const {
+    const Control* control = find(id);
+    if (control == nullptr || index < 0 || index >= static_cast<int>(control->items.size())) {
+        return {};
+    }
+    return control->items[static_cast<std::size_t>(index)];
+}
+
+int ConsoleHost::comboSelection(int id) const {
+    const Control* control = find(id);
+    return control == nullptr ? -1 : control->selection;
+}
+
+void ConsoleHost::comboSelect(int id, int index) {
+    Control& control = controls[id];
+    control.selection = index >= 0 && index < static_cast<int>(control.items.size()) ? index : -1;
+}
+
+// ---- Progress ----
+
+void ConsoleHost::progressSetRange(int id, int low, int high) {
+    if (id == progressBar) {
+        progress.setRange(low, high);
+    }
+}
+
+void ConsoleHost::progressSetPosition(int id, int position) {
+    controls[id].progressPosition = position;
+    if (id == progressBar) {
+        trackProgress(position);
+    }
+}
+
+void ConsoleHost::progressStepIt(int id) {
+    Control& control = controls[id];
+    control.progressPosition += control.progressStep;
+    if (id == progressBar) {
+        trackProgress(control.progressPosition);
+    }
+}
+
+void ConsoleHost::trackProgress(int position) {
+    progress.setPosition(position);
+    if (countingWords) {
+        wordsAccepted = position;
+    }
+}
+
+void ConsoleHost::followStatus(const std::string& text) {
+    for (const auto& [start, unit] : options.progressPhases) {
+        if (text.compare(0, start.size(), start) != 0) {
+            continue;
+        }
+        const bool words = unit == ProgressUnit::Words;
+        if (words != countingWords || !words) {
+            progress.setUnit(unit);
+        }
+        if (words && !countingWords) {
+            wordsAccepted = 0;
+        }
+        countingWords = words;
+        return;
+    }
+}
+
+// ---- Output ----
+
+void ConsoleHost::writeLine(std::FILE* stream, const std::string& text) {
+    progress.erase();
+    std::fputs(text.c_str(), stream);
+    if (text.empty() || text.back() != '\n') {
+        std::fputc('\n', stream);
+    }
+    std::fflush(stream);
+    progress.redraw();
+}
+
+void ConsoleHost::echoBoardDescription(const std::string& text) {
+    if (options.quiet || text.empty() || text == lastDescriptionEchoed) {
+        return;
+    }
+    lastDescriptionEchoed = text;
+    writeLine(streams.out, text);
+}
+
+// ---- Message boxes and questions ----
+
+MessageResult ConsoleHost::messageBox(const std::string& text, const std::string& caption,
+                                      MessageButtons buttons, boardload::MessageIcon) {
+    const std::string& title = caption.empty() ? options.applicationTitle : caption;
+    writeLine(streams.err, title + ": " + text);
+    const MessageResult result = answer(buttons);
+    shownBoxes.push_back({text, caption, buttons, result});
+    return result;
+}
+
+MessageResult ConsoleHost::answer(MessageButtons buttons) {
+    if (buttons == MessageButtons::Ok) {
+        return MessageResult::Ok;
+    }
+    if (escapeDelivered) {
+        // The question that follows the Escape key: Ctrl-C has already confirmed it.
+        escapeDelivered = false;
+        abortTaken = true;
+        const MessageResult result = goAheadOf(buttons);
+        writeLine(streams.err, std::string("  -> ") + nameOf(buttons, result) + " (Ctrl-C)");
+        return result;
+    }
+    if (options.goAhead) {
+        const MessageResult result = goAheadOf(buttons);
+        writeLine(streams.err, std::string("  -> ") + nameOf(buttons, result) + " (--yes)");
+        return result;
+    }
+    if (streams.inIsTerminal) {
+        return ask(buttons);
+    }
+    const MessageResult result = refusalOf(buttons);
+    questionDeclined = true;
+    writeLine(streams.err,
+              boardload::format("  -> %s (no terminal to ask on; --yes answers %s)",
+                                nameOf(buttons, result), nameOf(buttons, goAheadOf(buttons))));
+    return result;
+}
+
+MessageResult ConsoleHost::ask(MessageButtons buttons) {
+    const std::vector<Choice> choices = choicesOf(buttons);
+    std::string prompt = "  ";
+    for (const Choice& choice : choices) {
+        prompt += boardload::format("%s[%c]%s", prompt.size() > 2 ? " / " : "", choice.name[0],
+                                    choice.name + 1);
+    }
+    prompt += " ? ";
+    for (;;) {
+        progress.erase();
+        std::fputs(prompt.c_str(), streams.err);
+        std::fflush(streams.err);
+        char line[128];
+        if (std::fgets(line, sizeof line, streams.in) == nullptr) {
+            const MessageResult result = refusalOf(buttons);
+            questionDeclined = true;
+            writeLine(streams.err,
+                      std::string("\n  -> ") + nameOf(buttons, result) + " (no answer)");
+            return result;
+        }
+        const std::string reply = lowered(trimmed(line));
+        for (const Choice& choice : choices) {
+            const std::string name = lowered(choice.name);
+            if (!reply.empty() && (reply == name || reply == name.substr(0, 1))) {
+                if (choice.result == refusalOf(buttons)) {
+                    questionDeclined = true;
+                }
+                progress.redraw();
+                return choice.result;
+            }
+        }
+    }
+}
+
+// ---- Dialog services ----
+
+std::optional<std::string> ConsoleHost::fileDialog(const boardload::FileDialogRequest&) {
+    std::optional<std::string> path = std::move(nextFile);
+    nextFile.reset();
+    return path;
+}
+
+int ConsoleHost::runModal(boardload::Dialog& nestedDialog) {
+    ConsoleHost nested(streams, options, clock);
+    nested.open(nestedDialog);
+    return modalScript ? modalScript(nestedDialog, nested) : boardload::IdCancel;
+}
+
+boardload::PendingMessage ConsoleHost::takeOneMessage() {
+    if (interruptGuard && InterruptAsEscape::take()) {
+        escapeDelivered = true;
+        return boardload::PendingMessage::EscapeKey;
+    }
+    return boardload::PendingMessage::None;
+}
+
+} // namespace tonquill

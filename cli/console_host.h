@@ -1,0 +1,173 @@
+#pragma once
+// The loader's window on a terminal. The console commands run the very same LoaderDialog as the
+// windowed program; this host gives it its controls. What a user would read in the window comes
+// out here: every status box text on stdout as it is set, the board description after each
+// detection, message boxes with their caption on stderr, the progress bar as a live line on a
+// terminal's stderr. Questions are asked on a terminal, or answered by --yes or the refusing
+// button; Ctrl-C during a transfer is the Escape key with the abort confirmed.
+
+#include "boardload/framework.h"
+#include "boardload/resources.h"
+#include "interrupt.h"
+#include "progress_line.h"
+
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tonquill {
+
+struct ConsoleStreams {
+    std::FILE* out = stdout;
+    std::FILE* err = stderr;
+    std::FILE* in = stdin;
+    bool inIsTerminal = false;
+    bool errIsTerminal = false;
+
+    // The process's own streams, with their terminal state.
+    static ConsoleStreams standard();
+};
+
+struct ConsoleOptions {
+    // --yes: questions get the go-ahead button without being asked.
+    bool goAhead = false;
+    // --json: nothing on stdout but the summary the command writes at the end.
+    bool quiet = false;
+    // The caption of boxes that name none.
+    std::string applicationTitle = boardload::ApplicationTitle;
+    // Status texts that start a phase of the progress bar, and what the bar counts in it.
+    std::vector<std::pair<std::string, ProgressUnit>> progressPhases;
+};
+
+class ConsoleHost final : public boardload::DialogHost {
+public:
+    // A message box as it was shown and answered.
+    struct Box {
+        std::string text;
+        std::string caption;
+        boardload::MessageButtons buttons;
+        boardload::MessageResult answer;
+    };
+
+    // Drives a dialog that the window runs modally (the About dialog), on a host of its own.
+    using ModalScript = std::function<int(boardload::Dialog& dialog, ConsoleHost& nested)>;
+
+    ConsoleHost(ConsoleStreams streams, ConsoleOptions options, boardload::Clock& clock);
+    ~ConsoleHost() override;
+
+    // ---- What the command does in the window, as a user would ----
+
+    // Attaches the dialog and runs its initialisation, as a modal run starts.
+    bool open(boardload::Dialog& dialog);
+    void click(int id);
+    void choose(int id, int index);
+    void type(int id, const std::string& text) { setControlText(id, text); }
+    // The path the next file dialog answers with, as if the user had browsed to it.
+    void answerNextFileDialog(std::string path) { nextFile = std::move(path); }
+    void onModal(ModalScript script) { modalScript = std::move(script); }
+    // From now on status texts and board descriptions are echoed; before, the command is still
+    // setting the window up as a user would. Prints the current board description, and with
+    // currentStatus the text the status box holds now.
+    void startEcho(bool currentStatus);
+
+    // ---- What happened ----
+
+    const std::vector<Box>& boxes() const { return shownBoxes; }
+    // A question was answered with its refusing button.
+    bool declined() const { return questionDeclined; }
+    // The user confirmed "abort" (Ctrl-C).
+    bool abortConfirmed() const { return abortTaken; }
+    // The progress bar appeared, i.e. a transfer got under way.
+    bool transferStarted() const { return progressEverShown; }
+    // The status text when the bar went away at the end of the first transfer.
+    const std::optional<std::string>& transferResult() const { return resultText; }
+    // Words the board accepted in the last download.
+    int wordsWritten() const { return wordsAccepted; }
+
+    // ---- DialogHost ----
+
+    void enableControl(int id, bool enabled) override { controls[id].enabled = enabled; }
+    bool isControlEnabled(int id) const override;
+    void showControl(int id, bool shown) override;
+    bool isControlShown(int id) const override;
+    void setControlText(int id, const std::string& text) override;
+    std::string controlText(int id) const override;
+    void setChecked(int id, bool checked) override { controls[id].checked = checked; }
+    bool isChecked(int id) const override;
+    void focusControl(int) override {}
+    void focusDialog() override {}
+
+    void comboClear(int id) override;
+    void comboAdd(int id, const std::string& text) override;
+    int comboCount(int id) const override;
+    std::string comboItem(int id, int index) const override;
+    int comboSelection(int id) const override;
+    void comboSelect(int id, int index) override;
+
+    void progressSetRange(int id, int low, int high) override;
+    void progressSetPosition(int id, int position) override;
+    void progressSetStep(int id, int step) override { controls[id].progressStep = step; }
+    void progressStepIt(int id) override;
+
+    boardload::MessageResult messageBox(const std::string& text, const std::string& caption,
+                                        boardload::MessageButtons buttons,
+                                        boardload::MessageIcon icon) override;
+    std::optional<std::string> fileDialog(const boardload::FileDialogRequest& request) override;
+    int runModal(boardload::Dialog& dialog) override;
+    void endDialog(int result) override { ended = result; }
+    boardload::PendingMessage takeOneMessage() override;
+
+    std::optional<int> endResult() const { return ended; }
+
+private:
+    struct Control {
+        bool enabled = true;
+        bool shown = true;
+        bool checked = false;
+        std::string text;
+        std::vector<std::string> items;
+        int selection = -1;
+        int progressPosition = 0;
+        int progressStep = 10;
+    };
+
+    const Control* find(int id) const;
+    // Writes a line of the window's output, keeping the live progress line below it.
+    void writeLine(std::FILE* stream, const std::string& text);
+    void echoBoardDescription(const std::string& text);
+    void followStatus(const std::string& text);
+    void trackProgress(int position);
+    boardload::MessageResult answer(boardload::MessageButtons buttons);
+    boardload::MessageResult ask(boardload::MessageButtons buttons);
+
+    ConsoleStreams streams;
+    ConsoleOptions options;
+    boardload::Clock& clock;
+    boardload::Dialog* dialog = nullptr;
+    std::map<int, Control> controls;
+    ProgressLine progress;
+    std::unique_ptr<InterruptAsEscape> interruptGuard;
+
+    bool echoing = false;
+    std::string lastStatusEchoed;
+    std::string lastDescriptionEchoed;
+    std::optional<std::string> nextFile;
+    ModalScript modalScript;
+    std::optional<int> ended;
+
+    std::vector<Box> shownBoxes;
+    bool questionDeclined = false;
+    bool escapeDelivered = false;
+    bool abortTaken = false;
+    bool progressEverShown = false;
+    bool countingWords = false;
+    int wordsAccepted = 0;
+    std::optional<std::string> resultText;
+};
+
+} // namespace tonquill

@@ -1,0 +1,19 @@
+#pragma once
+// `tonquill identify [LINK]`: the loader window's start (device lists, board detection), then the
+// board description it shows.
+
+#include "board_session.h"
+#include "subcommand.h"
+
+namespace tonquill {
+
+class IdentifyCommand final : public Subcommand {
+public:
+    explicit IdentifyCommand(CLI::App& parent);
+    int run() override;
+
+private:
+    BoardCommandOptions options;
+};
+
+} // namespace tonquill

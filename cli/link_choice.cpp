@@ -1,0 +1,82 @@
+#include "link_choice.h"
+
+#include "boardload/framework.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace tonquill {
+
+namespace {
+
+std::string upper(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return text;
+}
+
+bool allDigits(const std::string& text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(),
+                                        [](unsigned char c) { return std::isdigit(c) != 0; });
+}
+
+} // namespace
+
+const char* const LinkHelp =
+    "LINK: --midi-out INDEX|TEXT --midi-in INDEX|TEXT (TEXT: a case-insensitive part of the "
+    "device name; the two go together), --serial PATH (a tty device), "
+    "--sim (the simulated board, in this process), or nothing: the loader window's automatic "
+    "choice of MIDI devices (see `tonquill ports`).";
+
+void addLinkOptions(CLI::App& command, LinkChoice& choice) {
+    auto* out = command.add_option("--midi-out", choice.midiOut,
+                                   "MIDI output to the board: its index or a part of its name");
+    auto* in = command.add_option("--midi-in", choice.midiIn,
+                                  "MIDI input from the board: its index or a part of its name");
+    auto* serial = command.add_option("--serial", choice.serialPath,
+                                      "Serial device the board is attached to (e.g. /dev/ttyUSB0)");
+    auto* sim = command.add_flag("--sim", choice.simulated,
+                                 "Talk to the simulated board in this process (no hardware)");
+    out->needs(in);
+    in->needs(out);
+    serial->excludes(out)->excludes(in)->excludes(sim);
+    sim->excludes(out)->excludes(in);
+}
+
+DeviceMatch findDevice(const std::vector<std::string>& names, const std::string& wanted,
+                       const char* what) {
+    if (allDigits(wanted)) {
+        const unsigned long index = std::stoul(wanted);
+        if (index < names.size()) {
+            return {static_cast<int>(index), {}};
+        }
+        return {std::nullopt, boardload::format("There is no MIDI %s %s (there are %zu).", what,
+                                                wanted.c_str(), names.size())};
+    }
+    const std::string key = upper(wanted);
+    std::vector<int> parts;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::string name = upper(names[i]);
+        if (name == key) {
+            return {static_cast<int>(i), {}};
+        }
+        if (name.find(key) != std::string::npos) {
+            parts.push_back(static_cast<int>(i));
+        }
+    }
+    if (parts.size() == 1) {
+        return {parts.front(), {}};
+    }
+    if (parts.empty()) {
+        return {std::nullopt,
+                boardload::format("No MIDI %s has \"%s\" in its name.", what, wanted.c_str())};
+    }
+    std::string problem =
+        boardload::format("Several MIDI %ss have \"%s\" in their names:", what, wanted.c_str());
+    for (const int i : parts) {
+        problem += boardload::format("\n  %d: %s", i, names[static_cast<std::size_t>(i)].c_str());
+    }
+    return {std::nullopt, problem};
+}
+
+} // namespace tonquill

@@ -1,0 +1,15 @@
+#pragma once
+// `tonquill ports`: the MIDI outputs and inputs and the serial ports as the loader window lists
+// them, with the pair its automatic choice picks marked, and who answers there.
+
+#include "subcommand.h"
+
+namespace tonquill {
+
+class PortsCommand final : public Subcommand {
+public:
+    explicit PortsCommand(CLI::App& parent);
+    int run() override;
+};
+
+} // namespace tonquill

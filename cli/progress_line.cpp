@@ -1,0 +1,98 @@
+#include "progress_line.h"
+
+#include <algorithm>
+#include <string>
+
+namespace tonquill {
+
+namespace {
+
+constexpr int barWidth = 24;
+constexpr std::uint32_t redrawMs = 100;
+
+} // namespace
+
+ProgressLine::ProgressLine(std::FILE* terminal, boardload::Clock& clock_)
+    : out(terminal), clock(clock_) {}
+
+void ProgressLine::show() {
+    if (!visible) {
+        visible = true;
+        shownAt = clock.milliseconds();
+        unitAt = shownAt;
+    }
+    draw(true);
+}
+
+void ProgressLine::hide() {
+    erase();
+    visible = false;
+}
+
+void ProgressLine::setUnit(ProgressUnit newUnit) {
+    unit = newUnit;
+    unitAt = clock.milliseconds();
+}
+
+void ProgressLine::setRange(int newLow, int newHigh) {
+    rangeLow = newLow;
+    rangeHigh = newHigh;
+    draw(true);
+}
+
+void ProgressLine::setPosition(int newPosition) {
+    current = newPosition;
+    draw(current >= rangeHigh);
+}
+
+void ProgressLine::erase() {
+    if (drawn) {
+        std::fputs("\r\033[K", out);
+        std::fflush(out);
+        drawn = false;
+    }
+}
+
+void ProgressLine::draw(bool force) {
+    if (!visible || out == nullptr) {
+        return;
+    }
+    const std::uint32_t now = clock.milliseconds();
+    if (drawn && !force && now - drawnAt < redrawMs) {
+        return;
+    }
+    drawnAt = now;
+
+    const int span = std::max(rangeHigh - rangeLow, 1);
+    const double fraction = std::clamp(static_cast<double>(current - rangeLow) / span, 0.0, 1.0);
+    const int filled = static_cast<int>(fraction * barWidth);
+    const std::string bar = std::string(static_cast<std::size_t>(filled), '#') +
+                            std::string(static_cast<std::size_t>(barWidth - filled), '.');
+    const double unitSeconds = (now - unitAt) / 1000.0;
+    const unsigned elapsed = (now - shownAt) / 1000;
+
+    std::string counts;
+    switch (unit) {
+    case ProgressUnit::Words: {
+        // The download's range ends one short of the word count.
+        const double rate = unitSeconds > 0.05 ? current / unitSeconds : 0.0;
+        counts = boardload::format("0x%X of 0x%X words  %3d%%  %.0f words/s", current,
+                                   rangeHigh + 1, static_cast<int>(fraction * 100), rate);
+        break;
+    }
+    case ProgressUnit::Sectors:
+        counts = boardload::format("erasing, wait %d of %d", current, rangeHigh);
+        break;
+    case ProgressUnit::Seconds:
+        counts = boardload::format("%d of %d s", current, rangeHigh);
+        break;
+    case ProgressUnit::Steps:
+        counts = boardload::format("%d of %d", current, rangeHigh);
+        break;
+    }
+    std::fprintf(out, "\r\033[K[%s] %s  %u s", bar.c_str(), counts.c_str(), elapsed);
+    std::fflush(out);
+    drawn = true;
+}
+
+} // namespace tonquill

@@ -1,0 +1,19 @@
+#pragma once
+// `tonquill reboot [LINK]`: the loader window's start, then its Reboot button: the board's reboot
+// request, which no answer follows.
+
+#include "board_session.h"
+#include "subcommand.h"
+
+namespace tonquill {
+
+class RebootCommand final : public Subcommand {
+public:
+    explicit RebootCommand(CLI::App& parent);
+    int run() override;
+
+private:
+    BoardCommandOptions options;
+};
+
+} // namespace tonquill

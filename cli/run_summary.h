@@ -1,0 +1,24 @@
+#pragma once
+// --json: one object on stdout at the end of a board command, for build systems and scripts.
+
+#include "boardload/protocol.h"
+
+#include <cstdio>
+#include <optional>
+#include <string>
+
+namespace tonquill {
+
+struct RunSummary {
+    // The board that answered the last identification, if any.
+    std::optional<boardload::BoardIdentity> board;
+    std::string description;
+    std::string result;
+    int wordsWritten = 0;
+    double elapsedSeconds = 0;
+    int exitCode = 0;
+};
+
+void writeJson(std::FILE* out, const RunSummary& summary);
+
+} // namespace tonquill

@@ -1,0 +1,59 @@
+#pragma once
+// MidiSystem over RtMidi. The ALSA sequencer is used when the machine has one, a running JACK
+// server otherwise; with neither the system lists no devices. RtMidi's errors stay inside this
+// adapter and come out as results.
+
+#include "link.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class RtMidiSystem final : public boardload::MidiSystem {
+public:
+    enum class Backend { None, Alsa, Jack };
+
+    // clientName names this program's ports as other programs see them.
+    explicit RtMidiSystem(std::string clientName = "Tonquill Loader");
+    ~RtMidiSystem() override;
+    RtMidiSystem(const RtMidiSystem&) = delete;
+    RtMidiSystem& operator=(const RtMidiSystem&) = delete;
+
+    Backend backend() const { return chosen; }
+    // Why the last operation failed, for diagnostics; empty when nothing failed.
+    const std::string& lastError() const { return error; }
+
+    // Devices of other programs and of the system; this system's own link ports are left out,
+    // so that opening one end of a link does not move the index of the other. The counts take
+    // a fresh listing; names and opening by index refer to the last listing taken.
+    unsigned outputCount() override;
+    unsigned inputCount() override;
+    std::string outputName(unsigned index) override;
+    std::string inputName(unsigned index) override;
+    std::unique_ptr<boardload::MidiOutputPort> openOutput(unsigned index) override;
+    std::unique_ptr<boardload::MidiInputPort> openInput(unsigned index,
+                                                        boardload::MidiInputSink& sink) override;
+
+    // Ports that other programs (and this system's listings) see under the given client and
+    // port names: the simulated board and loopback tests plug in here. Null when the backend
+    // refuses.
+    std::unique_ptr<boardload::MidiOutputPort> openVirtualOutput(const std::string& client,
+                                                                 const std::string& port);
+    std::unique_ptr<boardload::MidiInputPort> openVirtualInput(const std::string& client,
+                                                               const std::string& port,
+                                                               boardload::MidiInputSink& sink);
+
+private:
+    enum class Direction { Output, Input };
+    std::vector<std::string> listPorts(Direction direction);
+
+    std::string linkClient;
+    Backend chosen = Backend::None;
+    std::string error;
+    std::vector<std::string> outputs;
+    std::vector<std::string> inputs;
+};
+
+} // namespace platform

@@ -1,0 +1,192 @@
+#include "serial_posix.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <filesystem>
+#include <linux/serial.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace platform {
+
+using boardload::SerialSpeed;
+
+namespace {
+
+// How long a write may wait for the line to take more bytes before it gives up.
+constexpr int WriteStallMs = 2000;
+
+// Pseudo-terminals know no modem lines: ENOTTY or EINVAL there is no failure.
+void holdModemLinesOff(int fd) {
+    int lines = TIOCM_DTR | TIOCM_RTS;
+    ::ioctl(fd, TIOCMBIC, &lines);
+}
+
+class PosixSerialPort final : public boardload::SerialPort {
+public:
+    explicit PosixSerialPort(int descriptor) : fd(descriptor) {}
+    ~PosixSerialPort() override {
+        drain();
+        // Another holder of the device (a test's pseudo-terminal) keeps it from being
+        // released, so exclusivity would outlive us.
+        ::ioctl(fd, TIOCNXCL);
+        ::close(fd);
+    }
+    PosixSerialPort(const PosixSerialPort&) = delete;
+    PosixSerialPort& operator=(const PosixSerialPort&) = delete;
+
+    bool configure(SerialSpeed speed) override {
+        termios settings{};
+        if (::tcgetattr(fd, &settings) != 0)
+            return false;
+        ::cfmakeraw(&settings);
+        settings.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | CSTOPB | CRTSCTS);
+        settings.c_cflag |= CS8 | CLOCAL | CREAD;
+        settings.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY | INPCK);
+        // Reads return at once; the 1 ms wait is ours (poll), so that a read never blocks.
+        settings.c_cc[VMIN] = 0;
+        settings.c_cc[VTIME] = 0;
+        const speed_t baud = speed == SerialSpeed::Baud115200 ? B115200 : B38400;
+        if (::cfsetispeed(&settings, baud) != 0 || ::cfsetospeed(&settings, baud) != 0 ||
+            ::tcsetattr(fd, TCSANOW, &settings) != 0)
+            return false;
+        // Leaving speed 0 raises DTR and RTS again.
+        holdModemLinesOff(fd);
+        return true;
+    }
+
+    bool read(std::uint8_t* destination, std::size_t count, std::size_t& got) override {
+        got = 0;
+        pollfd ready{fd, POLLIN, 0};
+        const int polled = ::poll(&ready, 1, 1);
+        if (polled < 0)
+            return errno == EINTR;
+        if (polled == 0)
+            return true;
+        if (!(ready.revents & POLLIN))
+            return false; // hung up or in error, with nothing to read
+        const ssize_t n = ::read(fd, destination, count);
+        if (n < 0)
+            return errno == EAGAIN || errno == EINTR;
+        got = static_cast<std::size_t>(n);
+        return true;
+    }
+
+    bool write(const std::uint8_t* bytes, std::size_t count) override {
+        std::size_t done = 0;
+        while (done < count) {
+            const ssize_t n = ::write(fd, bytes + done, count - done);
+            if (n > 0) {
+                done += static_cast<std::size_t>(n);
+                continue;
+            }
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0 && errno != EAGAIN)
+                return false;
+            pollfd ready{fd, POLLOUT, 0};
+            if (::poll(&ready, 1, WriteStallMs) <= 0 || !(ready.revents & POLLOUT))
+                return false;
+        }
+        return true;
+    }
+
+    void drain() override { ::tcdrain(fd); }
+
+private:
+    int fd;
+};
+
+// ttyUSB3 -> 3; names without a number sort first.
+unsigned deviceNumber(const std::string& name, std::size_t prefixLength) {
+    unsigned number = 0;
+    for (std::size_t i = prefixLength; i < name.size() && name[i] >= '0' && name[i] <= '9'; ++i)
+        number = number * 10 + static_cast<unsigned>(name[i] - '0');
+    return number;
+}
+
+// A ttyS device is a real UART when the kernel knows its port type.
+bool isRealUart(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    serial_struct info{};
+    const bool real = ::ioctl(fd, TIOCGSERIAL, &info) == 0 && info.type != PORT_UNKNOWN;
+    ::close(fd);
+    return real;
+}
+
+std::vector<std::string> devicesNamed(const std::string& prefix) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev", error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(prefix, 0) == 0 && name.size() > prefix.size())
+            names.push_back(name);
+    }
+    std::sort(names.begin(), names.end(), [&prefix](const std::string& a, const std::string& b) {
+        return deviceNumber(a, prefix.size()) < deviceNumber(b, prefix.size());
+    });
+    for (std::string& name : names)
+        name = "/dev/" + name;
+    return names;
+}
+
+} // namespace
+
+std::vector<std::string> discoverSerialDevices() {
+    std::vector<std::string> devices = devicesNamed("ttyUSB");
+    for (const std::string& acm : devicesNamed("ttyACM"))
+        devices.push_back(acm);
+    for (const std::string& uart : devicesNamed("ttyS"))
+        if (isRealUart(uart))
+            devices.push_back(uart);
+    return devices;
+}
+
+void PosixSerialSystem::registerPort(unsigned portNumber, std::string path) {
+    registered[portNumber] = std::move(path);
+}
+
+void PosixSerialSystem::unregisterPort(unsigned portNumber) {
+    registered.erase(portNumber);
+}
+
+std::map<unsigned, std::string> PosixSerialSystem::ports() const {
+    std::map<unsigned, std::string> all;
+    const std::vector<std::string> devices = discoverSerialDevices();
+    for (std::size_t i = 0; i < devices.size(); ++i)
+        all[static_cast<unsigned>(i + 1)] = devices[i];
+    for (const auto& [number, path] : registered)
+        all[number] = path;
+    return all;
+}
+
+std::string PosixSerialSystem::devicePath(unsigned portNumber) const {
+    if (const auto found = registered.find(portNumber); found != registered.end())
+        return found->second;
+    const std::vector<std::string> devices = discoverSerialDevices();
+    return portNumber >= 1 && portNumber <= devices.size() ? devices[portNumber - 1]
+                                                           : std::string();
+}
+
+std::unique_ptr<boardload::SerialPort> PosixSerialSystem::open(unsigned portNumber) {
+    const std::string path = devicePath(portNumber);
+    if (path.empty())
+        return nullptr;
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    // Not shared: a second open of the device fails while we hold it.
+    if (!::isatty(fd) || ::ioctl(fd, TIOCEXCL) != 0) {
+        ::close(fd);
+        return nullptr;
+    }
+    holdModemLinesOff(fd);
+    return std::make_unique<PosixSerialPort>(fd);
+}
+
+} // namespace platform

@@ -1,0 +1,33 @@
+#pragma once
+// SerialSystem over POSIX terminals: raw 8N1, no flow control, DTR and RTS held off. Port n
+// ("COM<n>") is the n-th serial device present: USB-serial adapters, then ACM modems, then real
+// UARTs, each in number order. Tests and the console tool may register a device path of their
+// own (a pseudo-terminal, say) under a port number; it takes that number's place.
+
+#include "link.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class PosixSerialSystem final : public boardload::SerialSystem {
+public:
+    void registerPort(unsigned portNumber, std::string devicePath);
+    void unregisterPort(unsigned portNumber);
+    // The device path behind a port number now, or the empty text.
+    std::string devicePath(unsigned portNumber) const;
+    // Every port number in use now with its device path, in number order.
+    std::map<unsigned, std::string> ports() const;
+
+    std::unique_ptr<boardload::SerialPort> open(unsigned portNumber) override;
+
+private:
+    std::map<unsigned, std::string> registered;
+};
+
+// The serial devices present, in the order that numbers them COM1, COM2, ...
+std::vector<std::string> discoverSerialDevices();
+
+} // namespace platform

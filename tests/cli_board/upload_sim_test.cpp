@@ -1,0 +1,188 @@
+// The board commands against the simulated board inside the tonquill process (--sim): what a
+// user or a script sees on stdout and stderr, and the exit codes.
+
+#include "process.h"
+#include "upload_files.h"
+
+#include <csignal>
+#include <gtest/gtest.h>
+
+namespace {
+
+using boardload::testing::TempFolder;
+using tonquill::testing::Finished;
+using tonquill::testing::Process;
+using tonquill::testing::ProcessOptions;
+using tonquill::testing::tonquill;
+
+// A sound bank of 8 KiB whose program table selects bank 5 for program 0.
+boardload::testing::Bytes soundBank() {
+    boardload::testing::Bytes bank = boardload::testing::bankFile(0, "0033");
+    bank.resize(8192, 0);
+    boardload::testing::putU16(bank, 464, 16);
+    boardload::testing::putU16(bank, 462 + 2 * 16, 0xFFFF);
+    for (std::size_t i = 0; i < 128; ++i) {
+        boardload::testing::putU16(bank, 498 + 2 * i, 401);
+    }
+    boardload::testing::putU16(bank, 498, 400);
+    boardload::testing::putU16(bank, 800, 5);
+    boardload::testing::putU16(bank, 802, 0xFFFF);
+    return bank;
+}
+
+class SimUpload : public ::testing::Test {
+protected:
+    TempFolder folder;
+    std::string preset = folder.write("demo.TQP", boardload::testing::presetFile());
+    std::string bank = folder.write("demo.TQB", soundBank());
+    // Not a firmware image for this board (device 5 takes none), so it asks before writing.
+    std::string firmware = folder.write("fw.bin", boardload::testing::firmwareImage("V2.00"));
+};
+
+TEST_F(SimUpload, PresetGoesToItsAddressWithProgressAndResultLines) {
+    const Finished run = tonquill::testing::run(tonquill({"upload", preset, "--sim"}));
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("Tonquill Q6S\nFirmware version= 1.05 (0x312E3035)\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("Size: 0x3A words\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("Wait Flash(s) to be erased ...\n"), std::string::npos);
+    EXPECT_NE(run.out.find("downloading into memory ... (0x3A words)\n"), std::string::npos);
+    EXPECT_NE(run.out.find("downloading into memory ...  (0x0007003A)   \n"), std::string::npos);
+    EXPECT_NE(run.out.find("0x3A words written into memory in "), std::string::npos) << run.out;
+    EXPECT_EQ(run.err, "");
+}
+
+TEST_F(SimUpload, JsonSummaryInsteadOfStatusLines) {
+    const Finished run = tonquill::testing::run(tonquill({"upload", bank, "--sim", "--json"}));
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out.find("downloading"), std::string::npos);
+    EXPECT_EQ(run.out.rfind("{\"code\": 135, \"device\": 5, \"model\": 7, \"version\": \"1.05\", "
+                            "\"description\": \"Tonquill Q6S\\nFirmware version= 1.05 "
+                            "(0x312E3035)\", \"result\": \"0x1000 words written into memory",
+                            0),
+              0u)
+        << run.out;
+    EXPECT_NE(run.out.find("\"wordsWritten\": 4096, \"elapsedSeconds\": "), std::string::npos);
+    EXPECT_NE(run.out.find("\"exitCode\": 0}\n"), std::string::npos);
+}
+
+TEST_F(SimUpload, IdentifyAndReboot) {
+    Finished run = tonquill::testing::run(tonquill({"identify", "--sim"}));
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, "Tonquill Q6S\nFirmware version= 1.05 (0x312E3035)\n");
+
+    run = tonquill::testing::run(tonquill({"reboot", "--sim"}));
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_NE(run.out.find("Reboot request sent.\n"), std::string::npos);
+}
+
+// Refusals of the file and address checks: the window's own box on stderr, exit code 4, nothing
+// transferred.
+struct Refusal {
+    const char* name;
+    std::vector<std::string> options;
+    const char* boxLine;
+};
+
+void PrintTo(const Refusal& refusal, std::ostream* out) {
+    *out << refusal.name;
+}
+
+class SimRefusal : public SimUpload, public ::testing::WithParamInterface<Refusal> {};
+
+TEST_P(SimRefusal, ShowsTheBoxAndExitsWithFour) {
+    std::vector<std::string> arguments = {"upload", bank, "--sim"};
+    arguments.insert(arguments.end(), GetParam().options.begin(), GetParam().options.end());
+    const Finished run = tonquill::testing::run(tonquill(arguments));
+    EXPECT_EQ(run.exitCode, 4) << run.out << run.err;
+    EXPECT_NE(run.err.find(GetParam().boxLine), std::string::npos) << run.err;
+    EXPECT_EQ(run.out.find("Requesting Target IDs"), std::string::npos) << run.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Checks, SimRefusal,
+    ::testing::Values(
+        Refusal{"BelowProtectedAddresses",
+                {"--address", "0x1000"},
+                "Operation canceled: Seems to be NOT a firmware file,\nbeen downloaded at "
+                "address below 0x4000.\nOPERATION NOT ALLOWED !\n"},
+        Refusal{"NotASectorStart",
+                {"--address", "4100"},
+                "Error - Destination Address: The address is not a valid Flash Sector boundary\n"},
+        Refusal{"NotHexadecimal",
+                {"--address", "0x4g00"},
+                "Error: Destination address is not a valid hex number.\nCheck it !\n"},
+        Refusal{"MemoryTypeFixedByTheBoard",
+                {"--memory", "ram"},
+                "The board fixes the memory type: - Flash -."}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(SimUpload, PacketSizeOutsideTheFieldsRangeIsAUsageError) {
+    const Finished run =
+        tonquill::testing::run(tonquill({"upload", bank, "--sim", "--packet-size", "257"}));
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("--packet-size"), std::string::npos);
+    EXPECT_EQ(run.out, "");
+}
+
+// The firmware image at a nonzero address asks "Press OK to continue."; how it is answered.
+struct Answering {
+    const char* name;
+    ProcessOptions options;
+    std::vector<std::string> flags;
+    int exitCode;
+    const char* answerLine; // on stderr; empty when the question was asked on the terminal
+};
+
+void PrintTo(const Answering& answering, std::ostream* out) {
+    *out << answering.name;
+}
+
+class SimQuestion : public SimUpload, public ::testing::WithParamInterface<Answering> {};
+
+TEST_P(SimQuestion, IsAnsweredAsTheCaseSays) {
+    std::vector<std::string> arguments = {"upload", firmware, "--sim", "--address", "0x4000"};
+    arguments.insert(arguments.end(), GetParam().flags.begin(), GetParam().flags.end());
+    const Finished run = tonquill::testing::run(tonquill(arguments), GetParam().options);
+    EXPECT_EQ(run.exitCode, GetParam().exitCode) << run.out << run.err;
+    EXPECT_NE(run.err.find("Warning: Seems to be a firmware file,\nbeen downloaded not at "
+                           "address 0.\nPress OK to continue.\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find(GetParam().answerLine), std::string::npos) << run.err;
+    const bool written = run.out.find("written into memory") != std::string::npos;
+    EXPECT_EQ(written, GetParam().exitCode == 0) << run.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, SimQuestion,
+    ::testing::Values(Answering{"NoTerminalRefuses",
+                                {},
+                                {},
+                                4,
+                                "  -> Cancel (no terminal to ask on; --yes answers OK)\n"},
+                      Answering{"YesGoesAhead", {}, {"--yes"}, 0, "  -> OK (--yes)\n"},
+                      Answering{"TerminalOk", {{}, true, "ok\n"}, {}, 0, "  [O]K / [C]ancel ? "},
+                      Answering{"TerminalCancel", {{}, true, "c\n"}, {}, 4, "  [O]K / [C]ancel ? "},
+                      Answering{"TerminalAsksAgainUntilAnAnswerFits",
+                                {{}, true, "maybe\nC\n"},
+                                {},
+                                4,
+                                "  [O]K / [C]ancel ?   [O]K / [C]ancel ? "},
+                      Answering{"TerminalClosedRefuses", {{}, true, "\x04"}, {}, 4, "(no answer)"}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(SimUpload, CtrlCDuringTheTransferAbortsWithSix) {
+    Process upload(tonquill({"upload", bank, "--sim"}));
+    ASSERT_NE(upload.waitForLine("downloading into memory ...  (0x", std::chrono::seconds(30)), "");
+    upload.signal(SIGINT);
+    const Finished run = upload.finish();
+    EXPECT_EQ(run.exitCode, 6) << run.out << run.err;
+    EXPECT_NE(run.err.find("Abort update process ?\n  -> OK (Ctrl-C)\n"), std::string::npos)
+        << run.err;
+    EXPECT_NE(run.out.find("Update aborted by user: 0x"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("words written into memory"), std::string::npos);
+}
+
+} // namespace

@@ -1,0 +1,164 @@
+// The RtMidi adapter and BoardLink against a tiny board on JACK virtual ports.
+#include "midi_rtmidi.h"
+#include "protocol.h"
+
+#include <chrono>
+#include <gtest/gtest.h>
+#include <mutex>
+#include <numeric>
+#include <thread>
+#include <vector>
+
+namespace boardload {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using platform::RtMidiSystem;
+
+const Bytes Reply = {0xF0, 0x7E, 0x7F, 0x06, 0x02, 0x00, 0x20, 0x00, 0x00,
+                     0x47, 0x05, 0x07, 0x31, 0x2E, 0x30, 0x35, 0xF7};
+
+// Answers on its virtual output what reaches its virtual input, on the JACK thread.
+class JackBoard final : public MidiInputSink {
+public:
+    explicit JackBoard(RtMidiSystem& midi) {
+        out = midi.openVirtualOutput("SimBoard-out", "port");
+        in = midi.openVirtualInput("SimBoard-in", "port", *this);
+    }
+    bool ready() const { return in && out; }
+
+    void onShortMessage(std::uint32_t packed) override {
+        std::lock_guard lock(mutex);
+        shorts.push_back(packed);
+    }
+    void onLongMessage(const std::uint8_t* bytes, std::size_t count) override {
+        const Bytes message(bytes, bytes + count);
+        {
+            std::lock_guard lock(mutex);
+            longs.push_back(message);
+        }
+        if (message == Bytes(IdentityRequest.begin(), IdentityRequest.end())) {
+            out->sendLong(Reply.data(), Reply.size());
+        } else if (message.size() >= 14 && message[7] == 0x00) {
+            const unsigned sum = std::accumulate(message.begin() + 1, message.end() - 1, 0u);
+            const std::uint8_t status = sum % 128 == 0 ? StatusAck : StatusNack;
+            const Bytes answer = {0xF0,       0x00,       0x20,   0x00, message[4],
+                                  message[5], message[6], status, 0xF7};
+            out->sendLong(answer.data(), answer.size());
+        }
+    }
+
+    std::vector<Bytes> longMessages() const {
+        std::lock_guard lock(mutex);
+        return longs;
+    }
+    std::size_t shortCount() const {
+        std::lock_guard lock(mutex);
+        return shorts.size();
+    }
+
+private:
+    mutable std::mutex mutex;
+    std::vector<Bytes> longs;
+    std::vector<std::uint32_t> shorts;
+    std::unique_ptr<MidiOutputPort> out;
+    std::unique_ptr<MidiInputPort> in;
+};
+
+int indexOf(unsigned count, const std::function<std::string(unsigned)>& name,
+            const std::string& part) {
+    for (unsigned i = 0; i < count; ++i)
+        if (name(i).find(part) != std::string::npos)
+            return static_cast<int>(i);
+    return -1;
+}
+
+// Waits for the other side's JACK thread, for at most two seconds.
+template <typename Condition> bool eventually(Condition condition) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+class MidiJackTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(midi.backend(), RtMidiSystem::Backend::None) << midi.lastError();
+        ASSERT_TRUE(board.ready()) << boardMidi.lastError();
+        const int out = indexOf(
+            midi.outputCount(), [this](unsigned i) { return midi.outputName(i); }, "SimBoard-in");
+        const int in = indexOf(
+            midi.inputCount(), [this](unsigned i) { return midi.inputName(i); }, "SimBoard-out");
+        ASSERT_GE(out, 0);
+        ASSERT_GE(in, 0);
+        selector = makeMidiSelector(static_cast<unsigned>(out), static_cast<unsigned>(in));
+    }
+
+    RtMidiSystem boardMidi{"Tonquill test board"};
+    JackBoard board{boardMidi};
+    RtMidiSystem midi{"Tonquill test loader"};
+    SteadyClock clock;
+    struct NoSerial final : SerialSystem {
+        std::unique_ptr<SerialPort> open(unsigned) override { return nullptr; }
+    } serial;
+    LinkSystems systems{midi, serial, clock, nullptr};
+    std::uint32_t selector = 0;
+};
+
+TEST_F(MidiJackTest, IdentifiesTheBoardAndHasAFullPacketAccepted) {
+    BoardLink link(systems);
+    ASSERT_TRUE(link.Open(selector, SpeedStandard));
+    EXPECT_NE(link.DeviceName().find("SimBoard-in"), std::string::npos);
+    link.DiscardInput();
+    ASSERT_TRUE(link.AllocSysExBuffers());
+    BoardIdentity identity;
+    ASSERT_TRUE(RequestIdentity(link, identity));
+    EXPECT_EQ(identity, (BoardIdentity{0x87, 0x05, 0x07, 0x312E3035}));
+
+    Bytes words(2 * MaxPacketWords);
+    std::iota(words.begin(), words.end(), std::uint8_t{0});
+    SendDataPacket(link, identity, 0x8000, words, 0, false);
+    link.SetTimeout(2000);
+    EXPECT_EQ(WaitAnswer(link, identity), AnswerAck);
+    link.FreeSysExBuffers();
+    link.Close();
+    const std::vector<Bytes> seen = board.longMessages();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].size(), SysExBufferSize);
+}
+
+// What was sent just before Close still reaches the board: the bank selection after an upload,
+// the reboot request.
+TEST_F(MidiJackTest, ClosingRightAfterSendingLosesNothing) {
+    {
+        BoardLink link(systems);
+        ASSERT_TRUE(link.Open(selector, SpeedStandard));
+        ASSERT_TRUE(link.AllocSysExBuffers());
+        const Bytes words(2 * MaxPacketWords, 0x11);
+        SendDataPacket(link, BoardIdentity{0x05, 1, 2, 0}, 0, words, 0, true);
+        SelectBankProgram(link, 0x8305);
+        link.Close();
+    }
+    EXPECT_TRUE(eventually([this] { return board.shortCount() == 32; })) << board.shortCount();
+    const std::vector<Bytes> seen = board.longMessages();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].size(), 778u);
+}
+
+TEST_F(MidiJackTest, ReopeningTheSameDevicesWorks) {
+    BoardLink link(systems);
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_TRUE(link.Open(selector, SpeedStandard)) << round;
+        ASSERT_TRUE(link.AllocSysExBuffers());
+        BoardIdentity identity;
+        EXPECT_TRUE(RequestIdentity(link, identity)) << round;
+        link.Close();
+    }
+}
+
+} // namespace
+} // namespace boardload
