@@ -135,23 +135,19 @@ constexpr std::size_t IdentityReplyEnd = 16; // the offset of the reply's F7
 IdentityCollector::IdentityCollector(LinkKind linkKind) : link(linkKind) {}
 
 bool IdentityCollector::feed(std::uint8_t byte) {
-    if (!collecting) {
-        if (byte == SysExStart) {
-            bytes[0] = byte;
-            count = 1;
-            collecting = true;
-        }
+    if (!message.collecting) {
+        message.start(byte);
         return false;
     }
     if (byte == SysExEnd) {
-        const std::size_t landed = count;
-        if (count < bytes.size())
-            bytes[count++] = byte;
-        collecting = false;
+        const std::size_t landed = message.count;
+        message.keep(byte);
+        message.collecting = false;
         // Offsets 0..15 must all have arrived: a short reply must not yield fields from bytes
         // that never came. Serial replies are exactly 17 bytes long.
         const bool complete =
             link == LinkKind::Serial ? landed == IdentityReplyEnd : landed >= IdentityReplyEnd;
+        const auto& bytes = message.bytes;
         if (!complete ||
             !std::equal(IdentityReplyHeader.begin(), IdentityReplyHeader.end(), bytes.begin() + 1))
             return false;
@@ -163,11 +159,10 @@ bool IdentityCollector::feed(std::uint8_t byte) {
         return true;
     }
     if (link == LinkKind::Midi && (byte & 0x80) && byte != SysExStart) {
-        collecting = false;
+        message.collecting = false;
         return false;
     }
-    if (count < bytes.size())
-        bytes[count++] = byte;
+    message.keep(byte);
     return false;
 }
 
@@ -198,12 +193,8 @@ AnswerCollector::AnswerCollector(LinkKind linkKind, const BoardIdentity& board)
 bool AnswerCollector::feed(std::uint8_t byte) {
     if (finished)
         return true;
-    if (!collecting) {
-        if (byte == SysExStart) {
-            bytes[0] = byte;
-            count = 1;
-            collecting = true;
-        }
+    if (!message.collecting) {
+        message.start(byte);
         return false;
     }
     return link == LinkKind::Serial ? feedSerial(byte) : feedMidi(byte);
@@ -213,40 +204,38 @@ bool AnswerCollector::feedMidi(std::uint8_t byte) {
     if (byte >= FirstRealTime)
         return false;
     if (byte != SysExEnd) {
-        if (count < bytes.size())
-            bytes[count++] = byte;
+        message.keep(byte);
         return false;
     }
-    const std::size_t landed = count;
-    if (count < bytes.size())
-        bytes[count++] = byte;
-    collecting = false;
+    const std::size_t landed = message.count;
+    message.keep(byte);
+    message.collecting = false;
     // An answer that ends before its status byte carries none: dropped, like one for another
     // board.
     if (landed < AnswerEnd || !forThisBoard())
         return false;
-    if (const auto code = answerFor(bytes[AnswerStatus]))
+    if (const auto code = answerFor(message.bytes[AnswerStatus]))
         return finish(*code);
     answer = AnswerUnknown;
     return false;
 }
 
 bool AnswerCollector::feedSerial(std::uint8_t byte) {
-    bytes[count++] = byte;
-    if (count < bytes.size())
+    message.keep(byte);
+    if (message.count < BoardAnswerBytes)
         return false;
-    collecting = false;
-    if (bytes[AnswerEnd] != SysExEnd)
+    message.collecting = false;
+    if (message.bytes[AnswerEnd] != SysExEnd)
         return finish(AnswerTimeout);
     if (!forThisBoard())
         return false;
-    if (const auto code = answerFor(bytes[AnswerStatus]))
+    if (const auto code = answerFor(message.bytes[AnswerStatus]))
         return finish(*code);
     return false;
 }
 
 bool AnswerCollector::forThisBoard() const {
-    return std::equal(expected.begin(), expected.end(), bytes.begin() + 4);
+    return std::equal(expected.begin(), expected.end(), message.bytes.begin() + 4);
 }
 
 bool AnswerCollector::finish(AnswerCode code) {

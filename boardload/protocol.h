@@ -94,6 +94,27 @@ void BuildPostIdentifyNotice(std::uint8_t value,
 // ---- Collectors ------------------------------------------------------------------------------
 // Fed one received byte at a time, so that the waits and the fuzzers share them.
 
+// The bytes of one message under way: an F0 starts it, later bytes are kept while there is room.
+template <std::size_t Size> struct MessageUnderWay {
+    std::array<std::uint8_t, Size> bytes{};
+    std::size_t count = 0;
+    bool collecting = false;
+
+    // Outside a message only F0 counts; true when the byte started one.
+    bool start(std::uint8_t byte) {
+        if (byte != 0xF0)
+            return false;
+        bytes[0] = byte;
+        count = 1;
+        collecting = true;
+        return true;
+    }
+    void keep(std::uint8_t byte) {
+        if (count < Size)
+            bytes[count++] = byte;
+    }
+};
+
 // Assembles an IdentityReply. On MIDI a status byte other than F0 and F7 cancels a reply under
 // way; on serial the F7 must land at offset 16.
 class IdentityCollector {
@@ -104,12 +125,8 @@ public:
     const BoardIdentity& identity() const { return reply; }
 
 private:
-    bool judge() const;
-
     LinkKind link;
-    std::array<std::uint8_t, IdentityReplyBytes> bytes{};
-    std::size_t count = 0;
-    bool collecting = false;
+    MessageUnderWay<IdentityReplyBytes> message;
     BoardIdentity reply;
 };
 
@@ -134,9 +151,7 @@ private:
 
     LinkKind link;
     std::array<std::uint8_t, 3> expected;
-    std::array<std::uint8_t, BoardAnswerBytes> bytes{};
-    std::size_t count = 0;
-    bool collecting = false;
+    MessageUnderWay<BoardAnswerBytes> message;
     bool finished = false;
     AnswerCode answer = AnswerTimeout;
 };

@@ -2,6 +2,7 @@
 
 #include <RtMidi.h>
 #include <algorithm>
+#include <filesystem>
 
 namespace platform {
 
@@ -86,6 +87,8 @@ private:
     std::unique_ptr<RtMidiIn> in;
 };
 
+constexpr const char* AlsaSequencer = "/dev/snd/seq";
+
 RtMidi::Api apiOf(RtMidiSystem::Backend backend) {
     switch (backend) {
     case RtMidiSystem::Backend::Alsa:
@@ -131,9 +134,10 @@ bool openByName(RtMidi& midi, const std::string& name, const std::string& portNa
 
 RtMidiSystem::RtMidiSystem(std::string clientName) : linkClient(std::move(clientName)) {
     // The ALSA sequencer when the machine has one; its absence throws, and means: try JACK.
+    // Without its device there is no sequencer to ask, and no need to hear the library say so.
     for (Backend backend : {Backend::Alsa, Backend::Jack}) {
         const RtMidi::Api api = apiOf(backend);
-        if (!compiled(api))
+        if (!compiled(api) || (backend == Backend::Alsa && !std::filesystem::exists(AlsaSequencer)))
             continue;
         try {
             RtMidiIn probe(api, linkClient + " probe");
@@ -201,53 +205,43 @@ std::unique_ptr<MidiOutputPort> RtMidiSystem::openOutput(unsigned index) {
     const std::string name = outputName(index);
     if (name.empty())
         return nullptr;
-    try {
-        auto errors = std::make_unique<ErrorSink>();
-        auto out = std::make_unique<RtMidiOut>(apiOf(chosen), linkClient);
-        out->setErrorCallback(&ErrorSink::record, errors.get());
-        if (!openByName(*out, name, "out") || errors->failed) {
-            error = errors->failed ? errors->text : "output vanished: " + name;
-            return nullptr;
-        }
-        return std::make_unique<RtOutputPort>(std::move(errors), std::move(out));
-    } catch (const RtMidiError& e) {
-        error = e.getMessage();
-        return nullptr;
-    }
+    return makeOutput(linkClient, [&name](RtMidi& out) { return openByName(out, name, "out"); });
 }
 
 std::unique_ptr<MidiInputPort> RtMidiSystem::openInput(unsigned index, MidiInputSink& sink) {
     const std::string name = inputName(index);
     if (name.empty())
         return nullptr;
-    try {
-        auto in = std::make_unique<RtMidiIn>(apiOf(chosen), linkClient);
-        in->setErrorCallback(&ErrorSink::ignore, nullptr);
-        // System exclusive, timing and active sensing all reach the ring.
-        in->ignoreTypes(false, false, false);
-        in->setCallback(&RtInputPort::deliver, &sink);
-        if (!openByName(*in, name, "in")) {
-            error = "input vanished or refused: " + name;
-            return nullptr;
-        }
-        return std::make_unique<RtInputPort>(std::move(in));
-    } catch (const RtMidiError& e) {
-        error = e.getMessage();
-        return nullptr;
-    }
+    return makeInput(linkClient, sink, [&name](RtMidi& in) { return openByName(in, name, "in"); });
 }
 
 std::unique_ptr<MidiOutputPort> RtMidiSystem::openVirtualOutput(const std::string& client,
                                                                 const std::string& port) {
+    return makeOutput(client, [&port](RtMidi& out) {
+        out.openVirtualPort(port);
+        return true;
+    });
+}
+
+std::unique_ptr<MidiInputPort> RtMidiSystem::openVirtualInput(const std::string& client,
+                                                              const std::string& port,
+                                                              MidiInputSink& sink) {
+    return makeInput(client, sink, [&port](RtMidi& in) {
+        in.openVirtualPort(port);
+        return true;
+    });
+}
+
+std::unique_ptr<MidiOutputPort> RtMidiSystem::makeOutput(const std::string& client,
+                                                         const std::function<bool(RtMidi&)>& open) {
     if (chosen == Backend::None)
         return nullptr;
     try {
         auto errors = std::make_unique<ErrorSink>();
         auto out = std::make_unique<RtMidiOut>(apiOf(chosen), client);
         out->setErrorCallback(&ErrorSink::record, errors.get());
-        out->openVirtualPort(port);
-        if (errors->failed) {
-            error = errors->text;
+        if (!open(*out) || errors->failed) {
+            error = errors->failed ? errors->text : "no such MIDI output";
             return nullptr;
         }
         return std::make_unique<RtOutputPort>(std::move(errors), std::move(out));
@@ -257,23 +251,25 @@ std::unique_ptr<MidiOutputPort> RtMidiSystem::openVirtualOutput(const std::strin
     }
 }
 
-std::unique_ptr<MidiInputPort> RtMidiSystem::openVirtualInput(const std::string& client,
-                                                              const std::string& port,
-                                                              MidiInputSink& sink) {
+std::unique_ptr<MidiInputPort> RtMidiSystem::makeInput(const std::string& client,
+                                                       MidiInputSink& sink,
+                                                       const std::function<bool(RtMidi&)>& open) {
     if (chosen == Backend::None)
         return nullptr;
     try {
-        auto errors = std::make_unique<ErrorSink>();
+        ErrorSink errors;
         auto in = std::make_unique<RtMidiIn>(apiOf(chosen), client);
-        in->setErrorCallback(&ErrorSink::record, errors.get());
+        in->setErrorCallback(&ErrorSink::record, &errors);
+        // System exclusive, timing and active sensing all reach the sink.
         in->ignoreTypes(false, false, false);
         in->setCallback(&RtInputPort::deliver, &sink);
-        in->openVirtualPort(port);
-        if (errors->failed) {
-            error = errors->text;
+        const bool opened = open(*in) && !errors.failed;
+        // From now on errors would come on the input thread.
+        in->setErrorCallback(&ErrorSink::ignore, nullptr);
+        if (!opened) {
+            error = errors.failed ? errors.text : "no such MIDI input";
             return nullptr;
         }
-        in->setErrorCallback(&ErrorSink::ignore, nullptr);
         return std::make_unique<RtInputPort>(std::move(in));
     } catch (const RtMidiError& e) {
         error = e.getMessage();

@@ -5,9 +5,12 @@
 
 #include "link.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+class RtMidi;
 
 namespace platform {
 
@@ -48,6 +51,12 @@ public:
 private:
     enum class Direction { Output, Input };
     std::vector<std::string> listPorts(Direction direction);
+    // A port of a new client of the backend, opened by the given step.
+    std::unique_ptr<boardload::MidiOutputPort> makeOutput(const std::string& client,
+                                                          const std::function<bool(RtMidi&)>& open);
+    std::unique_ptr<boardload::MidiInputPort> makeInput(const std::string& client,
+                                                        boardload::MidiInputSink& sink,
+                                                        const std::function<bool(RtMidi&)>& open);
 
     std::string linkClient;
     Backend chosen = Backend::None;

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <linux/serial.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -108,15 +109,13 @@ unsigned deviceNumber(const std::string& name, std::size_t prefixLength) {
     return number;
 }
 
-// A ttyS device is a real UART when the kernel knows its port type.
+// A ttyS device is a real UART when the kernel knows its port type. Read from sysfs: opening
+// the device to ask would raise DTR on every UART of the machine.
 bool isRealUart(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    serial_struct info{};
-    const bool real = ::ioctl(fd, TIOCGSERIAL, &info) == 0 && info.type != PORT_UNKNOWN;
-    ::close(fd);
-    return real;
+    const std::string name = std::filesystem::path(path).filename().string();
+    std::ifstream type("/sys/class/tty/" + name + "/type");
+    int portType = 0;
+    return type >> portType && portType != PORT_UNKNOWN;
 }
 
 std::vector<std::string> devicesNamed(const std::string& prefix) {

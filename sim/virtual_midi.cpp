@@ -1,70 +1,72 @@
 #include "virtual_midi.h"
 
-#include <RtMidi.h>
-#include <unistd.h>
-
 namespace sim {
 
-struct VirtualMidiPorts::Ports {
-    std::unique_ptr<RtMidiIn> in;
-    std::unique_ptr<RtMidiOut> out;
-};
-
 VirtualMidiPorts::VirtualMidiPorts(SimBoard& board, EventLoop& eventLoop)
-    : loop(eventLoop), connection(board, *this, boardload::LinkKind::Midi) {}
+    : loop(eventLoop), connection(board, *this, boardload::LinkKind::Midi), midi("Tonquill Sim") {}
 
 VirtualMidiPorts::~VirtualMidiPorts() {
-    if (ports && ports->in) {
-        // No input callback runs once the port is closed.
-        ports->in->closePort();
-    }
+    // No input callback runs once the input port is gone.
+    input.reset();
 }
 
 std::unique_ptr<VirtualMidiPorts> VirtualMidiPorts::open(SimBoard& board, EventLoop& loop,
                                                          const std::string& name,
                                                          std::string& error) {
-    std::unique_ptr<VirtualMidiPorts> midi(new VirtualMidiPorts(board, loop));
-    error.clear();
-    for (const RtMidi::Api api : {RtMidi::LINUX_ALSA, RtMidi::UNIX_JACK}) {
-        // Without the sequencer device, ALSA would only fail noisily.
-        if (api == RtMidi::LINUX_ALSA && ::access("/dev/snd/seq", R_OK | W_OK) != 0) {
-            error = "ALSA: no sequencer";
-            continue;
-        }
-        try {
-            auto made = std::make_unique<Ports>();
-            // The loader sends to the board's input and listens to its output.
-            made->in = std::make_unique<RtMidiIn>(api, name + " in", 1024);
-            made->in->ignoreTypes(false, false, false);
-            made->in->setCallback(&VirtualMidiPorts::onInput, midi.get());
-            made->in->openVirtualPort(name);
-            made->out = std::make_unique<RtMidiOut>(api, name + " out");
-            made->out->openVirtualPort(name);
-            midi->ports = std::move(made);
-            midi->apiName = api == RtMidi::LINUX_ALSA ? "ALSA" : "JACK";
-            return midi;
-        } catch (const RtMidiError& failure) {
-            error += (error.empty() ? "" : "; ") + RtMidi::getApiDisplayName(api) + ": " +
-                     failure.getMessage();
-        }
+    std::unique_ptr<VirtualMidiPorts> ports(new VirtualMidiPorts(board, loop));
+    if (ports->midi.backend() == platform::RtMidiSystem::Backend::None) {
+        error = "no MIDI system: neither an ALSA sequencer nor a running JACK server";
+        return nullptr;
     }
-    return nullptr;
+    // The loader sends to the board's input and listens to its output.
+    ports->output = ports->midi.openVirtualOutput(name + " out", name);
+    if (ports->output) {
+        ports->input = ports->midi.openVirtualInput(name + " in", name, *ports);
+    }
+    if (!ports->output || !ports->input) {
+        error = "cannot make the MIDI ports: " + ports->midi.lastError();
+        return nullptr;
+    }
+    return ports;
 }
 
-void VirtualMidiPorts::onInput(double, std::vector<unsigned char>* message, void* self) {
-    auto* midi = static_cast<VirtualMidiPorts*>(self);
-    midi->loop.post(midi->scope.guard(
-        [midi, bytes = std::vector<std::uint8_t>(message->begin(), message->end())] {
-            midi->connection.receive(bytes.data(), bytes.size());
-        }));
+std::string VirtualMidiPorts::systemName() const {
+    return midi.backend() == platform::RtMidiSystem::Backend::Alsa ? "ALSA" : "JACK";
+}
+
+void VirtualMidiPorts::onShortMessage(std::uint32_t packed) {
+    const std::size_t length =
+        boardload::shortMessageLength(static_cast<std::uint8_t>(packed & 0xFF));
+    std::vector<std::uint8_t> bytes;
+    for (std::size_t i = 0; i < length; ++i) {
+        bytes.push_back(static_cast<std::uint8_t>((packed >> (8 * i)) & 0xFF));
+    }
+    hand(std::move(bytes));
+}
+
+void VirtualMidiPorts::onLongMessage(const std::uint8_t* bytes, std::size_t count) {
+    hand(std::vector<std::uint8_t>(bytes, bytes + count));
+}
+
+void VirtualMidiPorts::hand(std::vector<std::uint8_t> bytes) {
+    loop.post(scope.guard([this, message = std::move(bytes)] {
+        connection.receive(message.data(), message.size());
+    }));
 }
 
 void VirtualMidiPorts::send(std::vector<std::uint8_t> message) {
-    try {
-        ports->out->sendMessage(&message);
-    } catch (const RtMidiError&) {
-        // A message the system refuses is lost, as on a cable.
+    if (message.empty()) {
+        return;
     }
+    if (message[0] == 0xF0) {
+        output->sendLong(message.data(), message.size());
+        return;
+    }
+    std::uint32_t packed = 0;
+    for (std::size_t i = 0; i < message.size() && i < 4; ++i) {
+        packed |= std::uint32_t{message[i]} << (8 * i);
+    }
+    output->sendShort(packed);
 }
 
 } // namespace sim

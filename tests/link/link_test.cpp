@@ -63,7 +63,10 @@ INSTANTIATE_TEST_SUITE_P(
                     SerialOpenCase{0x12, 255, "COM1", {SerialSpeed::Baud38400}},
                     SerialOpenCase{0x12, 256, "COM1", {SerialSpeed::Baud115200}},
                     // Bits 12 and up mean nothing to a serial link.
-                    SerialOpenCase{0xFFF022, 0xFFFF, "COM2", {SerialSpeed::Baud115200}}));
+                    SerialOpenCase{0xFFF022, 0xFFFF, "COM2", {SerialSpeed::Baud115200}}),
+    [](const testing::TestParamInfo<SerialOpenCase>& param) {
+        return format("selector_%X_speed_%u", param.param.selector, unsigned{param.param.speed});
+    });
 
 TEST_F(LinkTest, MissingOrUnconfigurablePortsFailAndLeaveNothingOpen) {
     EXPECT_FALSE(link.Open(makeSerialSelector(3), 1));

@@ -129,7 +129,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, WaitAnswerTest,
                                          StatusCase{LinkKind::Midi, 0x08, AnswerUnknown, true},
                                          StatusCase{LinkKind::Serial, 0x05, AnswerAck, false},
                                          StatusCase{LinkKind::Serial, 0x07, AnswerAbort, false},
-                                         StatusCase{LinkKind::Serial, 0x08, AnswerTimeout, true}));
+                                         StatusCase{LinkKind::Serial, 0x08, AnswerTimeout, true}),
+                         [](const testing::TestParamInfo<StatusCase>& param) {
+                             return format("%s_status_%02X",
+                                           param.param.link == LinkKind::Midi ? "midi" : "serial",
+                                           unsigned{param.param.status});
+                         });
 
 TEST_F(ExchangeTest, NoAnswerOnAClosedLink) {
     EXPECT_EQ(WaitAnswer(link, Board), AnswerTimeout);

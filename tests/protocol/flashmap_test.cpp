@@ -1,4 +1,5 @@
 #include "flashmap.h"
+#include "framework.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +33,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, SectorStartTest,
                                          StartCase{0x1234, MemoryTypeRam, 0x1234},
                                          StartCase{0xFFFFFFFF, MemoryTypeRam, 0xFFFFFFFF},
                                          // An undecided memory type is held to the flash layout.
-                                         StartCase{0x7FFF, 0xFFFF, 0x7000}));
+                                         StartCase{0x7FFF, 0xFFFF, 0x7000}),
+                         [](const testing::TestParamInfo<StartCase>& param) {
+                             return format("at_%X_type_%u", param.param.address,
+                                           unsigned{param.param.memoryType});
+                         });
 
 struct TouchCase {
     std::uint32_t start;
@@ -60,7 +65,11 @@ INSTANTIATE_TEST_SUITE_P(
         // Running past the 32-bit address space keeps counting.
         TouchCase{0xFFFFF000, 0x2000, MemoryTypeFlash, 2}, TouchCase{100, 5, MemoryTypeRam, 5},
         TouchCase{100, 0, MemoryTypeRam, 1},
-        TouchCase{0xFFFFFFFF, 0xFFFFFFFF, MemoryTypeRam, 0xFFFFFFFF}));
+        TouchCase{0xFFFFFFFF, 0xFFFFFFFF, MemoryTypeRam, 0xFFFFFFFF}),
+    [](const testing::TestParamInfo<TouchCase>& param) {
+        return format("from_%X_length_%X_type_%u", param.param.start, param.param.length,
+                      unsigned{param.param.memoryType});
+    });
 
 TEST(SectorTableTest, FlashNeedsErasingRamDoesNot) {
     EXPECT_EQ(SectorTable[MemoryTypeFlash].noErase, 0);

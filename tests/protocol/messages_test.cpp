@@ -110,7 +110,10 @@ TEST_P(WireCodeTest, TravelsAndReadsBack) {
 INSTANTIATE_TEST_SUITE_P(Cases, WireCodeTest,
                          testing::Values(WireCase{0x87, 0x47}, WireCase{0x05, 0x05},
                                          WireCase{0x00, 0x00}, WireCase{0x3F, 0x3F},
-                                         WireCase{0x80, 0x40}, WireCase{0xBF, 0x7F}));
+                                         WireCase{0x80, 0x40}, WireCase{0xBF, 0x7F}),
+                         [](const testing::TestParamInfo<WireCase>& param) {
+                             return format("code_%02X", unsigned{param.param.code});
+                         });
 
 TEST(MessagesTest, FixedMessages) {
     std::array<std::uint8_t, PostIdentifyNoticeBytes> notice{};

@@ -1,76 +1,48 @@
-// A real run of `tonquill sim --midi` on the test JACK server: a small RtMidi client finds the
-// board's ports by name and does what the loader does.
+// A real run of `tonquill sim --midi` on the test JACK server: the loader's own link over the
+// RtMidi adapter finds the board's ports by name and does what an update does.
 
+#include "midi_rtmidi.h"
+#include "serial_posix.h"
 #include "sim_fixture.h"
 #include "sim_process.h"
 
-#include <RtMidi.h>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
-#include <thread>
 
 namespace {
 
 using namespace simtest;
+using boardload::AnswerCode;
+using boardload::BoardIdentity;
+using boardload::BoardLink;
 
 const std::string PortName = "Tonquill Sim USB test";
 
-// The index of the first port whose name holds all of the fragments.
-template <typename Midi>
-int findPort(Midi& midi, const std::string& fragment, const std::string& side) {
-    for (unsigned i = 0; i < midi.getPortCount(); ++i) {
-        const std::string name = midi.getPortName(i);
-        if (name.find(fragment) != std::string::npos && name.find(side) != std::string::npos) {
+// The index of the first listed device whose name holds the fragment, or -1.
+int findDevice(unsigned count, const std::function<std::string(unsigned)>& name,
+               const std::string& fragment) {
+    for (unsigned i = 0; i < count; ++i) {
+        if (name(i).find(fragment) != std::string::npos) {
             return static_cast<int>(i);
         }
     }
     return -1;
 }
 
-class MidiClient {
-public:
-    MidiClient()
-        : out(RtMidi::UNIX_JACK, "sim test client out"),
-          in(RtMidi::UNIX_JACK, "sim test client in", 1024) {
-        in.ignoreTypes(false, false, false);
+// A JACK server under load may drop the events of a cycle that a client did not finish in
+// time, so a message that got no answer at all is sent again.
+AnswerCode answered(BoardLink& link, const BoardIdentity& board,
+                    const std::function<void()>& send) {
+    AnswerCode answer = boardload::AnswerTimeout;
+    for (int attempt = 0; attempt < 3 && answer == boardload::AnswerTimeout; ++attempt) {
+        send();
+        link.SetTimeout(2000);
+        answer = boardload::WaitAnswer(link, board);
     }
-    bool connect() {
-        const int output = findPort(out, PortName, PortName + " in:");
-        const int input = findPort(in, PortName, PortName + " out:");
-        if (output < 0 || input < 0) {
-            return false;
-        }
-        out.openPort(static_cast<unsigned>(output));
-        in.openPort(static_cast<unsigned>(input));
-        return true;
-    }
-    // The first message back. A JACK server under load drops the events of a cycle that a
-    // client did not finish in time, so a message without an answer is sent again, as often
-    // as a board may see a packet repeated.
-    Bytes exchange(const Bytes& message) {
-        for (int attempt = 0; attempt < 5; ++attempt) {
-            Bytes bytes = message;
-            out.sendMessage(&bytes);
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-            Bytes reply;
-            while (std::chrono::steady_clock::now() < deadline) {
-                in.getMessage(&reply);
-                if (!reply.empty()) {
-                    return reply;
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-        }
-        return {};
-    }
-
-private:
-    RtMidiOut out;
-    RtMidiIn in;
-};
+    return answer;
+}
 
 TEST(SimJackProcess, IdentifyEraseAndWriteOverJack) {
     const auto image = std::filesystem::temp_directory_path() /
@@ -80,18 +52,42 @@ TEST(SimJackProcess, IdentifyEraseAndWriteOverJack) {
                     "listing"});
     ASSERT_NE(sim.lineStartingWith("MIDI ports: "), "") << sim.all;
 
-    MidiClient client;
-    ASSERT_TRUE(client.connect());
-    EXPECT_EQ(client.exchange(
-                  Bytes(boardload::IdentityRequest.begin(), boardload::IdentityRequest.end())),
-              (Bytes{0xF0, 0x7E, 0x7F, 0x06, 0x02, 0x00, 0x20, 0x00, 0x00, 0x05, 25, 36, '2', '.',
-                     '0', '1', 0xF7}));
-    const boardload::BoardIdentity board{0x05, 25, 36, 0x322E3031};
-    EXPECT_EQ(client.exchange(eraseCommand(board, 0x8000, 2)),
-              answerBytes(board, boardload::StatusAck));
+    platform::RtMidiSystem midi("sim test client");
+    ASSERT_EQ(midi.backend(), platform::RtMidiSystem::Backend::Jack);
+    platform::PosixSerialSystem serial;
+    boardload::SteadyClock clock;
+    const int output = findDevice(
+        midi.outputCount(), [&](unsigned i) { return midi.outputName(i); }, PortName + " in");
+    const int input = findDevice(
+        midi.inputCount(), [&](unsigned i) { return midi.inputName(i); }, PortName + " out");
+    ASSERT_GE(output, 0);
+    ASSERT_GE(input, 0);
+
+    BoardLink link({midi, serial, clock});
+    ASSERT_TRUE(link.Open(
+        boardload::makeMidiSelector(static_cast<unsigned>(output), static_cast<unsigned>(input)),
+        boardload::SpeedStandard));
+    link.AllocSysExBuffers();
+    BoardIdentity board;
+    bool identified = false;
+    for (int attempt = 0; attempt < 3 && !identified; ++attempt) {
+        identified = boardload::RequestIdentity(link, board);
+    }
+    ASSERT_TRUE(identified);
+    EXPECT_EQ(board, (BoardIdentity{0x05, 25, 36, 0x322E3031}));
+    EXPECT_EQ(answered(link, board, [&] { boardload::SendErase(link, board, 0x8000, 256); }),
+              boardload::AnswerAck);
     // A full 256-word packet goes through as one message.
-    EXPECT_EQ(client.exchange(dataPacket(board, 0x8000, countingWords(256, 0x100))),
-              answerBytes(board, boardload::StatusAck));
+    Bytes words;
+    for (const std::uint16_t word : countingWords(256, 0x100)) {
+        words.push_back(static_cast<std::uint8_t>(word & 0xFF));
+        words.push_back(static_cast<std::uint8_t>(word >> 8));
+    }
+    EXPECT_EQ(answered(link, board,
+                       [&] { boardload::SendDataPacket(link, board, 0x8000, words, 0, false); }),
+              boardload::AnswerAck);
+    link.FreeSysExBuffers();
+    link.Close();
 
     EXPECT_EQ(sim.interrupt(), 0) << sim.all;
     std::ifstream in(image);

@@ -1,67 +1,36 @@
-// A real run of `tonquill sim --serial`: a small client on the printed pseudo-terminal does what
-// the loader does, speed change included.
+// A real run of `tonquill sim --serial`: the loader's own link over the termios adapter, on the
+// printed pseudo-terminal, does what an update does, speed change included.
 
+#include "midi_rtmidi.h"
+#include "serial_posix.h"
 #include "sim_fixture.h"
 #include "sim_process.h"
 
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
-#include <termios.h>
 
 namespace {
 
 using namespace simtest;
+using boardload::BoardIdentity;
+using boardload::BoardLink;
 
-// The loader's side of a serial line, raw 8N1 at the given speed.
-class SerialClient {
-public:
-    SerialClient(const std::string& path, speed_t speed) {
-        fd = ::open(path.c_str(), O_RDWR | O_NOCTTY);
-        termios settings{};
-        if (fd < 0 || ::tcgetattr(fd, &settings) != 0) {
-            return;
-        }
-        ::cfmakeraw(&settings);
-        ::cfsetispeed(&settings, speed);
-        ::cfsetospeed(&settings, speed);
-        settings.c_cc[VMIN] = 0;
-        settings.c_cc[VTIME] = 0;
-        ::tcsetattr(fd, TCSANOW, &settings);
-    }
-    ~SerialClient() {
-        if (fd >= 0) {
-            ::close(fd);
-        }
-    }
-    bool isOpen() const { return fd >= 0; }
+constexpr std::uint32_t Port1 = boardload::makeSerialSelector(1);
 
-    void write(const Bytes& bytes) {
-        ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+void waitMs(BoardLink& link, std::uint32_t ms) {
+    const std::uint32_t until = link.clock().milliseconds() + ms;
+    while (!boardload::deadlinePassed(link.clock().milliseconds(), until)) {
     }
-    // Exactly count bytes, or what came within 5 s.
-    Bytes read(std::size_t count) {
-        Bytes bytes;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (bytes.size() < count && std::chrono::steady_clock::now() < deadline) {
-            pollfd p{fd, POLLIN, 0};
-            if (::poll(&p, 1, 50) > 0) {
-                std::uint8_t buffer[64];
-                const ssize_t got =
-                    ::read(fd, buffer, std::min(sizeof buffer, count - bytes.size()));
-                if (got > 0) {
-                    bytes.insert(bytes.end(), buffer, buffer + got);
-                }
-            }
-        }
-        return bytes;
-    }
+}
 
-private:
-    int fd = -1;
-};
+boardload::AnswerCode sendPacket(BoardLink& link, const BoardIdentity& board, std::uint32_t address,
+                                 const Bytes& wordBytes) {
+    boardload::SendDataPacket(link, board, address, wordBytes, 0, false);
+    link.SetTimeout(2000);
+    return boardload::WaitAnswer(link, board);
+}
 
 TEST(SimSerialProcess, IdentifySwapSpeedWriteAndKeepTheImage) {
     const auto image = std::filesystem::temp_directory_path() /
@@ -71,31 +40,37 @@ TEST(SimSerialProcess, IdentifySwapSpeedWriteAndKeepTheImage) {
                     image.string()});
     const std::string path = sim.lineStartingWith("serial port: ");
     ASSERT_FALSE(path.empty()) << sim.all;
-    const boardload::BoardIdentity board{0x87, 5, 7, 0x312E3035};
-    const Bytes identityRequest(boardload::IdentityRequest.begin(),
-                                boardload::IdentityRequest.end());
-    const Bytes reply = {0xF0, 0x7E, 0x7F, 0x06, 0x02, 0x00, 0x20, 0x00, 0x00,
-                         0x47, 0x05, 0x07, '1',  '.',  '0',  '5',  0xF7};
-    {
-        SerialClient slow(path, B38400);
-        ASSERT_TRUE(slow.isOpen());
-        slow.write(identityRequest);
-        EXPECT_EQ(slow.read(17), reply);
-        slow.write(Bytes(boardload::BaudSwapRequest.begin(), boardload::BaudSwapRequest.end()));
-        EXPECT_EQ(slow.read(1), Bytes{0xFC});
-    }
-    SerialClient fast(path, B115200);
-    fast.write(identityRequest);
-    EXPECT_EQ(fast.read(17), reply);
-    fast.write(eraseCommand(board, 0x8000, 4));
-    EXPECT_EQ(fast.read(9), answerBytes(board, boardload::StatusAck));
-    fast.write(dataPacket(board, 0x8000, {0x1234, 0xABCD}));
-    EXPECT_EQ(fast.read(9), answerBytes(board, boardload::StatusAck));
-    const Bytes second = dataPacket(board, 0x8002, {0x0102, 0x0304});
-    fast.write(second);
-    EXPECT_EQ(fast.read(9), answerBytes(board, boardload::StatusNack));
-    fast.write(second);
-    EXPECT_EQ(fast.read(9), answerBytes(board, boardload::StatusAck));
+
+    platform::PosixSerialSystem serial;
+    serial.registerPort(1, path);
+    platform::RtMidiSystem midi;
+    boardload::SteadyClock clock;
+    BoardLink link({midi, serial, clock});
+    const BoardIdentity expected{0x87, 5, 7, 0x312E3035};
+
+    ASSERT_TRUE(link.Open(Port1, boardload::SpeedStandard));
+    BoardIdentity board;
+    ASSERT_TRUE(boardload::RequestIdentity(link, board));
+    EXPECT_EQ(board, expected);
+    link.SendLong(boardload::BaudSwapRequest.data(), boardload::BaudSwapRequest.size());
+    link.SetTimeout(200);
+    waitMs(link, 200);
+    std::array<std::uint8_t, 256> read{};
+    std::size_t got = 0;
+    link.ReadBytes(read.data(), read.size(), got);
+    ASSERT_EQ(Bytes(read.begin(), read.begin() + static_cast<std::ptrdiff_t>(got)), Bytes{0xFC});
+    link.Close();
+
+    ASSERT_TRUE(link.Open(Port1, boardload::SpeedFast));
+    ASSERT_TRUE(boardload::RequestIdentity(link, board));
+    boardload::SendErase(link, board, 0x8000, 4);
+    link.SetTimeout(2000);
+    EXPECT_EQ(boardload::WaitAnswer(link, board), boardload::AnswerAck);
+    EXPECT_EQ(sendPacket(link, board, 0x8000, {0x34, 0x12, 0xCD, 0xAB}), boardload::AnswerAck);
+    const Bytes second = {0x02, 0x01, 0x04, 0x03};
+    EXPECT_EQ(sendPacket(link, board, 0x8002, second), boardload::AnswerNack);
+    EXPECT_EQ(sendPacket(link, board, 0x8002, second), boardload::AnswerAck);
+    link.Close();
 
     EXPECT_EQ(sim.interrupt(), 0) << sim.all;
     EXPECT_NE(sim.all.find("memory image: 4 words"), std::string::npos) << sim.all;

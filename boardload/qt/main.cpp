@@ -1,0 +1,38 @@
+// boardload: the loader's window over the machine's MIDI devices and serial ports.
+//
+//     boardload [PATH] [0xADDR]
+
+#include "app.h"
+#include "midi_rtmidi.h"
+#include "program_icon.h"
+#include "qt_dialog_host.h"
+#include "resources.h"
+#include "serial_posix.h"
+
+#include <QApplication>
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("boardload"));
+    QApplication::setApplicationDisplayName(QString::fromUtf8(boardload::ApplicationTitle));
+    QApplication::setWindowIcon(boardload::qt::programIcon());
+
+    // The arguments Qt leaves, joined back into the one text the start-up splits.
+    std::vector<std::string> arguments;
+    const QStringList given = QApplication::arguments();
+    for (qsizetype i = 1; i < given.size(); ++i) {
+        arguments.push_back(given[i].toStdString());
+    }
+
+    platform::RtMidiSystem midi;
+    platform::PosixSerialSystem serial;
+    boardload::SteadyClock clock;
+    boardload::LinkSystems systems{midi, serial, clock};
+    return boardload::InitInstance(boardload::CommandLineText(arguments), systems,
+                                   [](boardload::Dialog& mainWindow) {
+                                       boardload::qt::QtDialogHost host(mainWindow, nullptr);
+                                       return host.run();
+                                   });
+}

@@ -1,0 +1,334 @@
+#include "qt_dialog_host.h"
+
+#include "file_dialog.h"
+#include "message_box.h"
+#include "tools.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <algorithm>
+
+namespace boardload::qt {
+
+namespace {
+
+// The text of the main window's About entry, which Windows puts on the system menu.
+constexpr unsigned AboutEntryText = 101;
+
+// What a dialog without a template of its own is built from: an empty window.
+const DialogTemplate& templateOf(const Dialog& dialog) {
+    static const DialogTemplate empty{
+        0, "", 160, 60, "MS Sans Serif", 8, DialogPopup | DialogCaption | DialogSystemMenu, {}};
+    const DialogTemplate* found = findDialogTemplate(dialog.templateId());
+    return found != nullptr ? *found : empty;
+}
+
+std::optional<WindowMenuEntry> menuEntryOf(const Dialog& dialog) {
+    if (dialog.templateId() != IdLoaderDialog) {
+        return std::nullopt;
+    }
+    return WindowMenuEntry{IdAboutCommand, QString::fromStdString(LoadString(AboutEntryText))};
+}
+
+// Statics and progress bars draw their new state at once, as they always have, so that a
+// window busy with a transfer still shows its progress between the messages it takes.
+void showNow(QWidget* widget) {
+    if (widget->isVisible()) {
+        widget->repaint();
+    }
+}
+
+// A list entry's text as the dialog gave it.
+QString entryText(const QComboBox& combo, int index) {
+    return combo.itemData(index).toString();
+}
+
+// Watches the events that one poll delivers: notes that there were some, and takes a plain
+// Escape press meant for the watched window out of the stream, so that it is reported instead
+// of closing the window.
+class PollWatch final : public QObject {
+public:
+    explicit PollWatch(QWidget& watchedWindow) : window(watchedWindow) {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~PollWatch() override { QCoreApplication::instance()->removeEventFilter(this); }
+    PollWatch(const PollWatch&) = delete;
+    PollWatch& operator=(const PollWatch&) = delete;
+
+    PendingMessage result() const {
+        return escape     ? PendingMessage::EscapeKey
+               : sawEvent ? PendingMessage::Other
+                          : PendingMessage::None;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        sawEvent = true;
+        if (event->type() != QEvent::KeyPress || !isForWindow(watched)) {
+            return false;
+        }
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Escape) {
+            return false;
+        }
+        if (!key->isAutoRepeat() && !key->modifiers().testFlag(Qt::AltModifier)) {
+            escape = true;
+        }
+        return true;
+    }
+
+private:
+    bool isForWindow(QObject* watched) const {
+        // A box or dialog opened meanwhile keeps its own Escape.
+        const auto* widget = qobject_cast<QWidget*>(watched);
+        return widget != nullptr && widget->window() == &window;
+    }
+
+    QWidget& window;
+    bool sawEvent = false;
+    bool escape = false;
+};
+
+} // namespace
+
+QtDialogHost::QtDialogHost(Dialog& hostedDialog, QWidget* owner)
+    : dialog(hostedDialog),
+      dialogWindow(std::make_unique<DialogWindow>(templateOf(hostedDialog), hostedDialog, owner,
+                                                  menuEntryOf(hostedDialog))) {}
+
+QtDialogHost::~QtDialogHost() = default;
+
+void QtDialogHost::initialise() {
+    dialog.attach(*this);
+    dialog.OnInitDialog();
+}
+
+int QtDialogHost::run() {
+    initialise();
+    if (endedWith) {
+        return *endedWith; // ended by its own initialisation
+    }
+    const int result = dialogWindow->exec();
+    return result == IdOk ? IdOk : IdCancel;
+}
+
+template <typename Widget> Widget* QtDialogHost::find(int id) const {
+    return qobject_cast<Widget*>(dialogWindow->control(id));
+}
+
+void QtDialogHost::enableControl(int id, bool enabled) {
+    if (QWidget* widget = dialogWindow->control(id)) {
+        widget->setEnabled(enabled);
+    }
+}
+
+bool QtDialogHost::isControlEnabled(int id) const {
+    const QWidget* widget = dialogWindow->control(id);
+    return widget != nullptr && widget->isEnabled();
+}
+
+void QtDialogHost::showControl(int id, bool shown) {
+    if (QWidget* widget = dialogWindow->control(id)) {
+        widget->setVisible(shown);
+    }
+}
+
+bool QtDialogHost::isControlShown(int id) const {
+    // The control's own state, whether or not its window is on the screen yet.
+    const QWidget* widget = dialogWindow->control(id);
+    return widget != nullptr && !widget->isHidden();
+}
+
+void QtDialogHost::setControlText(int id, const std::string& text) {
+    QWidget* widget = dialogWindow->control(id);
+    const QString value = QString::fromStdString(text);
+    if (auto* label = qobject_cast<QLabel*>(widget)) {
+        label->setText(value);
+        showNow(label);
+    } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+        edit->setText(value);
+    } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+        button->setText(value);
+    } else if (auto* box = qobject_cast<QGroupBox*>(widget)) {
+        box->setTitle(value);
+    } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+        // A drop-down list shows only its entries: the text selects the entry that has it.
+        combo->setCurrentIndex(combo->findData(value));
+    }
+}
+
+std::string QtDialogHost::controlText(int id) const {
+    const QWidget* widget = dialogWindow->control(id);
+    if (const auto* label = qobject_cast<const QLabel*>(widget)) {
+        return label->text().toStdString();
+    }
+    if (const auto* edit = qobject_cast<const QLineEdit*>(widget)) {
+        return edit->text().toStdString();
+    }
+    if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) {
+        return button->text().toStdString();
+    }
+    if (const auto* box = qobject_cast<const QGroupBox*>(widget)) {
+        return box->title().toStdString();
+    }
+    if (const auto* combo = qobject_cast<const QComboBox*>(widget)) {
+        return entryText(*combo, combo->currentIndex()).toStdString();
+    }
+    return {};
+}
+
+void QtDialogHost::setChecked(int id, bool checked) {
+    auto* button = find<QAbstractButton>(id);
+    if (button == nullptr || !button->isCheckable()) {
+        return;
+    }
+    // An exclusive group never lets its checked button go by itself; taking the mark away
+    // leaves the whole group unchecked, as the window asks.
+    QButtonGroup* group = button->group();
+    const bool exclusive = group != nullptr && group->exclusive();
+    if (exclusive && !checked) {
+        group->setExclusive(false);
+    }
+    button->setChecked(checked);
+    if (exclusive && !checked) {
+        group->setExclusive(true);
+    }
+}
+
+bool QtDialogHost::isChecked(int id) const {
+    const auto* button = find<QAbstractButton>(id);
+    return button != nullptr && button->isChecked();
+}
+
+void QtDialogHost::focusControl(int id) {
+    if (QWidget* widget = dialogWindow->control(id)) {
+        widget->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void QtDialogHost::focusDialog() {
+    if (QWidget* focused = dialogWindow->focusWidget()) {
+        focused->clearFocus();
+    }
+    dialogWindow->setFocus(Qt::OtherFocusReason);
+}
+
+void QtDialogHost::comboClear(int id) {
+    if (auto* combo = find<QComboBox>(id)) {
+        combo->clear();
+    }
+}
+
+void QtDialogHost::comboAdd(int id, const std::string& text) {
+    auto* combo = find<QComboBox>(id);
+    if (combo == nullptr) {
+        return;
+    }
+    const QString entry = QString::fromStdString(text);
+    // An entry shows on one line; the list keeps the text as it was given.
+    QString shown = entry;
+    shown.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    const ControlTemplate* control = findControl(dialogWindow->dialogTemplate(), id);
+    int place = combo->count();
+    if (control != nullptr && (control->style & StyleSorted) != 0) {
+        // A sorted list orders its entries regardless of letter case; an equal entry goes
+        // after.
+        place = 0;
+        while (place < combo->count() &&
+               QString::compare(entryText(*combo, place), entry, Qt::CaseInsensitive) <= 0) {
+            ++place;
+        }
+    }
+    combo->insertItem(place, shown, entry);
+}
+
+int QtDialogHost::comboCount(int id) const {
+    const auto* combo = find<QComboBox>(id);
+    return combo == nullptr ? 0 : combo->count();
+}
+
+std::string QtDialogHost::comboItem(int id, int index) const {
+    const auto* combo = find<QComboBox>(id);
+    if (combo == nullptr || index < 0 || index >= combo->count()) {
+        return {};
+    }
+    return entryText(*combo, index).toStdString();
+}
+
+int QtDialogHost::comboSelection(int id) const {
+    const auto* combo = find<QComboBox>(id);
+    return combo == nullptr ? -1 : combo->currentIndex();
+}
+
+void QtDialogHost::comboSelect(int id, int index) {
+    auto* combo = find<QComboBox>(id);
+    if (combo == nullptr) {
+        return;
+    }
+    // An index outside the list clears the selection.
+    combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
+}
+
+void QtDialogHost::progressSetRange(int id, int low, int high) {
+    if (auto* bar = find<QProgressBar>(id)) {
+        bar->setRange(low, std::max(low, high));
+        showNow(bar);
+    }
+}
+
+void QtDialogHost::progressSetPosition(int id, int position) {
+    if (auto* bar = find<QProgressBar>(id)) {
+        // A position beyond the range stops at its end.
+        bar->setValue(std::clamp(position, bar->minimum(), bar->maximum()));
+        showNow(bar);
+    }
+}
+
+void QtDialogHost::progressSetStep(int id, int step) {
+    progressSteps[id] = step;
+}
+
+void QtDialogHost::progressStepIt(int id) {
+    const auto* bar = find<QProgressBar>(id);
+    if (bar == nullptr) {
+        return;
+    }
+    const auto step = progressSteps.find(id);
+    progressSetPosition(id, bar->value() + (step == progressSteps.end() ? 10 : step->second));
+}
+
+MessageResult QtDialogHost::messageBox(const std::string& text, const std::string& caption,
+                                       MessageButtons buttons, MessageIcon icon) {
+    return runMessageBox(dialogWindow.get(), text, caption, buttons, icon);
+}
+
+std::optional<std::string> QtDialogHost::fileDialog(const FileDialogRequest& request) {
+    return runFileDialog(dialogWindow.get(), request);
+}
+
+int QtDialogHost::runModal(Dialog& nested) {
+    QtDialogHost nestedHost(nested, dialogWindow.get());
+    return nestedHost.run();
+}
+
+void QtDialogHost::endDialog(int result) {
+    endedWith = result;
+    dialogWindow->done(result);
+}
+
+PendingMessage QtDialogHost::takeOneMessage() {
+    // Qt takes no single message off its queue; one pass over what is pending now, without
+    // waiting, keeps the window at the transfer's pace all the same.
+    const PollWatch watch(*dialogWindow);
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    return watch.result();
+}
+
+} // namespace boardload::qt

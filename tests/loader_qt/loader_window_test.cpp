@@ -1,0 +1,176 @@
+// The loader's own window on the Qt host, over the simulated board in virtual time: what the
+// user sees of dialog 102, a file dropped on it, an Update, and About opened from it.
+
+#include "dialog_units.h"
+#include "mainwindow.h"
+#include "qt_dialog_host.h"
+#include "resources.h"
+#include "sim/in_process_board.h"
+#include "tools.h"
+#include "upload_files.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace boardload::qt {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::MatchesRegex;
+
+class LoaderWindowTest : public ::testing::Test {
+protected:
+    LoaderWindowTest() : bench(sim::InProcessOptions{}, clock) {}
+
+    // The window as it appears: initialised, then shown.
+    DialogWindow& openWindow() {
+        host.initialise();
+        host.window().show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&host.window()));
+        return host.window();
+    }
+
+    void dropFile(const std::string& path) {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
+        const QPointF at(10, 10);
+        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(&host.window(), &enter);
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(&host.window(), &drop);
+    }
+
+    SimulatedClock clock;
+    sim::InProcessBoard bench;
+    LinkSystems systems{bench.systems()};
+    LoaderDialog loader{systems};
+    QtDialogHost host{loader, nullptr};
+    testing::TempFolder folder;
+};
+
+TEST_F(LoaderWindowTest, EveryControlOfTheTemplateIsAtItsPlace) {
+    DialogWindow& window = openWindow();
+    const DialogTemplate& layout = *findDialogTemplate(IdLoaderDialog);
+    const DialogUnits units(window.font());
+    EXPECT_EQ(window.windowTitle().toStdString(), "Quendal Tonquill Loader");
+    for (const ControlTemplate& control : layout.controls) {
+        if (control.id == IdNone) {
+            continue;
+        }
+        SCOPED_TRACE(control.id);
+        const QWidget* widget = window.control(control.id);
+        ASSERT_NE(widget, nullptr);
+        const QRect place = units.toPixels(control.rect);
+        EXPECT_EQ(widget->pos(), place.topLeft());
+        EXPECT_EQ(widget->width(), place.width());
+    }
+    // Never shown by the window.
+    for (const int id : {IdMidiOpenTest, IdReadBackButton, IdProgressBar}) {
+        EXPECT_TRUE(window.control(id)->isHidden()) << id;
+    }
+    // The start filled the lists and found the simulated board.
+    EXPECT_GT(host.comboCount(IdMidiOutCombo), 0);
+    EXPECT_EQ(host.comboItem(IdMemoryTypeCombo, 1), "- Flash -");
+    EXPECT_THAT(host.controlText(IdBoardInfo), HasSubstr("Firmware version= 1.05"));
+    EXPECT_EQ(host.controlText(IdFileNameLine), LoadString(104));
+    EXPECT_EQ(host.controlText(IdDestinationField), "0x0");
+}
+
+TEST_F(LoaderWindowTest, ADroppedFileBecomesTheChosenFile) {
+    openWindow();
+    const std::string path = folder.write("my preset.TQP", testing::presetFile());
+    dropFile(path);
+    EXPECT_EQ(loader.filePath, path);
+    EXPECT_EQ(loader.destinationAddress, 0x70000u);
+    EXPECT_EQ(host.controlText(IdDestinationField), "0x70000");
+    EXPECT_THAT(host.controlText(IdStatusBox), HasSubstr("Size: 0x3A words\n"));
+}
+
+TEST_F(LoaderWindowTest, AnUpdateThroughTheBoardFillsTheStatusBox) {
+    openWindow();
+    const testing::Bytes preset = testing::presetFile();
+    dropFile(folder.write("my.TQP", preset));
+    host.window().control(IdUpdateButton)->setFocus();
+    QTest::keyClick(host.window().control(IdUpdateButton), Qt::Key_Space);
+
+    const std::string elapsed = "(in less than 1 second|in [0-9]+ s)";
+    EXPECT_THAT(host.controlText(IdStatusBox),
+                MatchesRegex("0x3A words written into memory " + elapsed + " \\(erased " + elapsed +
+                             "\\)"));
+    EXPECT_EQ(bench.board().memory().wordAt(0x70000), preset[0] | preset[1] << 8);
+    EXPECT_TRUE(host.window().control(IdProgressBar)->isHidden());
+    EXPECT_TRUE(host.window().isVisible());
+}
+
+TEST_F(LoaderWindowTest, AboutOpenedFromTheWindowRevealsItsExpertControls) {
+    openWindow();
+    bool aboutSeen = false;
+    QTimer::singleShot(0, [&] {
+        auto* about = qobject_cast<DialogWindow*>(QApplication::activeModalWidget());
+        ASSERT_NE(about, nullptr);
+        aboutSeen = true;
+        EXPECT_EQ(about->parentWidget(), &host.window());
+        EXPECT_EQ(about->windowTitle().toStdString(), "About Quendal Q4 Upload");
+        EXPECT_THAT(qobject_cast<QLabel*>(about->control(IdAboutBoardText))->text().toStdString(),
+                    HasSubstr("Firmware version= 1.05"));
+        for (const int id : {IdPacketSizeField, IdPacketSizeLabel, IdSyxIdButton}) {
+            EXPECT_TRUE(about->control(id)->isHidden()) << id;
+        }
+        // A press on the version text, which lets presses through to the dialog.
+        QWidget* version = about->control(IdAboutVersionText);
+        QTest::mouseClick(about->windowHandle(), Qt::LeftButton, {}, version->geometry().center());
+        for (const int id : {IdPacketSizeField, IdPacketSizeLabel, IdSyxIdButton}) {
+            EXPECT_FALSE(about->control(id)->isHidden()) << id;
+        }
+        EXPECT_TRUE(about->control(IdAboutBoardText)->isHidden());
+        QTest::keyClick(about, Qt::Key_Escape);
+    });
+    QTest::keyClick(&host.window(), Qt::Key_F1);
+    EXPECT_TRUE(aboutSeen);
+    EXPECT_TRUE(host.window().isVisible());
+}
+
+TEST_F(LoaderWindowTest, ReadBackRunsOverTheWindowAndItsSaveDialogOverReadBack) {
+    openWindow();
+    const std::string target = folder.pathOf("image.bin");
+    bool chooserSeen = false;
+    QTimer::singleShot(0, [&] {
+        auto* readBack = qobject_cast<DialogWindow*>(QApplication::activeModalWidget());
+        ASSERT_NE(readBack, nullptr);
+        EXPECT_EQ(readBack->parentWidget(), &host.window());
+        EXPECT_EQ(readBack->windowTitle().toStdString(), "Readback onboard memory");
+        QTimer::singleShot(0, [&] {
+            auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(chooser, nullptr);
+            chooserSeen = true;
+            EXPECT_EQ(chooser->parentWidget(), readBack);
+            EXPECT_EQ(chooser->acceptMode(), QFileDialog::AcceptSave);
+            EXPECT_FALSE(chooser->testOption(QFileDialog::DontConfirmOverwrite));
+            chooser->selectFile(QString::fromStdString(target));
+            static_cast<QDialog*>(chooser)->accept();
+        });
+        qobject_cast<QPushButton*>(readBack->control(IdChooseTargetButton))->click();
+        EXPECT_EQ(qobject_cast<QLabel*>(readBack->control(IdTargetFileText))->text().toStdString(),
+                  target.size() <= 50
+                      ? target
+                      : target.substr(0, 17) + "..." + target.substr(target.size() - 30));
+        readBack->close();
+    });
+    // The window never shows its ReadBack button; its command still opens the dialog.
+    qobject_cast<QPushButton*>(host.window().control(IdReadBackButton))->click();
+    EXPECT_TRUE(chooserSeen);
+    EXPECT_TRUE(host.window().isVisible());
+}
+
+} // namespace
+} // namespace boardload::qt

@@ -1,0 +1,491 @@
+// The Qt host on its own, with a dialog that records what reaches it: how the templates are
+// built, how the user's actions are routed, and the host's services.
+
+#include "dialog_units.h"
+#include "file_dialog.h"
+#include "qt_dialog_host.h"
+#include "resources.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace boardload::qt {
+namespace {
+
+// Records every call the host makes into the dialog.
+class RecordingDialog final : public Dialog {
+public:
+    using Dialog::Dialog;
+
+    bool OnInitDialog() override {
+        calls.push_back("init");
+        return true;
+    }
+    void OnCommand(int id, Notification notification) override {
+        calls.push_back((notification == Notification::Clicked ? "click " : "select ") +
+                        std::to_string(id));
+        if (onCommand) {
+            onCommand(id);
+        }
+    }
+    bool OnOk() override {
+        calls.push_back("ok");
+        return acceptOk;
+    }
+    void OnCancel() override { calls.push_back("cancel"); }
+    void OnFilesDropped(const std::vector<std::string>& paths) override {
+        calls.push_back("drop " + paths.front());
+    }
+    void OnBackgroundPressed() override { calls.push_back("background"); }
+    void OnSystemCommand(unsigned id) override { calls.push_back("system " + std::to_string(id)); }
+
+    std::vector<std::string> calls;
+    std::function<void(int)> onCommand;
+    bool acceptOk = true;
+};
+
+// A shown window of one template, with its dialog.
+struct ShownDialog {
+    explicit ShownDialog(int templateId) : dialog(templateId), host(dialog, nullptr) {
+        host.initialise();
+        host.window().show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&host.window()));
+    }
+
+    QWidget* control(int id) { return host.window().control(id); }
+    // A press and release at the control's centre, delivered through the window as a user's
+    // click is, so that what lets presses through does.
+    void clickAt(int id) {
+        QWidget* widget = control(id);
+        const QPoint centre = widget->mapTo(&host.window(), widget->rect().center());
+        QTest::mouseClick(host.window().windowHandle(), Qt::LeftButton, {}, centre);
+    }
+    void clickAt(QPoint windowPoint) {
+        QTest::mouseClick(host.window().windowHandle(), Qt::LeftButton, {}, windowPoint);
+    }
+
+    RecordingDialog dialog;
+    QtDialogHost host;
+};
+
+// Acts on the modal window or menu that opens next, once its own event loop runs.
+void onNextModal(std::function<void(QWidget&)> action) {
+    QTimer::singleShot(0, [action = std::move(action)] {
+        QWidget* modal = QApplication::activePopupWidget() != nullptr
+                             ? QApplication::activePopupWidget()
+                             : QApplication::activeModalWidget();
+        ASSERT_NE(modal, nullptr);
+        action(*modal);
+    });
+}
+
+TEST(DialogLayout, ControlsSitAtTheirTemplatePlacesInDialogUnitsOfTheFont) {
+    for (const int templateId : {IdAboutDialog, IdLoaderDialog, IdReadBackDialog}) {
+        SCOPED_TRACE(templateId);
+        RecordingDialog dialog(templateId);
+        QtDialogHost host(dialog, nullptr);
+        const DialogTemplate& layout = *findDialogTemplate(templateId);
+        const DialogUnits units(host.window().font());
+        EXPECT_EQ(host.window().windowTitle().toStdString(), layout.caption);
+        EXPECT_EQ(host.window().size(),
+                  QSize(units.toPixelsX(layout.width), units.toPixelsY(layout.height)));
+        for (const ControlTemplate& control : layout.controls) {
+            if (control.id == IdNone || control.kind == ControlKind::Icon) {
+                continue;
+            }
+            SCOPED_TRACE(control.id);
+            const QWidget* widget = host.window().control(control.id);
+            ASSERT_NE(widget, nullptr);
+            const QRect expected = units.toPixels(control.rect);
+            EXPECT_EQ(widget->pos(), expected.topLeft());
+            EXPECT_EQ(widget->width(), expected.width());
+            if (control.kind != ControlKind::DropDownList) {
+                EXPECT_EQ(widget->height(), expected.height());
+            }
+            EXPECT_EQ(widget->isHidden(), (control.style & StyleHidden) != 0);
+            EXPECT_EQ(widget->isEnabled(), (control.style & StyleDisabled) == 0);
+            EXPECT_EQ(host.controlText(control.id), control.text);
+        }
+    }
+}
+
+TEST(DialogLayout, DialogUnitsFollowTheFontsAverageWidthAndHeight) {
+    QFont font(QStringLiteral("DejaVu Sans"), 8);
+    const DialogUnits units(font);
+    const QFontMetrics metrics(font);
+    EXPECT_EQ(units.baseHeight(), metrics.height());
+    const int alphabet = metrics.horizontalAdvance(
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    EXPECT_EQ(units.baseWidth(), (alphabet / 26 + 1) / 2);
+    EXPECT_EQ(units.toPixelsX(4), units.baseWidth());
+    EXPECT_EQ(units.toPixelsY(8), units.baseHeight());
+    EXPECT_EQ(units.toPixels({4, 8, 8, 16}), QRect(units.baseWidth(), units.baseHeight(),
+                                                   2 * units.baseWidth(), 2 * units.baseHeight()));
+}
+
+TEST(DialogLayout, KindsBecomeTheirWidgets) {
+    RecordingDialog dialog(IdLoaderDialog);
+    QtDialogHost host(dialog, nullptr);
+    DialogWindow& window = host.window();
+    EXPECT_NE(qobject_cast<QRadioButton*>(window.control(1000)), nullptr);
+    EXPECT_NE(qobject_cast<QComboBox*>(window.control(1016)), nullptr);
+    EXPECT_NE(qobject_cast<QProgressBar*>(window.control(1009)), nullptr);
+    EXPECT_NE(qobject_cast<QLabel*>(window.control(1021)), nullptr);
+    EXPECT_TRUE(qobject_cast<QPushButton*>(window.control(1025))->isDefault());
+    EXPECT_FALSE(qobject_cast<QPushButton*>(window.control(1008))->isDefault());
+    // Markup in a text is shown as it is.
+    host.setControlText(1021, "<b>bold</b>");
+    EXPECT_EQ(qobject_cast<QLabel*>(window.control(1021))->textFormat(), Qt::PlainText);
+}
+
+TEST(Routing, ClicksSelectionsAndPressesReachTheDialog) {
+    ShownDialog shown(IdLoaderDialog);
+    shown.host.comboAdd(1016, "first");
+    shown.host.comboAdd(1016, "second");
+    shown.dialog.calls.clear();
+
+    shown.clickAt(1008);         // push button
+    shown.clickAt(1000);         // radio button
+    shown.clickAt(1022);         // a static text that reports clicks
+    shown.clickAt(1021);         // a static text that does not
+    shown.clickAt(QPoint(3, 3)); // the dialog's surface
+    shown.clickAt(QPoint(        // inside a group box, away from its controls
+        shown.control(1028)->x() - 2, shown.control(1028)->y() + 2));
+    qobject_cast<QComboBox*>(shown.control(1016))->activated(1);
+    shown.host.comboSelect(1016, 0); // by program: no notification
+    shown.control(1011)->setFocus();
+    QTest::keyClick(shown.control(1011), Qt::Key_Return); // the default button, Refresh
+
+    const std::vector<std::string> expected{"click 1008",  "click 1000", "click 1022",
+                                            "background",  "background", "background",
+                                            "select 1016", "click 1025"};
+    EXPECT_EQ(shown.dialog.calls, expected);
+    EXPECT_TRUE(shown.host.isChecked(1000));
+}
+
+TEST(Routing, OkEndsTheRunOnlyWhenTheDialogAcceptsIt) {
+    RecordingDialog dialog(IdAboutDialog);
+    QtDialogHost host(dialog, nullptr);
+    dialog.acceptOk = false;
+    int presses = 0;
+    std::function<void()> press = [&] {
+        ++presses;
+        qobject_cast<QPushButton*>(host.window().control(IdOk))->click();
+        if (presses == 1) {
+            EXPECT_TRUE(host.window().isVisible()); // refused: still open
+            dialog.acceptOk = true;
+            QTimer::singleShot(0, press);
+        }
+    };
+    QTimer::singleShot(0, press);
+    EXPECT_EQ(host.run(), IdOk);
+    const std::vector<std::string> expected{"init", "ok", "ok"};
+    EXPECT_EQ(dialog.calls, expected);
+}
+
+TEST(Routing, EscapeAndTheCloseBoxCancel) {
+    for (const bool closeBox : {false, true}) {
+        RecordingDialog dialog(IdReadBackDialog);
+        QtDialogHost host(dialog, nullptr);
+        QTimer::singleShot(0, [&] {
+            if (closeBox) {
+                host.window().close();
+            } else {
+                QTest::keyClick(&host.window(), Qt::Key_Escape);
+            }
+        });
+        EXPECT_EQ(host.run(), IdCancel);
+        const std::vector<std::string> expected{"init", "cancel"};
+        EXPECT_EQ(dialog.calls, expected);
+    }
+}
+
+TEST(Routing, TheMainWindowOffersAboutOnF1AndItsContextMenu) {
+    ShownDialog shown(IdLoaderDialog);
+    shown.dialog.calls.clear();
+    QTest::keyClick(&shown.host.window(), Qt::Key_F1);
+    onNextModal([](QWidget& menu) {
+        auto* asMenu = qobject_cast<QMenu*>(&menu);
+        ASSERT_NE(asMenu, nullptr);
+        ASSERT_EQ(asMenu->actions().size(), 1);
+        EXPECT_EQ(asMenu->actions().front()->text().toStdString(), LoadString(101));
+        QTest::mouseClick(asMenu, Qt::LeftButton, {},
+                          asMenu->actionGeometry(asMenu->actions().front()).center());
+    });
+    QContextMenuEvent request(QContextMenuEvent::Mouse, QPoint(5, 5),
+                              shown.host.window().mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(&shown.host.window(), &request);
+    const std::vector<std::string> expected{"system 16", "system 16"};
+    EXPECT_EQ(shown.dialog.calls, expected);
+
+    // Other dialogs have no such entry.
+    ShownDialog about(IdAboutDialog);
+    about.dialog.calls.clear();
+    QTest::keyClick(&about.host.window(), Qt::Key_F1);
+    EXPECT_TRUE(about.dialog.calls.empty());
+}
+
+TEST(Routing, DroppedFilesReachTheDialogAsLocalPaths) {
+    ShownDialog shown(IdLoaderDialog);
+    shown.dialog.calls.clear();
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/a bank.tqb")),
+                  QUrl::fromLocalFile(QStringLiteral("/tmp/second.tqp"))});
+    const QPoint at = shown.control(1011)->geometry().center(); // over the edit field too
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(&shown.host.window(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(&shown.host.window(), &drop);
+    const std::vector<std::string> expected{"drop /tmp/a bank.tqb"};
+    EXPECT_EQ(shown.dialog.calls, expected);
+    EXPECT_FALSE(shown.control(1011)->acceptDrops());
+}
+
+TEST(Controls, SortedListsOrderTheirEntriesInAnyCase) {
+    RecordingDialog dialog(IdLoaderDialog);
+    QtDialogHost host(dialog, nullptr);
+    for (const char* name : {"COM3", "com1", "COM10", "COM2"}) {
+        host.comboAdd(1002, name); // sorted
+        host.comboAdd(1016, name); // in order of arrival
+    }
+    std::vector<std::string> sorted;
+    std::vector<std::string> unsorted;
+    for (int i = 0; i < host.comboCount(1002); ++i) {
+        sorted.push_back(host.comboItem(1002, i));
+        unsorted.push_back(host.comboItem(1016, i));
+    }
+    EXPECT_EQ(sorted, (std::vector<std::string>{"com1", "COM10", "COM2", "COM3"}));
+    EXPECT_EQ(unsorted, (std::vector<std::string>{"COM3", "com1", "COM10", "COM2"}));
+    host.comboSelect(1002, 7);
+    EXPECT_EQ(host.comboSelection(1002), -1);
+    host.comboSelect(1002, 2);
+    EXPECT_EQ(host.controlText(1002), "COM2");
+    EXPECT_EQ(host.comboItem(1002, 9), "");
+}
+
+TEST(Controls, AListEntryShowsOnOneLineAndKeepsItsText) {
+    RecordingDialog dialog(IdLoaderDialog);
+    QtDialogHost host(dialog, nullptr);
+    const std::string text = LoadString(102); // two lines
+    host.comboAdd(1016, text);
+    host.comboSelect(1016, 0);
+    EXPECT_EQ(host.comboItem(1016, 0), text);
+    EXPECT_EQ(host.controlText(1016), text);
+    EXPECT_FALSE(qobject_cast<QComboBox*>(host.window().control(1016))->itemText(0).contains('\n'));
+}
+
+TEST(Controls, ARadioButtonCanLoseItsMarkAndTheGroupStaysExclusive) {
+    RecordingDialog dialog(IdLoaderDialog);
+    QtDialogHost host(dialog, nullptr);
+    host.setChecked(1000, true);
+    host.setChecked(1001, true);
+    EXPECT_FALSE(host.isChecked(1000));
+    host.setChecked(1001, false);
+    EXPECT_FALSE(host.isChecked(1000));
+    EXPECT_FALSE(host.isChecked(1001));
+    host.setChecked(1000, true);
+    host.setChecked(1001, true);
+    EXPECT_FALSE(host.isChecked(1000));
+}
+
+TEST(Controls, TheProgressBarStaysWithinItsRange) {
+    RecordingDialog dialog(IdLoaderDialog);
+    QtDialogHost host(dialog, nullptr);
+    auto* bar = qobject_cast<QProgressBar*>(host.window().control(1009));
+    host.progressSetRange(1009, 0, 3);
+    host.progressSetPosition(1009, 1);
+    host.progressSetStep(1009, 1);
+    host.progressStepIt(1009);
+    EXPECT_EQ(bar->value(), 2);
+    host.progressStepIt(1009);
+    host.progressStepIt(1009);
+    EXPECT_EQ(bar->value(), 3);
+    host.progressSetPosition(1009, 99);
+    EXPECT_EQ(bar->value(), 3);
+}
+
+struct BoxCase {
+    MessageButtons buttons;
+    QMessageBox::StandardButton press; // NoButton: Escape
+    MessageResult expected;
+};
+
+TEST(MessageBoxes, TheButtonPressedIsTheResultAndEscapeNeverGoesAhead) {
+    const BoxCase cases[] = {
+        {MessageButtons::Ok, QMessageBox::Ok, MessageResult::Ok},
+        {MessageButtons::Ok, QMessageBox::NoButton, MessageResult::Ok},
+        {MessageButtons::OkCancel, QMessageBox::Ok, MessageResult::Ok},
+        {MessageButtons::OkCancel, QMessageBox::NoButton, MessageResult::Cancel},
+        {MessageButtons::YesNo, QMessageBox::Yes, MessageResult::Yes},
+        {MessageButtons::YesNo, QMessageBox::NoButton, MessageResult::No},
+        {MessageButtons::AbortRetryIgnore, QMessageBox::Retry, MessageResult::Retry},
+        {MessageButtons::AbortRetryIgnore, QMessageBox::Ignore, MessageResult::Ignore},
+        {MessageButtons::AbortRetryIgnore, QMessageBox::NoButton, MessageResult::Abort},
+    };
+    RecordingDialog dialog(IdLoaderDialog);
+    QtDialogHost host(dialog, nullptr);
+    for (const BoxCase& c : cases) {
+        onNextModal([&](QWidget& modal) {
+            auto* box = qobject_cast<QMessageBox*>(&modal);
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(box->parentWidget(), &host.window()); // owned by the window
+            EXPECT_EQ(box->windowTitle(), QStringLiteral("Warning"));
+            EXPECT_EQ(box->icon(), QMessageBox::Warning);
+            EXPECT_EQ(box->text(), QStringLiteral("Sure ?\n\t<b>really</b>"));
+            if (c.press == QMessageBox::NoButton) {
+                QTest::keyClick(box, Qt::Key_Escape);
+            } else {
+                box->button(c.press)->click();
+            }
+        });
+        EXPECT_EQ(
+            host.messageBox("Sure ?\n\t<b>really</b>", "Warning", c.buttons, MessageIcon::Warning),
+            c.expected);
+    }
+}
+
+TEST(MessageBoxes, AnEmptyCaptionIsTheApplicationTitle) {
+    RecordingDialog dialog(IdLoaderDialog);
+    QtDialogHost host(dialog, nullptr);
+    onNextModal([](QWidget& modal) {
+        EXPECT_EQ(modal.windowTitle().toStdString(), ApplicationTitle);
+        EXPECT_EQ(qobject_cast<QMessageBox*>(&modal)->icon(), QMessageBox::NoIcon);
+        qobject_cast<QMessageBox*>(&modal)->button(QMessageBox::Ok)->click();
+    });
+    EXPECT_EQ(
+        host.messageBox("Abort update process ?", "", MessageButtons::OkCancel, MessageIcon::None),
+        MessageResult::Ok);
+}
+
+TEST(FileDialogs, PatternsMatchTheExtensionsInAnyLetterCase) {
+    const std::string filter =
+        "Tonquill Presets/Soundbanks|*.TQP;*.TQB|Tonquill Q4 Preset Files (*.TQP)|*.TQP|"
+        "All Files (*.*)|*.*||";
+    const QStringList filters = nameFilters(filter);
+    ASSERT_EQ(filters.size(), 3);
+
+    QTemporaryDir folder;
+    for (const char* name : {"a.tqp", "B.TQP", "c.Tqb", "d.txt", "noextension"}) {
+        QFile file(folder.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    auto matching = [&](int index) {
+        const QString patterns = filters[index].section(QLatin1Char('('), -1).chopped(1);
+        return QDir(folder.path())
+            .entryList(patterns.split(QLatin1Char(' ')), QDir::Files | QDir::CaseSensitive,
+                       QDir::Name);
+    };
+    EXPECT_EQ(matching(0), (QStringList{"B.TQP", "a.tqp", "c.Tqb"}));
+    EXPECT_EQ(matching(1), (QStringList{"B.TQP", "a.tqp"}));
+    EXPECT_EQ(matching(2).size(), 5); // "*.*" takes names without a dot too
+
+    // The dialog shows the descriptions as written.
+    RecordingDialog dialog(IdLoaderDialog);
+    QtDialogHost host(dialog, nullptr);
+    onNextModal([](QWidget& modal) {
+        auto* types = modal.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        ASSERT_NE(types, nullptr);
+        EXPECT_EQ(types->itemText(0), QStringLiteral("Tonquill Presets/Soundbanks"));
+        EXPECT_EQ(types->itemText(1), QStringLiteral("Tonquill Q4 Preset Files (*.TQP)"));
+        EXPECT_EQ(types->itemText(2), QStringLiteral("All Files (*.*)"));
+        qobject_cast<QFileDialog*>(&modal)->reject();
+    });
+    FileDialogRequest request;
+    request.filter = filter;
+    EXPECT_EQ(host.fileDialog(request), std::nullopt);
+}
+
+TEST(FileDialogs, TheChosenFullPathComesBack) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("Bank One.TQB"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    RecordingDialog dialog(IdLoaderDialog);
+    QtDialogHost host(dialog, nullptr);
+    onNextModal([&](QWidget& modal) {
+        auto* chooser = qobject_cast<QFileDialog*>(&modal);
+        ASSERT_NE(chooser, nullptr);
+        EXPECT_EQ(chooser->parentWidget(), &host.window());
+        chooser->selectFile(path);
+        static_cast<QDialog*>(chooser)->accept();
+    });
+    FileDialogRequest request;
+    request.filter = "Tonquill Q4 Soundbank Files (*.TQB)|*.TQB||";
+    EXPECT_EQ(host.fileDialog(request), path.toStdString());
+}
+
+TEST(Polling, EscapeIsReportedAndDoesNotCloseTheWindow) {
+    ShownDialog shown(IdLoaderDialog);
+    QDialog& window = shown.host.window();
+    auto post = [&](QEvent* event) { QCoreApplication::postEvent(&window, event); };
+    auto escape = [](Qt::KeyboardModifiers modifiers, bool repeated) {
+        return new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, modifiers, QString(), repeated);
+    };
+    // The events arrive while the dialog's handler runs, as during a transfer.
+    shown.dialog.onCommand = [&](int) {
+        post(escape({}, false));
+        EXPECT_EQ(shown.host.takeOneMessage(), PendingMessage::EscapeKey);
+        post(escape(Qt::AltModifier, false));
+        EXPECT_NE(shown.host.takeOneMessage(), PendingMessage::EscapeKey);
+        post(escape({}, true));
+        EXPECT_NE(shown.host.takeOneMessage(), PendingMessage::EscapeKey);
+        post(new QCloseEvent);
+        shown.host.takeOneMessage();
+    };
+    qobject_cast<QPushButton*>(shown.control(1008))->click();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(std::count(shown.dialog.calls.begin(), shown.dialog.calls.end(), "cancel"), 0);
+}
+
+// Notes the areas of the window itself that get painted.
+class PaintRecorder final : public QObject {
+public:
+    std::vector<QRect> painted;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            painted.push_back(static_cast<QPaintEvent*>(event)->rect());
+        }
+        return false;
+    }
+};
+
+TEST(Polling, APollPaintsOnlyWhatChanged) {
+    ShownDialog shown(IdLoaderDialog);
+    QCoreApplication::processEvents();
+    PaintRecorder recorder;
+    shown.host.window().installEventFilter(&recorder);
+    for (int i = 0; i < 10; ++i) {
+        shown.host.setControlText(1021,
+                                  "downloading into memory ...  (0x" + std::to_string(i) + ")");
+        shown.host.takeOneMessage();
+    }
+    shown.host.window().removeEventFilter(&recorder);
+    const QRect statusBox = shown.control(1021)->geometry();
+    for (const QRect& area : recorder.painted) {
+        EXPECT_TRUE(statusBox.contains(area))
+            << area.x() << "," << area.y() << " " << area.width() << "x" << area.height();
+    }
+}
+
+} // namespace
+} // namespace boardload::qt
