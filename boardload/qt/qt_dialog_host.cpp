@@ -37,8 +37,8 @@ std::optional<WindowMenuEntry> menuEntryOf(const Dialog& dialog) {
     return WindowMenuEntry{IdAboutCommand, QString::fromStdString(LoadString(AboutEntryText))};
 }
 
-// Statics and progress bars draw their new state at once, as they always have, so that a
-// window busy with a transfer still shows its progress between the messages it takes.
+// Statics draw their new text at once, as they always have, so that a window busy with a
+// transfer still shows its progress between the messages it takes.
 void showNow(QWidget* widget) {
     if (widget->isVisible()) {
         widget->repaint();
@@ -285,9 +285,9 @@ void QtDialogHost::progressSetRange(int id, int low, int high) {
 
 void QtDialogHost::progressSetPosition(int id, int position) {
     if (auto* bar = find<QProgressBar>(id)) {
-        // A position beyond the range stops at its end.
+        // A position beyond the range stops at its end. The bar repaints itself at once when its
+        // look changes; forcing that for every packet would cost a transfer ten times its pace.
         bar->setValue(std::clamp(position, bar->minimum(), bar->maximum()));
-        showNow(bar);
     }
 }
 
