@@ -48,7 +48,7 @@ private:
     std::unique_ptr<boardload::MidiOutputPort> inner;
 };
 
-// Passes everything on to the link's ring and notes the moment an answer has reached it.
+// Passes everything on to the link's ring and notes the moment an answer reaches it.
 class TimedMidi::Input final : public boardload::MidiInputPort, private boardload::MidiInputSink {
 public:
     Input(TimedMidi& owner, boardload::MidiInputSink& ring) : timed(owner), sink(ring) {}
@@ -61,10 +61,12 @@ public:
 private:
     void onShortMessage(std::uint32_t packed) override { sink.onShortMessage(packed); }
     void onLongMessage(const std::uint8_t* bytes, std::size_t count) override {
-        sink.onLongMessage(bytes, count);
+        // Noted before the bytes are in the ring: once they are, the window's thread may take
+        // them and send the next packet before this thread runs on.
         if (isBoardAnswer(bytes, count)) {
             timed.answerArrived();
         }
+        sink.onLongMessage(bytes, count);
     }
 
     TimedMidi& timed;

@@ -20,7 +20,8 @@ class TimedMidi final : public boardload::MidiSystem {
 public:
     using Clock = std::chrono::steady_clock;
 
-    explicit TimedMidi(boardload::MidiSystem& system) : inner(system) {}
+    // Room for the turnarounds of a 32 MiB file, so that noting one never allocates.
+    explicit TimedMidi(boardload::MidiSystem& system) : inner(system) { samples.reserve(1 << 17); }
 
     unsigned outputCount() override { return inner.outputCount(); }
     unsigned inputCount() override { return inner.inputCount(); }
