@@ -270,6 +270,10 @@ std::string BoardLink::DeviceName() const {
     return open ? outputName : std::string();
 }
 
+std::string BoardLink::InputName() const {
+    return open ? inputName : std::string();
+}
+
 void BoardLink::SetTimeout(std::int32_t milliseconds) {
     if (open)
         timeout = milliseconds;

@@ -173,8 +173,9 @@ public:
     BoardLink(const BoardLink&) = delete;
     BoardLink& operator=(const BoardLink&) = delete;
 
-    // Called on a closed link. A failed Open leaves nothing of its own open. A selector of any
-    // other kind opens nothing and succeeds: its sends fail and its reads time out.
+    // Called on a closed link (false on an open one). A failed Open leaves nothing of its own
+    // open. A selector of any other kind opens nothing and succeeds: its sends fail and its
+    // reads time out.
     bool Open(std::uint32_t selector, std::uint16_t speed);
     // Does nothing on a closed link. Waits until written bytes have gone out; the output
     // buffers stay.
@@ -194,6 +195,8 @@ public:
     void DiscardInput();
     // The output device's name (serial: "COM%d") while open, else the empty text.
     std::string DeviceName() const;
+    // The same for the input device.
+    std::string InputName() const;
     // Ignored while the link is closed.
     void SetTimeout(std::int32_t milliseconds);
 

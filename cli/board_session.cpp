@@ -28,6 +28,21 @@ int BoardSession::start() {
         note(startProblem);
         return code;
     }
+    openWindow();
+    // The window's selector carries four bits of the output index, so an automatic choice
+    // beyond output 15 would reach another device: the window starts again over just that pair.
+    const int output = consoleHost->comboSelection(boardload::IdMidiOutCombo);
+    const int input = consoleHost->comboSelection(boardload::IdMidiInCombo);
+    if (options.link.automatic() && consoleHost->isChecked(boardload::IdMidiRadio) && output > 15 &&
+        input >= 0) {
+        dialog.reset();
+        systems->chooseMidiPair(static_cast<unsigned>(output), static_cast<unsigned>(input));
+        openWindow();
+    }
+    return ExitOk;
+}
+
+void BoardSession::openWindow() {
     ConsoleOptions consoleOptions;
     consoleOptions.goAhead = options.yes;
     consoleOptions.quiet = options.json;
@@ -35,13 +50,13 @@ int BoardSession::start() {
                                      {LoadString(110), ProgressUnit::Words},
                                      {LoadString(125), ProgressUnit::Seconds}};
     boardload::LinkSystems& link = systems->link();
+    dialog.reset();
     consoleHost = std::make_unique<ConsoleHost>(ConsoleStreams::standard(),
                                                 std::move(consoleOptions), link.clock);
     link.messages = consoleHost.get();
     dialog = std::make_unique<boardload::LoaderDialog>(link);
     startedAt = link.clock.milliseconds();
     consoleHost->open(*dialog);
-    return ExitOk;
 }
 
 int BoardSession::detectionResult() const {

@@ -49,6 +49,8 @@ public:
     int finish(int exitCode, const std::string& result);
 
 private:
+    void openWindow();
+
     BoardCommandOptions options;
     std::unique_ptr<BoardSystems> systems;
     std::unique_ptr<ConsoleHost> consoleHost;

@@ -2,11 +2,65 @@
 
 #include "board_exit.h"
 #include "chosen_devices.h"
+#include "midi_rtmidi.h"
+#include "serial_posix.h"
 #include "sim/in_process_board.h"
+
+#include <filesystem>
+#include <optional>
 
 namespace tonquill {
 
 namespace {
+
+// The machine's own MIDI devices and serial ports, or the part of them that LINK names.
+class MachineSystems final : public BoardSystems {
+public:
+    boardload::LinkSystems& link() override {
+        if (!systems) {
+            systems.emplace(boardload::LinkSystems{visibleMidi(), visibleSerial(), clock});
+        }
+        return *systems;
+    }
+    std::string serialDevicePath(unsigned portNumber) const override {
+        return serialPorts.devicePath(portNumber);
+    }
+
+    bool chooseMidiPair(unsigned output, unsigned input) override {
+        systems.reset();
+        pair.emplace(midi, output, input);
+        return true;
+    }
+    // Before link(): the window sees just this device, as COM1.
+    void chooseSerial(const std::string& path) {
+        serialPorts.registerPort(1, path);
+        onePort.emplace(serialPorts, 1);
+    }
+
+    platform::RtMidiSystem midi;
+
+private:
+    boardload::MidiSystem& visibleMidi() {
+        if (pair) {
+            return *pair;
+        }
+        return onePort ? static_cast<boardload::MidiSystem&>(noMidi) : midi;
+    }
+    boardload::SerialSystem& visibleSerial() {
+        if (onePort) {
+            return *onePort;
+        }
+        return pair ? static_cast<boardload::SerialSystem&>(noSerial) : serialPorts;
+    }
+
+    platform::PosixSerialSystem serialPorts;
+    boardload::SteadyClock clock;
+    NoMidiSystem noMidi;
+    NoSerialSystem noSerial;
+    std::optional<ChosenMidiPair> pair;
+    std::optional<ChosenSerialPort> onePort;
+    std::optional<boardload::LinkSystems> systems;
+};
 
 // The simulated board on its MIDI device, in this process, in real time and at the speed of a
 // MIDI cable, so that an upload takes the time it would take.
@@ -24,6 +78,22 @@ private:
     boardload::LinkSystems systems;
 };
 
+std::vector<std::string> outputNames(boardload::MidiSystem& midi) {
+    std::vector<std::string> names(midi.outputCount());
+    for (unsigned i = 0; i < names.size(); ++i) {
+        names[i] = midi.outputName(i);
+    }
+    return names;
+}
+
+std::vector<std::string> inputNames(boardload::MidiSystem& midi) {
+    std::vector<std::string> names(midi.inputCount());
+    for (unsigned i = 0; i < names.size(); ++i) {
+        names[i] = midi.inputName(i);
+    }
+    return names;
+}
+
 } // namespace
 
 std::unique_ptr<BoardSystems> BoardSystems::open(const LinkChoice& choice, std::string& problem,
@@ -31,9 +101,29 @@ std::unique_ptr<BoardSystems> BoardSystems::open(const LinkChoice& choice, std::
     if (choice.simulated) {
         return std::make_unique<SimulatedBoardSystems>();
     }
-    problem = "Only --sim reaches a board in this build.";
-    exitCode = ExitLinkFailed;
-    return nullptr;
+    auto machine = std::make_unique<MachineSystems>();
+    if (choice.serial()) {
+        std::error_code error;
+        if (!std::filesystem::exists(choice.serialPath, error)) {
+            problem = "There is no serial device " + choice.serialPath + ".";
+            exitCode = ExitLinkFailed;
+            return nullptr;
+        }
+        machine->chooseSerial(choice.serialPath);
+    } else if (choice.midi()) {
+        const DeviceMatch output = findDevice(outputNames(machine->midi), choice.midiOut, "output");
+        const DeviceMatch input = findDevice(inputNames(machine->midi), choice.midiIn, "input");
+        for (const DeviceMatch* match : {&output, &input}) {
+            if (!match->index) {
+                problem = match->problem;
+                exitCode = match->ambiguous ? ExitUsage : ExitLinkFailed;
+                return nullptr;
+            }
+        }
+        machine->chooseMidiPair(static_cast<unsigned>(*output.index),
+                                static_cast<unsigned>(*input.index));
+    }
+    return machine;
 }
 
 } // namespace tonquill

@@ -21,6 +21,9 @@ public:
                                               int& exitCode);
 
     virtual boardload::LinkSystems& link() = 0;
+    // From now on the window sees just this MIDI pair of the machine's devices (the next
+    // link() tells); false where the systems have no such choice.
+    virtual bool chooseMidiPair(unsigned /*output*/, unsigned /*input*/) { return false; }
     // The device behind serial port "COM<n>", the empty text when there is none.
     virtual std::string serialDevicePath(unsigned /*portNumber*/) const { return {}; }
 };

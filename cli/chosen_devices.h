@@ -1,8 +1,8 @@
 #pragma once
 // What the loader window sees of the systems when LINK names the devices: just the chosen MIDI
-// pair, or no MIDI and no serial ports at all. The window then takes the named devices by its own
-// rules (the only entries of its lists), detects once, and composes its selector with indices it
-// can carry (its selector holds four bits of the output index).
+// pair or serial port, and nothing of the other kind. The window then takes the named devices by
+// its own rules (the only entries of its lists), detects once, and composes its selector with
+// indices it can carry (its selector holds four bits of the output index).
 
 #include "boardload/link.h"
 
@@ -55,6 +55,21 @@ private:
     boardload::MidiSystem& system;
     unsigned output;
     unsigned input;
+};
+
+// One port of another system, as COM1.
+class ChosenSerialPort final : public boardload::SerialSystem {
+public:
+    ChosenSerialPort(boardload::SerialSystem& underlying, unsigned portNumber)
+        : system(underlying), number(portNumber) {}
+
+    std::unique_ptr<boardload::SerialPort> open(unsigned portNumber) override {
+        return portNumber == 1 ? system.open(number) : nullptr;
+    }
+
+private:
+    boardload::SerialSystem& system;
+    unsigned number;
 };
 
 } // namespace tonquill

@@ -48,7 +48,7 @@ DeviceMatch findDevice(const std::vector<std::string>& names, const std::string&
     if (allDigits(wanted)) {
         const unsigned long index = std::stoul(wanted);
         if (index < names.size()) {
-            return {static_cast<int>(index), {}};
+            return {static_cast<int>(index), {}, false};
         }
         return {std::nullopt, boardload::format("There is no MIDI %s %s (there are %zu).", what,
                                                 wanted.c_str(), names.size())};
@@ -76,7 +76,7 @@ DeviceMatch findDevice(const std::vector<std::string>& names, const std::string&
     for (const int i : parts) {
         problem += boardload::format("\n  %d: %s", i, names[static_cast<std::size_t>(i)].c_str());
     }
-    return {std::nullopt, problem};
+    return {std::nullopt, problem, true};
 }
 
 } // namespace tonquill

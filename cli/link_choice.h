@@ -32,7 +32,8 @@ extern const char* const LinkHelp;
 // over parts; several parts matching is an error.
 struct DeviceMatch {
     std::optional<int> index;
-    std::string problem; // why there is none
+    std::string problem;    // why there is none
+    bool ambiguous = false; // several devices fit
 };
 DeviceMatch findDevice(const std::vector<std::string>& names, const std::string& wanted,
                        const char* what);

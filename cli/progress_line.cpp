@@ -18,6 +18,7 @@ ProgressLine::ProgressLine(std::FILE* terminal, boardload::Clock& clock_)
 void ProgressLine::show() {
     if (!visible) {
         visible = true;
+        ranged = false;
         shownAt = clock.milliseconds();
         unitAt = shownAt;
     }
@@ -30,13 +31,17 @@ void ProgressLine::hide() {
 }
 
 void ProgressLine::setUnit(ProgressUnit newUnit) {
+    // What the bar showed counted something else: nothing to draw until the new range comes.
     unit = newUnit;
     unitAt = clock.milliseconds();
+    current = 0;
+    ranged = false;
 }
 
 void ProgressLine::setRange(int newLow, int newHigh) {
     rangeLow = newLow;
     rangeHigh = newHigh;
+    ranged = true;
     draw(true);
 }
 
@@ -54,7 +59,7 @@ void ProgressLine::erase() {
 }
 
 void ProgressLine::draw(bool force) {
-    if (!visible || out == nullptr) {
+    if (!visible || !ranged || out == nullptr) {
         return;
     }
     const std::uint32_t now = clock.milliseconds();

@@ -38,6 +38,7 @@ private:
     boardload::Clock& clock;
     bool visible = false;
     bool drawn = false;
+    bool ranged = false; // a range was set for what the bar counts now
     ProgressUnit unit = ProgressUnit::Steps;
     int rangeLow = 0;
     int rangeHigh = 100;

@@ -53,6 +53,13 @@ bool SimCommand::saveMemory(const sim::MemoryImage& image) const {
     if (memoryImage.empty()) {
         return true;
     }
+    if (memoryFormat == "raw" && image.span() > sim::MemoryImage::MaxRawWords) {
+        std::fprintf(stderr,
+                     "tonquill sim: the written words lie 0x%llX words apart, too far for a raw "
+                     "image; writing a listing to %s instead\n",
+                     static_cast<unsigned long long>(image.span()), memoryImage.c_str());
+        return image.saveListing(memoryImage);
+    }
     const bool saved =
         memoryFormat == "listing" ? image.saveListing(memoryImage) : image.saveRaw(memoryImage);
     if (!saved) {
@@ -114,7 +121,7 @@ int SimCommand::run() {
     runningLoop = &loop;
     std::signal(SIGINT, stopOnSignal);
     std::signal(SIGTERM, stopOnSignal);
-    loop.run();
+    const bool ranToTheEnd = loop.run();
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
     runningLoop = nullptr;
@@ -125,8 +132,14 @@ int SimCommand::run() {
     std::printf("stopped: %u identity requests, %zu erasures, %zu packets, %zu messages ignored\n",
                 record.identityRequests, record.erasures.size(), record.packets.size(),
                 record.ignored.size());
+    if (!ranToTheEnd) {
+        std::fprintf(stderr, "tonquill sim: waiting for input failed\n");
+    }
     const bool saved = saveMemory(board.memory());
     std::fflush(stdout);
+    if (!ranToTheEnd) {
+        return ExitDeviceError;
+    }
     return saved ? ExitOk : ExitFileError;
 }
 

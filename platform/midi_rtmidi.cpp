@@ -16,13 +16,15 @@ namespace {
 struct ErrorSink {
     std::string text;
     bool failed = false;
+    bool warned = false;
 
     static void record(RtMidiError::Type type, const std::string& message, void* user) {
-        if (type == RtMidiError::WARNING || type == RtMidiError::DEBUG_WARNING)
-            return;
         auto* sink = static_cast<ErrorSink*>(user);
         sink->text = message;
-        sink->failed = true;
+        if (type == RtMidiError::WARNING || type == RtMidiError::DEBUG_WARNING)
+            sink->warned = true;
+        else
+            sink->failed = true;
     }
     // Input errors come on the input thread; nothing of ours may be touched there.
     static void ignore(RtMidiError::Type, const std::string&, void*) {}
@@ -158,18 +160,20 @@ std::vector<std::string> RtMidiSystem::listPorts(Direction direction) {
         return {};
     try {
         ErrorSink errors;
-        const auto list = [&](RtMidi& probe) {
-            probe.setErrorCallback(&ErrorSink::record, &errors);
-            return portNames(probe, linkClient);
-        };
-        std::vector<std::string> names;
-        if (direction == Direction::Output) {
-            RtMidiOut probe(apiOf(chosen), linkClient + " probe");
-            names = list(probe);
-        } else {
-            RtMidiIn probe(apiOf(chosen), linkClient + " probe");
-            names = list(probe);
+        RtMidiIn in(apiOf(chosen), linkClient + " probe");
+        in.setErrorCallback(&ErrorSink::record, &errors);
+        std::vector<std::string> names = portNames(in, linkClient);
+        // The input side only warns when the JACK server cannot be reached; the output side
+        // would then leave RtMidi's buffers behind, so it is not asked.
+        if (errors.warned || errors.failed) {
+            error = errors.text;
+            return {};
         }
+        if (direction == Direction::Input)
+            return names;
+        RtMidiOut out(apiOf(chosen), linkClient + " probe");
+        out.setErrorCallback(&ErrorSink::record, &errors);
+        names = portNames(out, linkClient);
         if (errors.failed)
             error = errors.text;
         return names;

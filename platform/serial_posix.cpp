@@ -101,49 +101,47 @@ private:
     int fd;
 };
 
-// ttyUSB3 -> 3; names without a number sort first.
-unsigned deviceNumber(const std::string& name, std::size_t prefixLength) {
-    unsigned number = 0;
-    for (std::size_t i = prefixLength; i < name.size() && name[i] >= '0' && name[i] <= '9'; ++i)
-        number = number * 10 + static_cast<unsigned>(name[i] - '0');
-    return number;
-}
-
 // A ttyS device is a real UART when the kernel knows its port type. Read from sysfs: opening
 // the device to ask would raise DTR on every UART of the machine.
-bool isRealUart(const std::string& path) {
-    const std::string name = std::filesystem::path(path).filename().string();
-    std::ifstream type("/sys/class/tty/" + name + "/type");
+bool isRealUart(const std::filesystem::path& ttyClass, const std::string& name) {
+    std::ifstream type(ttyClass / name / "type");
     int portType = 0;
     return type >> portType && portType != PORT_UNKNOWN;
 }
 
-std::vector<std::string> devicesNamed(const std::string& prefix) {
-    std::vector<std::string> names;
+// The devices named prefix<number>, in number order.
+std::vector<std::string> devicesNamed(const std::filesystem::path& folder,
+                                      const std::string& prefix) {
+    std::vector<std::pair<unsigned long, std::string>> found;
     std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator("/dev", error)) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
         const std::string name = entry.path().filename().string();
-        if (name.rfind(prefix, 0) == 0 && name.size() > prefix.size())
-            names.push_back(name);
+        if (name.size() <= prefix.size() || name.size() > prefix.size() + 6 ||
+            name.rfind(prefix, 0) != 0 ||
+            !std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                         [](char c) { return c >= '0' && c <= '9'; }))
+            continue;
+        found.emplace_back(std::stoul(name.substr(prefix.size())), name);
     }
-    std::sort(names.begin(), names.end(), [&prefix](const std::string& a, const std::string& b) {
-        return deviceNumber(a, prefix.size()) < deviceNumber(b, prefix.size());
-    });
-    for (std::string& name : names)
-        name = "/dev/" + name;
+    std::sort(found.begin(), found.end());
+    std::vector<std::string> names;
+    for (const auto& [number, name] : found)
+        names.push_back(name);
     return names;
 }
 
 } // namespace
 
-std::vector<std::string> discoverSerialDevices() {
-    std::vector<std::string> devices = devicesNamed("ttyUSB");
-    for (const std::string& acm : devicesNamed("ttyACM"))
-        devices.push_back(acm);
-    for (const std::string& uart : devicesNamed("ttyS"))
-        if (isRealUart(uart))
-            devices.push_back(uart);
-    return devices;
+std::vector<std::string> discoverSerialDevices(const std::filesystem::path& devices,
+                                               const std::filesystem::path& ttyClass) {
+    std::vector<std::string> paths;
+    for (const char* prefix : {"ttyUSB", "ttyACM"})
+        for (const std::string& name : devicesNamed(devices, prefix))
+            paths.push_back((devices / name).string());
+    for (const std::string& name : devicesNamed(devices, "ttyS"))
+        if (isRealUart(ttyClass, name))
+            paths.push_back((devices / name).string());
+    return paths;
 }
 
 void PosixSerialSystem::registerPort(unsigned portNumber, std::string path) {

@@ -6,6 +6,7 @@
 
 #include "link.h"
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -27,7 +28,10 @@ private:
     std::map<unsigned, std::string> registered;
 };
 
-// The serial devices present, in the order that numbers them COM1, COM2, ...
-std::vector<std::string> discoverSerialDevices();
+// The serial devices present, in the order that numbers them COM1, COM2, ...: ttyUSB<n>, then
+// ttyACM<n>, then the ttyS<n> that sysfs knows as real UARTs, each by number.
+std::vector<std::string>
+discoverSerialDevices(const std::filesystem::path& devices = "/dev",
+                      const std::filesystem::path& ttyClass = "/sys/class/tty");
 
 } // namespace platform

@@ -74,7 +74,11 @@ bool versionFromText(const std::string& text, std::uint32_t& version) {
     }
     version = 0;
     for (const char c : text) {
-        version = (version << 8) | static_cast<unsigned char>(c);
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x80) {
+            return false;
+        }
+        version = (version << 8) | byte;
     }
     return true;
 }

@@ -50,7 +50,8 @@ struct BoardConfig {
     bool isRamBoard() const { return code == 0 || code == 1; }
 };
 
-// "1.05" -> 0x312E3035; false unless the text has exactly four characters.
+// "1.05" -> 0x312E3035; false unless the text has exactly four ASCII characters (7-bit, so that
+// they can travel in the identity reply).
 bool versionFromText(const std::string& text, std::uint32_t& version);
 
 // Where a board's messages go: towards the loader, over whatever carries them.
@@ -124,7 +125,6 @@ public:
     const MemoryImage& memory() const { return image; }
     MemoryImage& memory() { return image; }
     const BoardRecord& record() const { return history; }
-    FaultPlan& faults() { return plan; }
 
     // Goes silent for the restart time and comes back with the version of the firmware image in
     // memory, if there is one; as after a reboot request.

@@ -59,7 +59,7 @@ void EventLoop::runPosted() {
     }
 }
 
-void EventLoop::run() {
+bool EventLoop::run() {
     std::vector<pollfd> fds;
     while (!stopping) {
         timeline.runDue();
@@ -75,7 +75,7 @@ void EventLoop::run() {
         }
         const int ready = ::poll(fds.data(), fds.size(), timeoutMs);
         if (ready < 0 && errno != EINTR) {
-            return;
+            return false;
         }
         if (ready <= 0) {
             continue;
@@ -92,6 +92,7 @@ void EventLoop::run() {
             }
         }
     }
+    return true;
 }
 
 } // namespace sim

@@ -25,8 +25,8 @@ public:
     void watch(int fd, std::function<void()> onReadable);
     // From any thread: the work runs on the loop's thread soon.
     void post(std::function<void()> work);
-    // Until stop().
-    void run();
+    // Until stop(); false when waiting failed.
+    bool run();
     // From any thread, and from a signal handler.
     void stop();
 

@@ -29,10 +29,10 @@ public:
     // Further devices with nothing behind them, listed after the board's.
     void addOtherOutput(const std::string& name) { otherOutputs.push_back(name); }
     void addOtherInput(const std::string& name) { otherInputs.push_back(name); }
-    // Unplugged, the board's devices vanish from the lists, and open ports to them send nothing
-    // and hear nothing, as when its USB cable is pulled.
+    // Unplugged, the board's devices vanish from the lists, and ports open on them send nothing
+    // and hear nothing, as when its USB cable is pulled; they stay dead when it is plugged in
+    // again, and new ones must be opened.
     void setPluggedIn(bool plugged);
-    void setSpeed(LinkSpeed speed) { linkSpeed = speed; }
 
     unsigned outputCount() override;
     unsigned inputCount() override;

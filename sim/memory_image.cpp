@@ -34,7 +34,14 @@ void MemoryImage::erase(std::uint32_t first, std::uint64_t count) {
     words.erase(from, to);
 }
 
+std::uint64_t MemoryImage::span() const {
+    return words.empty() ? 0 : std::uint64_t{words.rbegin()->first} - words.begin()->first + 1;
+}
+
 bool MemoryImage::saveRaw(const std::string& path) const {
+    if (span() > MaxRawWords) {
+        return false;
+    }
     FilePtr file(std::fopen(path.c_str(), "wb"));
     if (!file) {
         return false;

@@ -15,13 +15,17 @@ public:
     bool isWritten(std::uint32_t address) const { return words.count(address) != 0; }
     // Forgets the words of [first, first + count).
     void erase(std::uint32_t first, std::uint64_t count);
-    void clear() { words.clear(); }
 
     std::size_t writtenCount() const { return words.size(); }
     const std::map<std::uint32_t, std::uint16_t>& writtenWords() const { return words; }
 
+    // Words from the lowest written address to the highest, gaps included.
+    std::uint64_t span() const;
+    // A raw file beyond this many words (64 MiB) would be mostly gaps: it is refused.
+    static constexpr std::uint64_t MaxRawWords = 0x2000000;
     // The words from the lowest written address to the highest, little-endian, gaps as 0xFFFF.
-    // An empty image gives an empty file.
+    // An empty image gives an empty file. False when the file cannot be written or the span is
+    // above MaxRawWords.
     bool saveRaw(const std::string& path) const;
     // A readable listing: each run of consecutive words under its address, eight words a line.
     bool saveListing(const std::string& path) const;

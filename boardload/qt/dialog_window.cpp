@@ -110,13 +110,13 @@ private:
 };
 
 DialogWindow::DialogWindow(const DialogTemplate& dialogTemplate, Dialog& routedDialog,
-                           QWidget* owner, std::optional<WindowMenuEntry> entry)
+                           QWidget* owner, WindowExtras extras)
     : QDialog(owner, windowFlagsOf(dialogTemplate)), layout(dialogTemplate), dialog(routedDialog),
-      menuEntry(std::move(entry)) {
+      menuEntry(std::move(extras.menuEntry)) {
     setWindowTitle(QString::fromUtf8(layout.caption));
     setFont(dialogFont(layout));
     setWindowIcon(programIcon());
-    setAcceptDrops(true);
+    setAcceptDrops(extras.acceptsFiles);
     buildControls();
 }
 

@@ -23,12 +23,18 @@ struct WindowMenuEntry {
     QString text;
 };
 
+// What a window offers beyond its template.
+struct WindowExtras {
+    std::optional<WindowMenuEntry> menuEntry;
+    bool acceptsFiles = false;
+};
+
 class DialogWindow final : public QDialog {
     Q_OBJECT
 
 public:
     DialogWindow(const DialogTemplate& dialogTemplate, Dialog& dialog, QWidget* owner,
-                 std::optional<WindowMenuEntry> menuEntry);
+                 WindowExtras extras);
 
     // Null for an id the template does not have.
     QWidget* control(int id) const;

@@ -6,7 +6,6 @@
 #include "midi_rtmidi.h"
 #include "program_icon.h"
 #include "qt_dialog_host.h"
-#include "resources.h"
 #include "serial_posix.h"
 
 #include <QApplication>
@@ -16,15 +15,11 @@
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("boardload"));
-    QApplication::setApplicationDisplayName(QString::fromUtf8(boardload::ApplicationTitle));
     QApplication::setWindowIcon(boardload::qt::programIcon());
 
-    // The arguments Qt leaves, joined back into the one text the start-up splits.
-    std::vector<std::string> arguments;
-    const QStringList given = QApplication::arguments();
-    for (qsizetype i = 1; i < given.size(); ++i) {
-        arguments.push_back(given[i].toStdString());
-    }
+    // The arguments Qt leaves in argv, byte for byte (a path need not be valid text), joined
+    // back into the one text the start-up splits.
+    std::vector<std::string> arguments(argv + 1, argv + argc);
 
     platform::RtMidiSystem midi;
     platform::PosixSerialSystem serial;

@@ -5,9 +5,9 @@
 #include "tools.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -30,11 +30,14 @@ const DialogTemplate& templateOf(const Dialog& dialog) {
     return found != nullptr ? *found : empty;
 }
 
-std::optional<WindowMenuEntry> menuEntryOf(const Dialog& dialog) {
+// The loader's main window asks for an About entry and for dropped files when it initialises,
+// through services of the window's own that have no place among a host's controls.
+WindowExtras extrasOf(const Dialog& dialog) {
     if (dialog.templateId() != IdLoaderDialog) {
-        return std::nullopt;
+        return {};
     }
-    return WindowMenuEntry{IdAboutCommand, QString::fromStdString(LoadString(AboutEntryText))};
+    return {WindowMenuEntry{IdAboutCommand, QString::fromStdString(LoadString(AboutEntryText))},
+            true};
 }
 
 // Statics draw their new text at once, as they always have, so that a window busy with a
@@ -101,7 +104,7 @@ private:
 QtDialogHost::QtDialogHost(Dialog& hostedDialog, QWidget* owner)
     : dialog(hostedDialog),
       dialogWindow(std::make_unique<DialogWindow>(templateOf(hostedDialog), hostedDialog, owner,
-                                                  menuEntryOf(hostedDialog))) {}
+                                                  extrasOf(hostedDialog))) {}
 
 QtDialogHost::~QtDialogHost() = default;
 

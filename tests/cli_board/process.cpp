@@ -34,9 +34,11 @@ Process::Process(const std::vector<std::string>& arguments, const ProcessOptions
         return;
     }
     int slave = -1;
-    if (options.terminalInput && ::openpty(&terminal, &slave, nullptr, nullptr, nullptr) != 0) {
+    const bool wantTerminal = options.terminalInput || options.terminalErrors;
+    if (wantTerminal && ::openpty(&terminal, &slave, nullptr, nullptr, nullptr) != 0) {
         terminal = slave = -1;
     }
+    errorsOnTerminal = options.terminalErrors && slave >= 0;
 
     std::vector<std::string> environment;
     for (char** entry = environ; *entry != nullptr; ++entry) {
@@ -57,11 +59,11 @@ Process::Process(const std::vector<std::string>& arguments, const ProcessOptions
     pid = ::fork();
     if (pid == 0) {
         ::setsid(); // apart from the test's own terminal and its signals
-        int input = slave >= 0 ? slave : ::open("/dev/null", O_RDONLY);
+        int input = slave >= 0 && options.terminalInput ? slave : ::open("/dev/null", O_RDONLY);
         ::dup2(input, STDIN_FILENO);
         ::dup2(outFds[1], STDOUT_FILENO);
-        ::dup2(errFds[1], STDERR_FILENO);
-        for (int fd : {outFds[0], outFds[1], errFds[0], errFds[1], input, terminal}) {
+        ::dup2(errorsOnTerminal ? slave : errFds[1], STDERR_FILENO);
+        for (int fd : {outFds[0], outFds[1], errFds[0], errFds[1], input, slave, terminal}) {
             if (fd > STDERR_FILENO) {
                 ::close(fd);
             }
@@ -99,7 +101,7 @@ bool Process::pump(std::chrono::milliseconds within) {
             fds.push_back({fd, POLLIN, 0});
         }
     }
-    if (outPipe < 0 && errPipe < 0) {
+    if (outPipe < 0 && errPipe < 0 && (!errorsOnTerminal || terminal < 0)) {
         return false;
     }
     if (::poll(fds.data(), fds.size(), static_cast<int>(within.count())) <= 0) {
@@ -112,9 +114,11 @@ bool Process::pump(std::chrono::milliseconds within) {
         char buffer[4096];
         const ssize_t got = ::read(p.fd, buffer, sizeof buffer);
         if (p.fd == terminal) {
-            // What the terminal echoes is of no interest; a closed terminal is left alone.
+            // What the terminal echoes is of no interest, unless stderr writes to it.
             if (got <= 0) {
                 closeFd(terminal);
+            } else if (errorsOnTerminal) {
+                err.append(buffer, static_cast<std::size_t>(got));
             }
             continue;
         }

@@ -15,6 +15,7 @@ struct ProcessOptions {
     std::vector<std::string> environment; // "NAME=VALUE" entries added to the test's own
     bool terminalInput = false;           // stdin is a terminal instead of /dev/null
     std::string typed;                    // what is typed on that terminal
+    bool terminalErrors = false;          // stderr is a terminal too (read as err)
 };
 
 struct Finished {
@@ -46,6 +47,7 @@ private:
     int outPipe = -1;
     int errPipe = -1;
     int terminal = -1; // master side of the pseudo-terminal
+    bool errorsOnTerminal = false;
     std::string out;
     std::string err;
     std::size_t outSearched = 0;

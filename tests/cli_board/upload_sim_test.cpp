@@ -53,6 +53,19 @@ TEST_F(SimUpload, PresetGoesToItsAddressWithProgressAndResultLines) {
     EXPECT_EQ(run.err, "");
 }
 
+TEST_F(SimUpload, ALiveProgressLineOnlyWhenStderrIsATerminal) {
+    ProcessOptions terminal;
+    terminal.terminalErrors = true;
+    const Finished run = tonquill::testing::run(tonquill({"upload", bank, "--sim"}), terminal);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find("] 0x0 of 0x1000 words "), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("] 0x1000 of 0x1000 words  100%  "), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(" words/s  "), std::string::npos) << run.err;
+    // The line is taken off the terminal for every status line and at the end.
+    EXPECT_NE(run.err.rfind("\r\033[K"), std::string::npos);
+    EXPECT_NE(run.out.find("0x1000 words written into memory"), std::string::npos) << run.out;
+}
+
 TEST_F(SimUpload, JsonSummaryInsteadOfStatusLines) {
     const Finished run = tonquill::testing::run(tonquill({"upload", bank, "--sim", "--json"}));
     EXPECT_EQ(run.exitCode, 0) << run.err;

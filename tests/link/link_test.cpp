@@ -32,6 +32,7 @@ TEST_F(LinkTest, MidiSelectorOpensItsOutputAndInput) {
     ASSERT_TRUE(link.Open(0x00003021, 1));
     EXPECT_EQ(midi.events, (std::vector<std::string>{"open out 2", "open in 3"}));
     EXPECT_EQ(link.DeviceName(), "Board OUT");
+    EXPECT_EQ(link.InputName(), "Board IN");
     EXPECT_EQ(link.kind(), LinkKind::Midi);
     link.Close();
     EXPECT_EQ(link.DeviceName(), "");

@@ -12,12 +12,15 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+#include <functional>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <memory>
@@ -170,6 +173,36 @@ TEST_F(LoaderWindowTest, ReadBackRunsOverTheWindowAndItsSaveDialogOverReadBack) 
     qobject_cast<QPushButton*>(host.window().control(IdReadBackButton))->click();
     EXPECT_TRUE(chooserSeen);
     EXPECT_TRUE(host.window().isVisible());
+}
+
+TEST_F(LoaderWindowTest, EscapeDuringAnUpdateAsksAndAbortsWithoutClosingTheWindow) {
+    openWindow();
+    dropFile(folder.write("my.TQP", testing::presetFile()));
+    // Pressed while the transfer runs: it waits in the queue for the transfer's first poll.
+    QCoreApplication::postEvent(&host.window(),
+                                new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    // The question comes at the transfer's first poll; the timers fire at every poll until then.
+    std::string asked;
+    int polls = 0;
+    std::function<void()> answer = [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr) {
+            if (++polls < 1000) {
+                QTimer::singleShot(0, answer);
+            }
+            return;
+        }
+        asked = box->text().toStdString();
+        EXPECT_EQ(box->windowTitle().toStdString(), ApplicationTitle);
+        box->button(QMessageBox::Ok)->click();
+    };
+    QTimer::singleShot(0, answer);
+    qobject_cast<QPushButton*>(host.window().control(IdUpdateButton))->click();
+
+    EXPECT_EQ(asked, "Abort update process ?");
+    EXPECT_THAT(host.controlText(IdStatusBox), HasSubstr("Update aborted by user"));
+    EXPECT_TRUE(host.window().isVisible());
+    EXPECT_TRUE(host.isControlEnabled(IdUpdateButton));
 }
 
 } // namespace

@@ -167,8 +167,8 @@ TEST(Routing, ClicksSelectionsAndPressesReachTheDialog) {
     shown.clickAt(QPoint(3, 3)); // the dialog's surface
     shown.clickAt(QPoint(        // inside a group box, away from its controls
         shown.control(1028)->x() - 2, shown.control(1028)->y() + 2));
-    qobject_cast<QComboBox*>(shown.control(1016))->activated(1);
-    shown.host.comboSelect(1016, 0); // by program: no notification
+    QTest::keyClick(shown.control(1016), Qt::Key_Down); // the user picks the next entry
+    shown.host.comboSelect(1016, 0);                    // by program: no notification
     shown.control(1011)->setFocus();
     QTest::keyClick(shown.control(1011), Qt::Key_Return); // the default button, Refresh
 
@@ -256,6 +256,12 @@ TEST(Routing, DroppedFilesReachTheDialogAsLocalPaths) {
     const std::vector<std::string> expected{"drop /tmp/a bank.tqb"};
     EXPECT_EQ(shown.dialog.calls, expected);
     EXPECT_FALSE(shown.control(1011)->acceptDrops());
+
+    // Only the main window takes files.
+    ShownDialog about(IdAboutDialog);
+    QDragEnterEvent refused(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(&about.host.window(), &refused);
+    EXPECT_FALSE(refused.isAccepted());
 }
 
 TEST(Controls, SortedListsOrderTheirEntriesInAnyCase) {

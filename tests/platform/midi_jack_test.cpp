@@ -87,6 +87,11 @@ template <typename Condition> bool eventually(Condition condition) {
 class MidiJackTest : public testing::Test {
 protected:
     void SetUp() override {
+#if defined(__SANITIZE_THREAD__)
+        // Slowed down this much, clients miss their process cycles and the server drops their
+        // MIDI: the ring's threading is checked by the ring tests instead.
+        GTEST_SKIP() << "JACK cannot keep time under ThreadSanitizer";
+#endif
         ASSERT_NE(midi.backend(), RtMidiSystem::Backend::None) << midi.lastError();
         ASSERT_TRUE(board.ready()) << boardMidi.lastError();
         const int out = indexOf(
@@ -116,7 +121,8 @@ TEST_F(MidiJackTest, IdentifiesTheBoardAndHasAFullPacketAccepted) {
     link.DiscardInput();
     ASSERT_TRUE(link.AllocSysExBuffers());
     BoardIdentity identity;
-    ASSERT_TRUE(RequestIdentity(link, identity));
+    ASSERT_TRUE(RequestIdentity(link, identity))
+        << "the board got " << board.longMessages().size() << " messages";
     EXPECT_EQ(identity, (BoardIdentity{0x87, 0x05, 0x07, 0x312E3035}));
 
     Bytes words(2 * MaxPacketWords);

@@ -5,7 +5,10 @@
 
 #include <atomic>
 #include <fcntl.h>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <map>
 #include <poll.h>
 #include <pty.h>
 #include <termios.h>
@@ -192,3 +195,32 @@ TEST_F(SerialPtyTest, UnknownPortsAndNonTerminalsDoNotOpen) {
 
 } // namespace
 } // namespace boardload
+
+namespace platform {
+namespace {
+
+// A /dev and a /sys/class/tty of our own: USB adapters first, then ACM modems, then the UARTs
+// that sysfs gives a port type, each in number order.
+TEST(SerialDiscoveryTest, NumbersDevicesInAStableOrder) {
+    const auto root =
+        std::filesystem::temp_directory_path() / ("tonquill-serial-" + std::to_string(::getpid()));
+    const auto dev = root / "dev";
+    const auto ttyClass = root / "class";
+    std::filesystem::create_directories(dev);
+    for (const char* name :
+         {"ttyS1", "ttyUSB10", "ttyACM0", "ttyS0", "ttyUSB2", "ttySAC0", "ttyS2", "tty5", "ttyUSB"})
+        std::ofstream(dev / name).put('\n');
+    const std::map<std::string, int> types = {{"ttyS0", 4}, {"ttyS1", 0}, {"ttyS2", 4}};
+    for (const auto& [name, type] : types) {
+        std::filesystem::create_directories(ttyClass / name);
+        std::ofstream(ttyClass / name / "type") << type << '\n';
+    }
+    const std::vector<std::string> expected = {
+        (dev / "ttyUSB2").string(), (dev / "ttyUSB10").string(), (dev / "ttyACM0").string(),
+        (dev / "ttyS0").string(), (dev / "ttyS2").string()};
+    EXPECT_EQ(discoverSerialDevices(dev, ttyClass), expected);
+    std::filesystem::remove_all(root);
+}
+
+} // namespace
+} // namespace platform

@@ -45,6 +45,7 @@ TEST(SimBoardIdentity, VersionTextParsing) {
     EXPECT_EQ(version, 0x312E3035u);
     EXPECT_FALSE(sim::versionFromText("1.5", version));
     EXPECT_FALSE(sim::versionFromText("10.05", version));
+    EXPECT_FALSE(sim::versionFromText("1.0\xB5", version));
 }
 
 TEST(SimBoardErase, AnswersAfterTheSectorsTouchedAndClearsThem) {

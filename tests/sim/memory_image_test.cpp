@@ -61,6 +61,14 @@ TEST_F(ImageFiles, ListingShowsEachRunUnderItsAddress) {
                               "0x04000000: 4452\n");
 }
 
+TEST_F(ImageFiles, RawFileOfWordsTooFarApartIsRefused) {
+    sim::MemoryImage image;
+    image.write(0, 1);
+    image.write(static_cast<std::uint32_t>(sim::MemoryImage::MaxRawWords), 2);
+    EXPECT_FALSE(image.saveRaw((dir / "image.bin").string()));
+    EXPECT_FALSE(std::filesystem::exists(dir / "image.bin"));
+}
+
 TEST_F(ImageFiles, UnwritableFileIsReported) {
     sim::MemoryImage image;
     EXPECT_FALSE(image.saveRaw((dir / "missing" / "image.bin").string()));

@@ -71,6 +71,10 @@ TEST(SimSerialProcess, IdentifySwapSpeedWriteAndKeepTheImage) {
     EXPECT_EQ(sendPacket(link, board, 0x8002, second), boardload::AnswerNack);
     EXPECT_EQ(sendPacket(link, board, 0x8002, second), boardload::AnswerAck);
     link.Close();
+    // A loader back at 38400 has ended the fast session: the board follows it.
+    ASSERT_TRUE(link.Open(Port1, boardload::SpeedStandard));
+    EXPECT_TRUE(boardload::RequestIdentity(link, board));
+    link.Close();
 
     EXPECT_EQ(sim.interrupt(), 0) << sim.all;
     EXPECT_NE(sim.all.find("memory image: 4 words"), std::string::npos) << sim.all;

@@ -1,14 +1,13 @@
-// The Qt tests' main: an application object for the widgets, then the tests.
-
 #include <QApplication>
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
-    // Test discovery runs the program at build time, outside the offscreen environment.
+    // Test discovery runs the executable outside CTest's environment: default to the offscreen
+    // platform there too, unless a platform is asked for (xcb under Xvfb, for a look).
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication app(argc, argv);
-    testing::InitGoogleTest(&argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,26 @@
+#include "CSpinEdit.h"
+
+namespace presetedit {
+
+TCSpinEdit::TCSpinEdit(QWidget* parent) : QSpinBox(parent) {}
+
+int TCSpinEdit::Value() {
+    bool isNumber = false;
+    const int shown = cleanText().toInt(&isNumber);
+    if (!isNumber) {
+        setValue(minimum());
+        return minimum();
+    }
+    // The validator lets no number outside the range be typed.
+    return shown;
+}
+
+void TCSpinEdit::fixup(QString& input) const {
+    bool isNumber = false;
+    input.toInt(&isNumber);
+    if (!isNumber) {
+        input = QString::number(minimum());
+    }
+}
+
+} // namespace presetedit

@@ -1,0 +1,26 @@
+#pragma once
+// The spin edit of the preset window: a whole number between MinValue and MaxValue whose text
+// the user may also type. A text that is no number counts as MinValue, and the box then shows it.
+
+#include <QSpinBox>
+
+namespace presetedit {
+
+class TCSpinEdit final : public QSpinBox {
+    Q_OBJECT
+
+public:
+    explicit TCSpinEdit(QWidget* parent = nullptr);
+
+    // The number the text shows.
+    int Value();
+    void SetValue(int value) { setValue(value); }
+    int MinValue() const { return minimum(); }
+    int MaxValue() const { return maximum(); }
+
+protected:
+    // Instead of falling back to the last value when the user leaves a half-typed text.
+    void fixup(QString& input) const override;
+};
+
+} // namespace presetedit

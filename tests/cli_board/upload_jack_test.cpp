@@ -1,0 +1,124 @@
+// The board commands on real MIDI ports: `tonquill sim --midi` on the test JACK server, found by
+// `tonquill ports` and the window's automatic choice, or named with --midi-out and --midi-in.
+
+#include "midi_rtmidi.h"
+#include "process.h"
+#include "upload_files.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using boardload::testing::TempFolder;
+using tonquill::testing::Finished;
+using tonquill::testing::Process;
+using tonquill::testing::tonquill;
+
+class JackUpload : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(sim.waitForLine("MIDI ports: ", std::chrono::seconds(20)), "")
+            << sim.finish(std::chrono::seconds(1)).err;
+    }
+
+    // What the board logged, once it has been stopped.
+    std::string boardLog() {
+        sim.signal(SIGINT);
+        return sim.finish(std::chrono::seconds(20)).out;
+    }
+
+    TempFolder folder;
+    std::string preset = folder.write("demo.TQP", boardload::testing::presetFile());
+    Process sim{tonquill({"sim", "--midi", "Tonquill Sim USB"})};
+};
+
+TEST_F(JackUpload, PortsMarksTheSimulatedBoardsPair) {
+    const Finished run = tonquill::testing::run(tonquill({"ports"}));
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const std::size_t inputs = run.out.find("MIDI inputs:\n");
+    ASSERT_NE(inputs, std::string::npos) << run.out;
+    const std::size_t markedOutput = run.out.find("  * ");
+    EXPECT_LT(markedOutput, inputs) << run.out;
+    EXPECT_NE(run.out.find("Tonquill Sim USB", markedOutput), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("  * ", inputs), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("On the marked devices: Tonquill Q6S Firmware version= 1.05"),
+              std::string::npos)
+        << run.out;
+}
+
+TEST_F(JackUpload, AutomaticChoiceFindsTheBoardAndWritesThePreset) {
+    const Finished run = tonquill::testing::run(tonquill({"upload", preset}));
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("0x3A words written into memory in "), std::string::npos) << run.out;
+}
+
+TEST_F(JackUpload, NamedDevicesByTextAndJson) {
+    const Finished run =
+        tonquill::testing::run(tonquill({"upload", preset, "--midi-out", "tonquill sim usb",
+                                         "--midi-in", "TONQUILL SIM USB", "--json"}));
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("\"wordsWritten\": 58, "), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\"exitCode\": 0}"), std::string::npos) << run.out;
+}
+
+TEST_F(JackUpload, BankIsSelectedOnEveryChannelAfterItsUploadAndRebootReachesTheBoard) {
+    boardload::testing::Bytes bank = boardload::testing::bankFile(0, "0033");
+    boardload::testing::putU16(bank, 464, 16);
+    boardload::testing::putU16(bank, 462 + 2 * 16, 0xFFFF);
+    for (std::size_t i = 0; i < 128; ++i) {
+        boardload::testing::putU16(bank, 498 + 2 * i, 401);
+    }
+    boardload::testing::putU16(bank, 498 + 2 * 3, 400); // program 3 ...
+    boardload::testing::putU16(bank, 800, 9);           // ... is in bank 9
+    boardload::testing::putU16(bank, 802, 0xFFFF);
+    Finished run = tonquill::testing::run(tonquill({"upload", folder.write("b.TQB", bank)}));
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+
+    run = tonquill::testing::run(tonquill({"reboot"}));
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("Reboot request sent.\n"), std::string::npos) << run.out;
+
+    const std::string log = boardLog();
+    EXPECT_NE(log.find("channel 1: bank 9, program 3"), std::string::npos) << log;
+    EXPECT_NE(log.find("channel 16: bank 9, program 3"), std::string::npos) << log;
+    EXPECT_NE(log.find("reboot request"), std::string::npos) << log;
+}
+
+TEST_F(JackUpload, ANameThatFitsNoDeviceCannotBeOpened) {
+    const Finished run = tonquill::testing::run(
+        tonquill({"identify", "--midi-out", "no such device", "--midi-in", "0"}));
+    EXPECT_EQ(run.exitCode, 2) << run.out << run.err;
+    EXPECT_NE(run.err.find("No MIDI output has \"no such device\" in its name."), std::string::npos)
+        << run.err;
+}
+
+class Deaf final : public boardload::MidiInputSink {
+public:
+    void onShortMessage(std::uint32_t) override {}
+    void onLongMessage(const std::uint8_t*, std::size_t) override {}
+};
+
+// The window's selector carries four bits of the output index; with sixteen other outputs in
+// front of the board's, its automatic choice must still reach the board's own.
+TEST(JackManyOutputs, AnAutomaticChoiceBeyondOutputFifteenReachesTheBoard) {
+    platform::RtMidiSystem others("Filler");
+    Deaf deaf;
+    std::vector<std::unique_ptr<boardload::MidiInputPort>> fillers;
+    for (int i = 0; i < 16; ++i) {
+        fillers.push_back(others.openVirtualInput("Filler " + std::to_string(i), "in", deaf));
+        ASSERT_NE(fillers.back(), nullptr);
+    }
+    Process sim(tonquill({"sim", "--midi", "Tonquill Sim USB"}));
+    ASSERT_NE(sim.waitForLine("MIDI ports: ", std::chrono::seconds(20)), "");
+
+    Finished run = tonquill::testing::run(tonquill({"ports"}));
+    const std::size_t marked = run.out.find("  * ");
+    ASSERT_NE(marked, std::string::npos) << run.out;
+    EXPECT_GE(std::stoi(run.out.substr(marked + 4, 3)), 16) << run.out;
+
+    run = tonquill::testing::run(tonquill({"identify", "--json"}));
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("\"description\": \"Tonquill Q6S"), std::string::npos) << run.out;
+}
+
+} // namespace

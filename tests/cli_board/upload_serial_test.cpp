@@ -1,0 +1,110 @@
+// The board commands over a serial line: `tonquill sim --serial` on a pseudo-terminal, the
+// loader on its slave side through --serial PATH, with the speed change to 115200 baud.
+
+#include "process.h"
+#include "upload_files.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using boardload::testing::TempFolder;
+using tonquill::testing::Finished;
+using tonquill::testing::Process;
+using tonquill::testing::tonquill;
+
+// The simulated board on a pseudo-terminal, as its own process.
+class SerialBoard {
+public:
+    explicit SerialBoard(std::vector<std::string> options) : sim(arguments(std::move(options))) {
+        const std::string line = sim.waitForLine("serial port: ", std::chrono::seconds(10));
+        if (!line.empty()) {
+            path = line.substr(line.find(':') + 2);
+        }
+    }
+    std::string path;
+    Process sim;
+
+private:
+    static std::vector<std::string> arguments(std::vector<std::string> options) {
+        options.insert(options.begin(), {"sim", "--serial"});
+        return tonquill(options);
+    }
+};
+
+class SerialUpload : public ::testing::Test {
+protected:
+    TempFolder folder;
+    std::string preset = folder.write("demo.TQP", boardload::testing::presetFile());
+};
+
+TEST_F(SerialUpload, SwapsToTheFastSpeedAndWritesThePreset) {
+    SerialBoard board({"--baud-swap"});
+    ASSERT_NE(board.path, "");
+    const Finished run =
+        tonquill::testing::run(tonquill({"upload", preset, "--serial", board.path}));
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("Swapping BaudRate to 115200 ...\nRequesting Target IDs\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("0x3A words written into memory in "), std::string::npos) << run.out;
+}
+
+TEST_F(SerialUpload, StaysAtTheStandardSpeedWhenTheBoardDoesNotAgree) {
+    SerialBoard board({});
+    ASSERT_NE(board.path, "");
+    const Finished run =
+        tonquill::testing::run(tonquill({"upload", preset, "--serial", board.path}));
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_EQ(run.out.find("Swapping BaudRate"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("0x3A words written into memory in "), std::string::npos) << run.out;
+}
+
+TEST_F(SerialUpload, ABoardThatNacksEveryPacketFailsTheTransferWithFive) {
+    SerialBoard board({"--nack-every"});
+    ASSERT_NE(board.path, "");
+    const Finished run =
+        tonquill::testing::run(tonquill({"upload", preset, "--serial", board.path}));
+    EXPECT_EQ(run.exitCode, 5) << run.out << run.err;
+    EXPECT_NE(run.out.find("}\n! Error encountered during process ! (@ [0x70000 - 0x70039[ )\n"
+                           "NACK received 21 consecutively !\n"),
+              std::string::npos)
+        << run.out;
+}
+
+TEST_F(SerialUpload, FirmwareUpdateWithYesReportsTheNewVersionAfterTheRestart) {
+    // Device 25 takes firmware, written at 0x4000000 for destination 0.
+    SerialBoard board(
+        {"--device", "25", "--model", "35", "--version", "1.05", "--restart-ms", "1000"});
+    ASSERT_NE(board.path, "");
+    const std::string firmware = folder.write("fw.bin", boardload::testing::firmwareImage("V2.01"));
+    const Finished run =
+        tonquill::testing::run(tonquill({"upload", firmware, "--serial", board.path, "--yes"}));
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_NE(run.err.find("Warning: You are going to update Firmware of your product !\n\tAre "
+                           "you sure ?\n  -> OK (--yes)\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.out.find("Waiting some seconds for firmware starting\n"), std::string::npos);
+    EXPECT_NE(run.err.find("Firmware updating process: Firmware upgrade successful (1.05 -> "
+                           "2.01)\n"),
+              std::string::npos)
+        << run.err;
+}
+
+TEST_F(SerialUpload, NoBoardOnTheLineExitsWithThree) {
+    SerialBoard board({"--no-identity"});
+    ASSERT_NE(board.path, "");
+    const Finished run = tonquill::testing::run(tonquill({"identify", "--serial", board.path}));
+    EXPECT_EQ(run.exitCode, 3) << run.out << run.err;
+    EXPECT_EQ(run.out, "No board detected.\n");
+}
+
+TEST(SerialLink, AMissingDeviceCannotBeOpened) {
+    const Finished run =
+        tonquill::testing::run(tonquill({"identify", "--serial", "/dev/no-such-tty", "--json"}));
+    EXPECT_EQ(run.exitCode, 2) << run.out << run.err;
+    EXPECT_NE(run.out.find("\"exitCode\": 2}"), std::string::npos) << run.out;
+}
+
+} // namespace

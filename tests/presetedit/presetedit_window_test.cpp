@@ -1,0 +1,584 @@
+// The editor window on the offscreen platform, driven through its widgets: what it shows right
+// after start, its layout, the knob read-outs, and loading and saving through the file dialogs.
+
+#include "presetedit/Unit1.h"
+#include "presetedit/preset_state.h"
+#include "tests/preset/worked_example.h"
+
+#include <QApplication>
+#include <QFileSystemModel>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <optional>
+#include <ostream>
+#include <vector>
+
+// Readable failure messages.
+void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+void PrintTo(const QStringList& texts, std::ostream* out) {
+    *out << texts.join(", ").toStdString();
+}
+
+namespace presetedit {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+const PresetParam& param(std::string_view name) {
+    return *findParam(name);
+}
+
+Bytes contents(const QString& path) {
+    std::ifstream in(QFile::encodeName(path).toStdString(), std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+QString qt(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// Answers the modal dialogs that come up, in order: a file dialog with a path (or cancelled), a
+// message box with a button. Remembers what each was showing.
+class ModalAnswers : public QObject {
+public:
+    ModalAnswers() {
+        connect(&timer, &QTimer::timeout, this, &ModalAnswers::answer);
+        timer.start(1);
+    }
+
+    ModalAnswers& file(std::optional<QString> path) {
+        queue.push_back({true, std::move(path), QMessageBox::NoButton});
+        return *this;
+    }
+    ModalAnswers& message(QMessageBox::StandardButton button) {
+        queue.push_back({false, std::nullopt, button});
+        return *this;
+    }
+    bool allAnswered() const { return queue.empty() && unexpected.isEmpty(); }
+
+    QStringList offered;  // the first selected file of each file dialog
+    QStringList messages; // the text of each message box
+    QStringList unexpected;
+
+private:
+    struct Answer {
+        bool fileDialog;
+        std::optional<QString> path;
+        QMessageBox::StandardButton button;
+    };
+
+    void answer() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr || modal == busy) {
+            return;
+        }
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (queue.empty() || (dialog != nullptr) != queue.front().fileDialog ||
+            (dialog == nullptr && box == nullptr)) {
+            // Nothing may hang on a dialog the test did not expect.
+            unexpected << modal->metaObject()->className();
+            modal->close();
+            return;
+        }
+        const Answer next = queue.front();
+        queue.erase(queue.begin());
+        // Answered from the event loop rather than from here: a timer does not fire again while
+        // its own handler runs, and answering may bring up the next dialog at once.
+        busy = modal;
+        if (dialog != nullptr) {
+            offered << dialog->selectedFiles().value(0);
+            QTimer::singleShot(0, this, [this, dialog, path = next.path] {
+                if (path) {
+                    // Typed, as a user would: selectFile() leaves a focused name box alone.
+                    dialog->findChild<QLineEdit*>("fileNameEdit")->setText(*path);
+                    static_cast<QDialog*>(dialog)->accept(); // the file dialog's checks run
+                } else {
+                    dialog->reject();
+                }
+                busy = nullptr;
+            });
+        } else {
+            messages << box->text();
+            QTimer::singleShot(0, this, [this, box, button = next.button] {
+                box->button(button)->click();
+                busy = nullptr;
+            });
+        }
+    }
+
+    QTimer timer;
+    std::vector<Answer> queue;
+    QPointer<QWidget> busy; // being answered
+};
+
+class EditorWindow : public ::testing::Test {
+protected:
+    EditorWindow() {
+        form.show();
+        QApplication::setActiveWindow(&form);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
+    }
+
+    template <typename Widget> Widget* child(const QString& name) {
+        auto* widget = form.findChild<Widget*>(name);
+        EXPECT_NE(widget, nullptr) << name.toStdString();
+        return widget;
+    }
+
+    QString path(const char* name) const { return dir.filePath(name); }
+
+    // Clicks a button and answers the dialogs it brings up.
+    static void click(QPushButton* button, ModalAnswers& answers) {
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_TRUE(answers.allAnswered()) << answers.unexpected.join(", ").toStdString();
+    }
+    QString load(const QString& file) {
+        ModalAnswers answers;
+        click(form.ButtonLoadPreset, answers.file(file));
+        return answers.offered.value(0);
+    }
+    void save(const QString& file) {
+        ModalAnswers answers;
+        click(form.ButtonSavePreset, answers.file(file));
+    }
+
+    QTemporaryDir dir;
+    TForm1 form;
+};
+
+TEST_F(EditorWindow, StartsWithTheDefaultsAndNothingIncluded) {
+    EXPECT_EQ(form.windowTitle(), "Quendal Q4/Q6S Preset Editor");
+    EXPECT_EQ(form.size(), QSize(685, 666));
+    EXPECT_EQ(form.pos(), QPoint(30, 30));
+    const PresetState defaults;
+    for (const PresetParam& p : presetParams()) {
+        EXPECT_EQ(form.value(p), defaults.value(p)) << p.name;
+        EXPECT_FALSE(form.isIncluded(p)) << p.name;
+        QCheckBox* check = child<QCheckBox>("Check" + qt(p.name));
+        EXPECT_EQ(check->text(), qt(p.caption));
+        // The include box carries its parameter's number.
+        EXPECT_EQ(check->property("Tag").toInt(), p.number) << p.name;
+    }
+    EXPECT_EQ(child<QComboBox>("GeneralSwapStereo")->currentText(), "No Stereo Swap (L=L, R=R)");
+    EXPECT_EQ(child<QComboBox>("MIDIInputRoute")->currentText(), "to USB Host");
+    EXPECT_EQ(form.GeneralOutputLevel->Tag(), 10);
+    EXPECT_EQ(form.EqLowGain->Tag(), 0);
+    EXPECT_TRUE(form.PresetFileName->text().isEmpty());
+    EXPECT_EQ(QApplication::focusWidget(), form.includeBox(param("GeneralOutputLevel")));
+}
+
+TEST_F(EditorWindow, ReadoutsKeepTheirFirstTextsUntilAKnobChanges) {
+    EXPECT_EQ(form.GeneralOutputLevelLabel->text(), "0 dB");
+    EXPECT_EQ(form.EqLowFreqLabel->text(), "800 Hz");
+    EXPECT_EQ(form.EqLowGainLabel->text(), "6 dB");
+    EXPECT_EQ(form.EqHighFreqLabel->text(), "5.80 kHz");
+    EXPECT_EQ(form.EqHighGainLabel->text(), "6 dB");
+    EXPECT_EQ(form.GeneralOutputLevel->Position(), 63);
+    form.GeneralOutputLevel->SetPosition(63);
+    EXPECT_EQ(form.GeneralOutputLevelLabel->text(), "-0.09 dB");
+}
+
+struct Readouts {
+    const char* knob;
+    std::array<const char*, 5> texts; // at 0, 63, 64, 96, 127
+};
+
+TEST_F(EditorWindow, ReadoutsFollowTheirFormulas) {
+    const Readouts table[] = {
+        {"GeneralOutputLevel", {"-6 dB", "-0.09 dB", "0 dB", "3 dB", "5.9 dB"}},
+        {"EqLowGain", {"-12 dB", "-0.18 dB", "0 dB", "6 dB", "11.81 dB"}},
+        {"EqHighGain", {"-12 dB", "-0.18 dB", "0 dB", "6 dB", "11.81 dB"}},
+        {"EqHighFreq", {"1 kHz", "3.38 kHz", "3.41 kHz", "4.62 kHz", "5.8 kHz"}},
+        {"EqLowFreq", {"1 Hz", "394.75 Hz", "401 Hz", "601 Hz", "794.75 Hz"}},
+    };
+    const int positions[] = {0, 63, 64, 96, 127};
+    for (const Readouts& row : table) {
+        auto* knob = child<TKnob>(row.knob);
+        auto* label = child<QLabel>(QString(row.knob) + "Label");
+        for (std::size_t i = 0; i < std::size(positions); ++i) {
+            knob->SetPosition(positions[i]);
+            EXPECT_EQ(label->text(), row.texts[i]) << row.knob << " at " << positions[i];
+        }
+    }
+}
+
+TEST_F(EditorWindow, ReadoutsUseTheLocaleDecimalSeparator) {
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    form.EqLowFreq->SetPosition(63);
+    form.EqHighGain->SetPosition(63);
+    QLocale::setDefault(before);
+    EXPECT_EQ(form.EqLowFreqLabel->text(), "394,75 Hz");
+    EXPECT_EQ(form.EqHighGainLabel->text(), "-0,18 dB");
+}
+
+TEST_F(EditorWindow, KnobMovedByKeysRewritesItsReadout) {
+    form.EqLowGain->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(form.EqLowGain, Qt::Key_End);
+    EXPECT_EQ(form.EqLowGainLabel->text(), "11.81 dB");
+    QTest::keyClick(form.EqLowGain, Qt::Key_Home);
+    EXPECT_EQ(form.EqLowGainLabel->text(), "-12 dB");
+}
+
+struct Place {
+    const char* name;
+    QRect geometry;
+};
+
+TEST_F(EditorWindow, ControlsSitWhereTheLayoutPutsThem) {
+    const Place places[] = {
+        {"GroupBox3", {24, 8, 305, 457}},
+        {"GroupBox5", {344, 8, 305, 201}},
+        {"GroupBox6", {344, 216, 305, 249}},
+        {"GroupBox1", {24, 472, 305, 121}},
+        {"PresetFileName", {344, 536, 297, 21}},
+        {"ButtonLoadPreset", {344, 560, 75, 25}},
+        {"ButtonSavePreset", {432, 560, 75, 25}},
+        {"GeneralOutputLevel", {32, 32, 65, 65}},
+        {"CheckGeneralOutputLevel", {16, 104, 121, 17}},
+        {"EqLowFreq", {16, 272, 49, 49}},
+        {"CheckEqLowFreq", {16, 328, 89, 17}},
+        {"EqLowGain", {144, 272, 49, 49}},
+        {"CheckEqLowGain", {144, 328, 97, 17}},
+        {"EqHighFreq", {16, 360, 49, 49}},
+        {"CheckEqHighFreq", {16, 416, 105, 17}},
+        {"EqHighGain", {144, 360, 49, 49}},
+        {"CheckEqHighGain", {144, 416, 97, 17}},
+    };
+    for (const Place& place : places) {
+        EXPECT_EQ(child<QWidget>(place.name)->geometry(), place.geometry) << place.name;
+    }
+
+    // Labels grow with their text from their top left corner.
+    const std::pair<const char*, QPoint> labels[] = {
+        {"Label2", {344, 480}},         {"Label3", {344, 496}},
+        {"Label1", {344, 520}},         {"GeneralOutputLevelLabel", {104, 80}},
+        {"EqLowFreqLabel", {72, 304}},  {"EqLowGainLabel", {200, 304}},
+        {"EqHighFreqLabel", {72, 392}}, {"EqHighGainLabel", {200, 392}},
+    };
+    for (const auto& [name, at] : labels) {
+        EXPECT_EQ(child<QLabel>(name)->pos(), at) << name;
+    }
+    EXPECT_EQ(form.Label2->text(), "Q4/Q6S Preset Editor V1.0");
+    EXPECT_EQ(form.Label1->text(), "File name :");
+    EXPECT_FALSE(form.Label3->text().isEmpty());
+
+    // Rows: the include box at 16, the value control at 144, both at the row's top.
+    const std::pair<const char*, std::vector<std::pair<const char*, int>>> rows[] = {
+        {"GroupBox5",
+         {{"ReverbOnOff", 24},
+          {"ReverbType", 48},
+          {"ReverbSize", 72},
+          {"ReverbLPFilter", 96},
+          {"ReverbLevel", 120},
+          {"ReverbTime", 144},
+          {"ReverbEchoFeedback", 168}}},
+        {"GroupBox6",
+         {{"ChorusOnOff", 24},
+          {"ChorusType", 48},
+          {"ChorusLPFilter", 72},
+          {"ChorusLevel", 96},
+          {"ChorusFeedback", 120},
+          {"ChorusDelayTime", 144},
+          {"ChorusRate", 168},
+          {"ChorusDepth", 192},
+          {"ChorusReverbSend", 216}}},
+        {"GroupBox1", {{"MIDIInputRoute", 24}}},
+        {"GroupBox3",
+         {{"GeneralSwapStereo", 136},
+          {"ReverbMix", 176},
+          {"ChorusMix", 200},
+          {"EqualizerOnOff", 240}}},
+    };
+    for (const auto& [group, members] : rows) {
+        for (const auto& [name, top] : members) {
+            auto* control = child<QWidget>(name);
+            auto* check = child<QWidget>(QString("Check") + name);
+            EXPECT_EQ(control->parentWidget()->objectName(), group) << name;
+            EXPECT_EQ(check->parentWidget()->objectName(), group) << name;
+            EXPECT_EQ(check->geometry(), QRect(16, top, 121, 17)) << name;
+            const int height = qobject_cast<QComboBox*>(control) != nullptr ? 21 : 22;
+            EXPECT_EQ(control->geometry(), QRect(144, top, 153, height)) << name;
+        }
+    }
+}
+
+TEST_F(EditorWindow, ChoicesSpinEditsAndKnobsAreSetUpAsTheirParameters) {
+    for (const PresetParam& p : presetParams()) {
+        const QString name = qt(p.name);
+        switch (p.kind) {
+        case ParamKind::Choice: {
+            auto* list = child<QComboBox>(name);
+            EXPECT_FALSE(list->isEditable()) << p.name;
+            ASSERT_EQ(list->count(), static_cast<int>(p.items.size())) << p.name;
+            for (int i = 0; i < list->count(); ++i) {
+                EXPECT_EQ(list->itemText(i).toStdString(), p.items[std::size_t(i)]);
+            }
+            break;
+        }
+        case ParamKind::Number: {
+            auto* spin = child<TCSpinEdit>(name);
+            EXPECT_EQ(spin->MinValue(), 0);
+            EXPECT_EQ(spin->MaxValue(), 127);
+            EXPECT_EQ(spin->toolTip(), "Range: 0 to 127");
+            EXPECT_TRUE(spin->focusPolicy() & Qt::TabFocus);
+            break;
+        }
+        case ParamKind::Knob: {
+            auto* knob = child<TKnob>(name);
+            EXPECT_EQ(knob->Min(), 0);
+            EXPECT_EQ(knob->Max(), 127);
+            EXPECT_EQ(knob->PositionLabel(), nullptr);
+            break;
+        }
+        }
+    }
+    EXPECT_EQ(form.GeneralOutputLevel->toolTip(), "Range: -6dB to +6dB");
+    EXPECT_EQ(form.EqLowGain->toolTip(), "Range: -12dB to +12dB");
+    EXPECT_EQ(form.EqHighGain->toolTip(), "Range: -12dB to +12dB");
+    EXPECT_EQ(form.EqLowFreq->toolTip(), "Range: 1Hz to 800Hz");
+    EXPECT_EQ(form.EqHighFreq->toolTip(), "Range: 1kHz to 5.8kHz");
+}
+
+TEST_F(EditorWindow, TabOrderFollowsTheGroups) {
+    const QStringList expected = {"CheckGeneralOutputLevel",
+                                  "CheckGeneralSwapStereo",
+                                  "GeneralSwapStereo",
+                                  "CheckReverbMix",
+                                  "ReverbMix",
+                                  "CheckChorusMix",
+                                  "ChorusMix",
+                                  "CheckEqualizerOnOff",
+                                  "EqualizerOnOff",
+                                  "EqLowFreq",
+                                  "CheckEqLowFreq",
+                                  "EqLowGain",
+                                  "CheckEqLowGain",
+                                  "EqHighFreq",
+                                  "CheckEqHighFreq",
+                                  "EqHighGain",
+                                  "CheckEqHighGain",
+                                  "GeneralOutputLevel",
+                                  "ButtonLoadPreset",
+                                  "ButtonSavePreset",
+                                  "PresetFileName",
+                                  "CheckChorusOnOff",
+                                  "ChorusOnOff",
+                                  "CheckChorusType",
+                                  "ChorusType",
+                                  "CheckChorusLPFilter",
+                                  "ChorusLPFilter",
+                                  "CheckChorusLevel",
+                                  "ChorusLevel",
+                                  "CheckChorusFeedback",
+                                  "ChorusFeedback",
+                                  "CheckChorusDelayTime",
+                                  "ChorusDelayTime",
+                                  "CheckChorusRate",
+                                  "ChorusRate",
+                                  "CheckChorusDepth",
+                                  "ChorusDepth",
+                                  "CheckChorusReverbSend",
+                                  "ChorusReverbSend",
+                                  "CheckReverbOnOff",
+                                  "ReverbOnOff",
+                                  "CheckReverbType",
+                                  "ReverbType",
+                                  "CheckReverbSize",
+                                  "ReverbSize",
+                                  "CheckReverbLPFilter",
+                                  "ReverbLPFilter",
+                                  "CheckReverbLevel",
+                                  "ReverbLevel",
+                                  "CheckReverbTime",
+                                  "ReverbTime",
+                                  "CheckReverbEchoFeedback",
+                                  "ReverbEchoFeedback",
+                                  "MIDIInputRoute",
+                                  "CheckMIDIInputRoute"};
+    child<QWidget>(expected.first())->setFocus(Qt::TabFocusReason);
+    QStringList visited;
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        visited << QApplication::focusWidget()->objectName();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    EXPECT_EQ(visited, expected);
+    // And round again.
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), expected.first());
+}
+
+TEST_F(EditorWindow, LoadChangesTheReadoutsEvenAtUnchangedPositions) {
+    // A file that sets the five knobs to where they already stand, and includes two of them.
+    PresetState file;
+    file.setIncluded(param("GeneralOutputLevel"), true);
+    file.setIncluded(param("EqHighFreq"), true);
+    file.setValue(param("ReverbLevel"), 100);
+    ASSERT_TRUE(writePresetFile(path("knobs.TQP").toStdString(), file).ok());
+
+    form.PresetFileName->setText(path("typed.TQP"));
+    const QString offered = load(path("knobs.TQP"));
+    EXPECT_EQ(offered, path("typed.TQP"));
+    EXPECT_EQ(form.PresetFileName->text(), path("knobs.TQP"));
+
+    EXPECT_EQ(form.GeneralOutputLevelLabel->text(), "-0.09 dB");
+    EXPECT_EQ(form.EqLowFreqLabel->text(), "794.75 Hz");
+    EXPECT_EQ(form.EqHighFreqLabel->text(), "5.8 kHz");
+    EXPECT_EQ(form.EqLowGainLabel->text(), "6 dB");
+    EXPECT_EQ(child<TCSpinEdit>("ReverbLevel")->value(), 100);
+    for (const PresetParam& p : presetParams()) {
+        EXPECT_EQ(form.isIncluded(p), p.name == "GeneralOutputLevel" || p.name == "EqHighFreq")
+            << p.name;
+    }
+}
+
+TEST_F(EditorWindow, CancelledLoadKeepsTheTypedNameAndLoadsNothing) {
+    form.PresetFileName->setText("typed name.TQP");
+    form.includeBox(param("ReverbType"))->setChecked(true);
+    ModalAnswers cancel;
+    click(form.ButtonLoadPreset, cancel.file(std::nullopt));
+    EXPECT_TRUE(cancel.offered.value(0).endsWith("/typed name.TQP"));
+    EXPECT_EQ(form.PresetFileName->text(), "typed name.TQP");
+    EXPECT_TRUE(form.isIncluded(param("ReverbType")));
+    EXPECT_EQ(form.GeneralOutputLevelLabel->text(), "0 dB");
+}
+
+TEST_F(EditorWindow, LoadOfAMissingFileChangesNothingButTheName) {
+    form.includeBox(param("ReverbType"))->setChecked(true);
+    load(path("missing.TQP"));
+    EXPECT_EQ(form.PresetFileName->text(), path("missing.TQP"));
+    EXPECT_TRUE(form.isIncluded(param("ReverbType")));
+}
+
+TEST_F(EditorWindow, SaveWritesTheWorkedExampleSetThroughTheWidgets) {
+    // ReverbType 4 (its default), GeneralOutputLevel 70, MIDIInputRoute 3, those three included.
+    auto* reverbType = child<QComboBox>("ReverbType");
+    reverbType->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(reverbType, Qt::Key_Down);
+    QTest::keyClick(reverbType, Qt::Key_Up);
+    EXPECT_EQ(reverbType->currentIndex(), 4);
+    form.GeneralOutputLevel->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < 7; ++i) {
+        QTest::keyClick(form.GeneralOutputLevel, Qt::Key_Up);
+    }
+    EXPECT_EQ(form.GeneralOutputLevel->Position(), 70);
+    auto* route = child<QComboBox>("MIDIInputRoute");
+    route->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(route, Qt::Key_Down);
+    for (const char* name : {"CheckReverbType", "CheckGeneralOutputLevel", "CheckMIDIInputRoute"}) {
+        auto* check = child<QCheckBox>(name);
+        QTest::mouseClick(check, Qt::LeftButton, Qt::NoModifier, QPoint(5, check->height() / 2));
+        EXPECT_TRUE(check->isChecked()) << name;
+    }
+
+    save(path("example"));
+    // The default extension is added to a name without one.
+    EXPECT_EQ(form.PresetFileName->text(), path("example.TQP"));
+    EXPECT_EQ(contents(path("example.TQP")), testing::WorkedExampleBytes);
+}
+
+TEST_F(EditorWindow, SavedPresetLoadsBackIntoAFreshWindow) {
+    child<QComboBox>("ChorusType")->setCurrentIndex(7);
+    child<TCSpinEdit>("ChorusDepth")->setValue(26);
+    form.EqHighGain->SetPosition(5);
+    form.includeBox(param("ChorusDepth"))->setChecked(true);
+    save(path("round.TQP"));
+
+    TForm1 fresh;
+    fresh.show();
+    ModalAnswers answers;
+    click(fresh.ButtonLoadPreset, answers.file(path("round.TQP")));
+    for (const PresetParam& p : presetParams()) {
+        EXPECT_EQ(fresh.value(p), form.value(p)) << p.name;
+        EXPECT_EQ(fresh.isIncluded(p), form.isIncluded(p)) << p.name;
+    }
+    EXPECT_EQ(fresh.EqHighGainLabel->text(), "-11.06 dB");
+}
+
+TEST_F(EditorWindow, CancelledSaveWritesNothing) {
+    form.PresetFileName->setText(path("kept.TQP"));
+    ModalAnswers cancel;
+    click(form.ButtonSavePreset, cancel.file(std::nullopt));
+    EXPECT_EQ(cancel.offered.value(0), path("kept.TQP"));
+    EXPECT_EQ(form.PresetFileName->text(), path("kept.TQP"));
+    EXPECT_FALSE(QFile::exists(path("kept.TQP")));
+}
+
+TEST_F(EditorWindow, FailedSaveKeepsTheNewNameAndSaysSo) {
+    const QString target = path("no such folder/preset.TQP");
+    ModalAnswers answers;
+    click(form.ButtonSavePreset, answers.file(target).message(QMessageBox::Ok));
+    EXPECT_EQ(form.PresetFileName->text(), target);
+    ASSERT_EQ(answers.messages.size(), 1);
+    EXPECT_TRUE(answers.messages[0].contains(target)) << answers.messages[0].toStdString();
+    EXPECT_FALSE(QFile::exists(target));
+}
+
+TEST_F(EditorWindow, SavingOverAFileAsksFirst) {
+    std::ofstream(path("old.TQP").toStdString()) << "older contents";
+    {
+        // Declining the question leaves the dialog open; cancelling it leaves the file alone.
+        ModalAnswers answers;
+        click(form.ButtonSavePreset,
+              answers.file(path("old.TQP")).message(QMessageBox::No).file(std::nullopt));
+        EXPECT_EQ(answers.messages.size(), 1);
+        EXPECT_EQ(contents(path("old.TQP")).size(), 14u);
+    }
+    ModalAnswers answers;
+    click(form.ButtonSavePreset, answers.file(path("old.TQP")).message(QMessageBox::Yes));
+    EXPECT_EQ(contents(path("old.TQP")).size(), PresetFileSize);
+}
+
+TEST_F(EditorWindow, SpinTextThatIsNoNumberCountsAsZero) {
+    auto* level = child<TCSpinEdit>("ReverbLevel");
+    level->setFocus(Qt::TabFocusReason);
+    level->selectAll();
+    QTest::keyClick(level, Qt::Key_Backspace);
+    EXPECT_TRUE(level->cleanText().isEmpty());
+    EXPECT_EQ(form.value(param("ReverbLevel")), 0);
+    EXPECT_EQ(level->cleanText(), "0");
+    // Leaving a half-typed box shows 0 as well.
+    level->setValue(64);
+    level->selectAll();
+    QTest::keyClick(level, Qt::Key_Backspace);
+    form.PresetFileName->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(level->value(), 0);
+}
+
+TEST_F(EditorWindow, PresetFilterFindsPresetsInAnyLetterCase) {
+    for (const char* name : {"a.tqp", "b.Tqp", "c.TQP", "d.txt", "e.tqpx"}) {
+        std::ofstream(path(name).toStdString()) << "x";
+    }
+    QFileDialog* dialog = form.OpenDialog1;
+    EXPECT_EQ(dialog->defaultSuffix(), "TQP");
+    ASSERT_EQ(dialog->nameFilters().size(), 2);
+    dialog->setDirectory(dir.path());
+    dialog->show();
+    auto* model = dialog->findChild<QFileSystemModel*>();
+    ASSERT_NE(model, nullptr);
+    const auto shown = [&] {
+        QStringList names;
+        const QModelIndex folder = model->index(dir.path());
+        for (int row = 0; row < model->rowCount(folder); ++row) {
+            names << model->index(row, 0, folder).data().toString();
+        }
+        names.sort();
+        return names;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown().size() == 3; }));
+    EXPECT_EQ(shown(), (QStringList{"a.tqp", "b.Tqp", "c.TQP"}));
+    dialog->selectNameFilter(dialog->nameFilters().at(1));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown().size() == 5; }));
+    dialog->hide();
+}
+
+} // namespace
+} // namespace presetedit
