@@ -14,6 +14,7 @@
 #include "link.h"
 #include "midi_rtmidi.h"
 #include "protocol.h"
+#include "sample_summary.h"
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
@@ -157,29 +158,40 @@ int main(int argc, char** argv) {
     const auto built = SteadyTime::now();
 
     bool complete = true;
+    std::vector<double> trips; // of the data packets and the erase command
+    trips.reserve(messages.size());
     std::optional<SteadyTime::time_point> firstPacket;
     for (const Message& message : messages) {
         if (!firstPacket && &message != &messages.front()) {
             firstPacket = SteadyTime::now();
         }
         const unsigned before = counter.answers.load(std::memory_order_acquire);
+        const auto sent = SteadyTime::now();
         out->sendLong(message.data(), message.size());
         if (delayMs != 0) {
             std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
-        } else if (!waitFor(
-                       [&] { return counter.answers.load(std::memory_order_acquire) != before; },
-                       std::chrono::seconds(20))) {
+            continue;
+        }
+        if (!waitFor([&] { return counter.answers.load(std::memory_order_acquire) != before; },
+                     std::chrono::seconds(20))) {
             complete = false;
             break;
         }
+        trips.push_back(
+            std::chrono::duration<double, std::micro>(SteadyTime::now() - sent).count());
     }
     const auto end = SteadyTime::now();
     // Building the messages is left out: the identification and the exchanges are the floor.
     const std::chrono::duration<double> total = (identified - start) + (end - built);
     const std::chrono::duration<double> dataPhase = end - firstPacket.value_or(end);
     const std::string sender = delayMs != 0 ? "delay-" + std::to_string(delayMs) + "ms" : "floor";
-    std::printf("sender=%s messages=%zu acks=%u complete=%d total_s=%.3f data_phase_s=%.3f\n",
-                sender.c_str(), messages.size(), counter.acks.load(), complete ? 1 : 0,
-                total.count(), dataPhase.count());
+    if (!trips.empty()) {
+        trips.erase(trips.begin()); // the erase command's answer waits for the erasure
+    }
+    const bench::SampleSummary trip = bench::summarize(trips);
+    std::printf("sender=%s messages=%zu acks=%u complete=%d round_trip_median_us=%.0f "
+                "round_trip_p99_us=%.0f total_s=%.3f data_phase_s=%.3f\n",
+                sender.c_str(), messages.size(), counter.acks.load(), complete ? 1 : 0, trip.median,
+                trip.p99, total.count(), dataPhase.count());
     return complete ? 0 : 1;
 }

@@ -92,7 +92,11 @@ std::unique_ptr<boardload::MidiInputPort> TimedMidi::openInput(unsigned index,
 }
 
 void TimedMidi::answerArrived() {
-    lastArrival.store(nanosNow(), std::memory_order_relaxed);
+    const std::int64_t now = nanosNow();
+    if (const std::int64_t sent = packetHandedOver.exchange(0, std::memory_order_acquire)) {
+        trips.push_back(static_cast<double>(now - sent) / 1000.0);
+    }
+    lastArrival.store(now, std::memory_order_relaxed);
     arrivals.fetch_add(1, std::memory_order_release);
 }
 
@@ -101,8 +105,10 @@ void TimedMidi::handingOver(const std::uint8_t* bytes, std::size_t count) {
     const std::uint64_t arrived = arrivals.load(std::memory_order_acquire);
     if (!isDataPacket(bytes, count)) {
         lastSentWasDataPacket = false;
+        packetHandedOver.store(0, std::memory_order_release);
         return;
     }
+    packetHandedOver.store(now, std::memory_order_release);
     if (lastSentWasDataPacket && arrived != arrivalsAtLastPacket) {
         samples.push_back(static_cast<double>(now - lastArrival.load(std::memory_order_relaxed)) /
                           1000.0);

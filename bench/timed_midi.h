@@ -21,7 +21,10 @@ public:
     using Clock = std::chrono::steady_clock;
 
     // Room for the turnarounds of a 32 MiB file, so that noting one never allocates.
-    explicit TimedMidi(boardload::MidiSystem& system) : inner(system) { samples.reserve(1 << 17); }
+    explicit TimedMidi(boardload::MidiSystem& system) : inner(system) {
+        samples.reserve(1 << 17);
+        trips.reserve(1 << 17);
+    }
 
     unsigned outputCount() override { return inner.outputCount(); }
     unsigned inputCount() override { return inner.inputCount(); }
@@ -35,6 +38,9 @@ public:
     // one for each data packet that followed such an answer (a packet sent again after a NACK
     // included).
     const std::vector<double>& turnarounds() const { return samples; }
+    // Microseconds from a data packet's hand-over until its answer reached the ring: the link's
+    // and the board's share. Read once the link is closed.
+    const std::vector<double>& roundTrips() const { return trips; }
     std::size_t dataPackets() const { return packetsSent; }
     // From the first data packet to the last answer that arrived; zero before any packet.
     double dataPhaseSeconds() const;
@@ -51,11 +57,13 @@ private:
     boardload::MidiSystem& inner;
     std::atomic<std::int64_t> lastArrival{0}; // nanoseconds on Clock
     std::atomic<std::uint64_t> arrivals{0};
+    std::atomic<std::int64_t> packetHandedOver{0}; // nanoseconds; 0 after any other message
     std::uint64_t arrivalsAtLastPacket = 0;
     bool lastSentWasDataPacket = false;
     std::optional<Clock::time_point> firstPacket;
     std::size_t packetsSent = 0;
     std::vector<double> samples;
+    std::vector<double> trips; // written on the input thread
 };
 
 } // namespace bench

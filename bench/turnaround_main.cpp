@@ -78,12 +78,14 @@ int upload(const Run& run, boardload::MidiSystem& midi, boardload::Clock& clock,
         }
     }
     const bench::SampleSummary turnaround = bench::summarize(timed.turnarounds());
+    const bench::SampleSummary trip = bench::summarize(timed.roundTrips());
     std::printf("host=%s link=%s packets=%zu turnarounds=%zu median_us=%.2f p99_us=%.2f "
-                "max_us=%.2f data_phase_s=%.3f update_s=%.3f peak_rss_kib=%ld%s result=\"%s\"\n",
+                "max_us=%.2f round_trip_median_us=%.0f round_trip_p99_us=%.0f data_phase_s=%.3f "
+                "update_s=%.3f peak_rss_kib=%ld%s result=\"%s\"\n",
                 run.host.c_str(), run.jack ? "jack" : "in-process", timed.dataPackets(),
-                turnaround.count, turnaround.median, turnaround.p99, turnaround.max,
-                timed.dataPhaseSeconds(), outcome.seconds, peakResidentKib(), extra.c_str(),
-                oneLine(outcome.result).c_str());
+                turnaround.count, turnaround.median, turnaround.p99, turnaround.max, trip.median,
+                trip.p99, timed.dataPhaseSeconds(), outcome.seconds, peakResidentKib(),
+                extra.c_str(), oneLine(outcome.result).c_str());
     std::fflush(stdout);
     return timed.dataPackets() > 0 && turnaround.count + 1 >= timed.dataPackets() ? 0 : 1;
 }
