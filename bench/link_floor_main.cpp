@@ -1,7 +1,7 @@
 // tonquill_link_floor: the least any sender can take to write FILE into a board, and what a
 // fixed-delay sender takes, for comparison with the loader's Update.
 //
-//     tonquill_link_floor FILE [--address 0x80000] [--delay-ms N]
+//     tonquill_link_floor FILE [--address 0x80000] [--delay-ms N | --reaction-us N]
 //
 // Over the machine's MIDI system to the device named "Tonquill Sim USB" (a running
 // `tonquill sim`). The board is identified, then every message is built before the clock starts:
@@ -117,12 +117,16 @@ int main(int argc, char** argv) {
     std::string path;
     std::string addressText = "0x80000";
     unsigned delayMs = 0;
+    unsigned reactionUs = 0;
     CLI::App app("The link's floor for writing FILE into the simulated board over MIDI, or a "
                  "fixed-delay sender's time");
     app.add_option("FILE", path, "The file to write")->required()->check(CLI::ExistingFile);
     app.add_option("--address", addressText, "Destination word address, hexadecimal");
     app.add_option("--delay-ms", delayMs,
                    "Pause after each message instead of waiting for the board's answer");
+    app.add_option("--reaction-us", reactionUs,
+                   "Wait this long after each answer before sending the next message, as a "
+                   "slower sender would (what a reaction time costs on this link)");
     CLI11_PARSE(app, argc, argv);
 
     std::ifstream in(path, std::ios::binary);
@@ -165,6 +169,10 @@ int main(int argc, char** argv) {
         if (!firstPacket && &message != &messages.front()) {
             firstPacket = SteadyTime::now();
         }
+        if (reactionUs != 0) {
+            const auto until = SteadyTime::now() + std::chrono::microseconds(reactionUs);
+            waitFor([&] { return SteadyTime::now() >= until; }, std::chrono::seconds(1));
+        }
         const unsigned before = counter.answers.load(std::memory_order_acquire);
         const auto sent = SteadyTime::now();
         out->sendLong(message.data(), message.size());
@@ -184,7 +192,9 @@ int main(int argc, char** argv) {
     // Building the messages is left out: the identification and the exchanges are the floor.
     const std::chrono::duration<double> total = (identified - start) + (end - built);
     const std::chrono::duration<double> dataPhase = end - firstPacket.value_or(end);
-    const std::string sender = delayMs != 0 ? "delay-" + std::to_string(delayMs) + "ms" : "floor";
+    const std::string sender = delayMs != 0      ? "delay-" + std::to_string(delayMs) + "ms"
+                               : reactionUs != 0 ? "reaction-" + std::to_string(reactionUs) + "us"
+                                                 : "floor";
     if (!trips.empty()) {
         trips.erase(trips.begin()); // the erase command's answer waits for the erasure
     }

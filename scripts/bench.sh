@@ -114,6 +114,11 @@ for round in $(seq "$rounds"); do
   d_qt+=("$(ratio "$(field data_phase_s "$qt")" "$(field data_phase_s "$floor")")")
 done
 
+echo "== What a later reaction costs on this link: the floor client waiting after each answer"
+for reaction in 0 3 10 100; do
+  "$bin/bench/tonquill_link_floor" "$bank" --reaction-us "$reaction" | tee -a "$out/reaction.txt"
+done
+
 echo "== Peak memory over JACK (${memory_kib} KiB)"
 echo "tonquill_upload $(with_memory "$out/upload-memory.log" "$bin/cli/tonquill" upload "$big" \
   --yes --midi-out 'Tonquill Sim' --midi-in 'Tonquill Sim') result=\"$(tail -1 "$out/upload-memory.log")\"" \
