@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstring>
+#include <vector>
 
 namespace boardload {
 
@@ -200,10 +201,18 @@ std::uint16_t ComputePostUploadSelection(File& file) {
 }
 
 std::string shortenedPath(const std::string& path) {
-    if (path.size() <= 50) {
+    // Paths are UTF-8: the line counts and cuts characters, never the bytes inside one.
+    std::vector<std::size_t> characterStarts;
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        if ((static_cast<unsigned char>(path[i]) & 0xC0) != 0x80) {
+            characterStarts.push_back(i);
+        }
+    }
+    if (characterStarts.size() <= 50) {
         return path;
     }
-    return path.substr(0, 17) + "..." + path.substr(path.size() - 30);
+    return path.substr(0, characterStarts[17]) + "..." +
+           path.substr(characterStarts[characterStarts.size() - 30]);
 }
 
 DestinationCheck checkDestinationText(const std::string& text, std::uint32_t currentAddress,

@@ -223,13 +223,13 @@ void LoaderDialog::BuildDeviceLists(bool firstTime) {
         }
         if (ports > 0) {
             checkInterface(IdSerialRadio);
-            window.enableControl(IdSerialRadio, true);
             window.enableControl(IdSerialCombo, true);
         }
     }
+    // The serial choice is offered whenever a port exists, also one that came after the start.
+    window.enableControl(IdSerialRadio, ports > 0);
     if (ports == 0) {
         window.setChecked(IdSerialRadio, false);
-        window.enableControl(IdSerialRadio, false);
     }
     // The port list belongs to the serial choice.
     window.showControl(IdSerialCombo, window.isChecked(IdSerialRadio));

@@ -105,6 +105,9 @@ void LoaderDialog::RunFirmwareRestartCheck() {
         if (attempt == 1) {
             keepDeviceChoice = keepChoiceMark;
         }
+        // A look without an interface to detect on must not pass off the version the transfer
+        // saw as that of the new firmware.
+        board.boardFwMajor = board.boardFwMinor = -1;
         RebuildDeviceLists();
         keepDeviceChoice = 0;
         int newMajor = board.boardFwMajor;
@@ -268,6 +271,8 @@ bool LoaderDialog::IdentifyForTransfer(Transfer& transfer) {
     if (!answered) {
         return transfer.fail(AnswerTimeout);
     }
+    // The board answering now decides the packet form, not the one the last detection found.
+    shortPacketForm = false;
     std::string name = InterpretIdentity(transfer.identity, destinationAddress, board,
                                          {&packetSize, &memoryTypeIndex, &shortPacketForm}, host());
     if (packetSize != DataPacketSize()) {
@@ -297,6 +302,7 @@ bool LoaderDialog::EraseRange(Transfer& transfer) {
         transfer.eraseStart = systems.clock.calendarSeconds();
         window.progressSetRange(bar, 0, static_cast<int>(sectors));
         link.SetTimeout(1000);
+        // A command sent again after a NACK waits afresh: that NACK is not its answer.
         transfer.lastAnswer = AnswerTimeout;
         // One wait a sector, the last one long enough for the whole range.
         for (std::uint32_t i = 1; i <= sectors && transfer.lastAnswer == AnswerTimeout; ++i) {
@@ -339,6 +345,7 @@ bool LoaderDialog::SendPackets(Transfer& transfer) {
     while (transfer.sent < words) {
         std::uint32_t packetWords = std::min(packetSize, words - transfer.sent);
         transfer.packetWords = packetWords;
+        transfer.attemptCount = 0; // a packet that cannot be read has not been sent at all
         bool lastOfOddFile = transfer.odd && transfer.sent + packetWords == words;
         std::size_t fileBytes = 2 * std::size_t{packetWords} - (lastOfOddFile ? 1 : 0);
         // A file that shrank under us must not send stale bytes as its content.
@@ -354,7 +361,6 @@ bool LoaderDialog::SendPackets(Transfer& transfer) {
                       buffer.begin() + 2 * std::ptrdiff_t{packetSize}, 0xFF);
             count = packetSize;
         }
-        transfer.attemptCount = 0;
         do {
             SendDataPacket(link, transfer.identity, transfer.writeBase + transfer.sent,
                            std::span(buffer).first(2 * std::size_t{count}), 0, shortPacketForm);

@@ -3,6 +3,7 @@
 #include "board_exit.h"
 #include "boardload/resources.h"
 
+#include <csignal>
 #include <cstdio>
 
 namespace tonquill {
@@ -22,6 +23,9 @@ BoardSession::BoardSession(const BoardCommandOptions& options_) : options(option
 BoardSession::~BoardSession() = default;
 
 int BoardSession::start() {
+    // A reader of stdout that goes away (`| head`) must not end a transfer halfway: writes then
+    // fail instead, and the board is left as the window would leave it.
+    std::signal(SIGPIPE, SIG_IGN);
     int code = ExitOk;
     systems = BoardSystems::open(options.link, startProblem, code);
     if (!systems) {
@@ -78,6 +82,11 @@ void BoardSession::note(const std::string& text) const {
 
 int BoardSession::finish(int exitCode, const std::string& result) {
     if (!options.json) {
+        if (systems) {
+            if (const std::string report = systems->boardReport(); !report.empty()) {
+                note(report);
+            }
+        }
         return exitCode;
     }
     RunSummary summary;

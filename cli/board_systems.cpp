@@ -6,6 +6,7 @@
 #include "serial_posix.h"
 #include "sim/in_process_board.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 
@@ -71,6 +72,27 @@ public:
           systems{bench.midi(), serial, bench.clock()} {}
 
     boardload::LinkSystems& link() override { return systems; }
+
+    std::string boardReport() override {
+        // What the loader sent just before it closed the link may still be on the cable.
+        bench.timeline().idle(200'000);
+        const sim::BoardRecord& record = bench.board().record();
+        const auto accepted = std::count_if(record.packets.begin(), record.packets.end(),
+                                            [](const sim::PacketRecord& p) { return p.accepted; });
+        const sim::MemoryImage& memory = bench.board().memory();
+        std::string report =
+            boardload::format("simulated board: %ld packets accepted, %zu words held",
+                              static_cast<long>(accepted), memory.writtenCount());
+        if (!record.programSelections.empty()) {
+            const sim::ProgramSelection& first = record.programSelections.front();
+            report += boardload::format("; bank %u, program %u selected on %zu channels",
+                                        first.bank, first.program, record.programSelections.size());
+        }
+        if (record.rebootRequests > 0) {
+            report += "; reboot requested";
+        }
+        return report + ".";
+    }
 
 private:
     sim::InProcessBoard bench;

@@ -24,6 +24,8 @@ public:
     // From now on the window sees just this MIDI pair of the machine's devices (the next
     // link() tells); false where the systems have no such choice.
     virtual bool chooseMidiPair(unsigned /*output*/, unsigned /*input*/) { return false; }
+    // What the board did, where the systems can tell (the simulated board); else empty.
+    virtual std::string boardReport() { return {}; }
     // The device behind serial port "COM<n>", the empty text when there is none.
     virtual std::string serialDevicePath(unsigned /*portNumber*/) const { return {}; }
 };

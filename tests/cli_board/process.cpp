@@ -154,6 +154,10 @@ void Process::signal(int number) const {
     }
 }
 
+void Process::closeOutput() {
+    closeFd(outPipe);
+}
+
 Finished Process::finish(std::chrono::seconds deadline) {
     Finished result;
     const auto until = Clock::now() + deadline;

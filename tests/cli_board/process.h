@@ -36,6 +36,8 @@ public:
     // deadline or when the process ended first.
     std::string waitForLine(const std::string& text, std::chrono::seconds deadline);
     void signal(int number) const;
+    // Stops reading stdout, as a reader that has seen enough does.
+    void closeOutput();
     // Waits for the end, killing the process at the deadline.
     Finished finish(std::chrono::seconds deadline = std::chrono::seconds(120));
 

@@ -92,6 +92,23 @@ TEST_F(SerialUpload, FirmwareUpdateWithYesReportsTheNewVersionAfterTheRestart) {
         << run.err;
 }
 
+TEST_F(SerialUpload, MemoryTypeOfABoardThatLeavesTheChoiceOpen) {
+    // A model outside the board table: the window leaves the memory type to the user.
+    SerialBoard board({"--model", "99"});
+    ASSERT_NE(board.path, "");
+    const Finished run = tonquill::testing::run(
+        tonquill({"upload", preset, "--serial", board.path, "--memory", "ram"}));
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    // The board says it has flash; without a terminal the question to switch gets its No.
+    EXPECT_NE(run.err.find("This product was registered with flash memory.\nSwitch to flash "
+                           "memory ?\n  -> No (no terminal to ask on; --yes answers Yes)\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.out.find("Wait Flash(s) to be erased"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("0x3A words written into memory in "), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("(erased"), std::string::npos) << run.out;
+}
+
 TEST_F(SerialUpload, NoBoardOnTheLineExitsWithThree) {
     SerialBoard board({"--no-identity"});
     ASSERT_NE(board.path, "");

@@ -50,7 +50,8 @@ TEST_F(SimUpload, PresetGoesToItsAddressWithProgressAndResultLines) {
     EXPECT_NE(run.out.find("downloading into memory ... (0x3A words)\n"), std::string::npos);
     EXPECT_NE(run.out.find("downloading into memory ...  (0x0007003A)   \n"), std::string::npos);
     EXPECT_NE(run.out.find("0x3A words written into memory in "), std::string::npos) << run.out;
-    EXPECT_EQ(run.err, "");
+    // The board takes whole packets of 128 words, the last one padded.
+    EXPECT_EQ(run.err, "tonquill: simulated board: 1 packets accepted, 128 words held.\n");
 }
 
 TEST_F(SimUpload, ALiveProgressLineOnlyWhenStderrIsATerminal) {
@@ -64,6 +65,11 @@ TEST_F(SimUpload, ALiveProgressLineOnlyWhenStderrIsATerminal) {
     // The line is taken off the terminal for every status line and at the end.
     EXPECT_NE(run.err.rfind("\r\033[K"), std::string::npos);
     EXPECT_NE(run.out.find("0x1000 words written into memory"), std::string::npos) << run.out;
+    // The bank's program table puts program 0 in bank 5.
+    EXPECT_NE(run.err.find("simulated board: 32 packets accepted, 4096 words held; bank 5, "
+                           "program 0 selected on 16 channels."),
+              std::string::npos)
+        << run.err;
 }
 
 TEST_F(SimUpload, JsonSummaryInsteadOfStatusLines) {
@@ -88,6 +94,7 @@ TEST_F(SimUpload, IdentifyAndReboot) {
     run = tonquill::testing::run(tonquill({"reboot", "--sim"}));
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_NE(run.out.find("Reboot request sent.\n"), std::string::npos);
+    EXPECT_NE(run.err.find("; reboot requested."), std::string::npos) << run.err;
 }
 
 // Refusals of the file and address checks: the window's own box on stderr, exit code 4, nothing
@@ -185,6 +192,15 @@ INSTANTIATE_TEST_SUITE_P(
                                 "  [O]K / [C]ancel ?   [O]K / [C]ancel ? "},
                       Answering{"TerminalClosedRefuses", {{}, true, "\x04"}, {}, 4, "(no answer)"}),
     [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(SimUpload, AReaderThatStopsReadingDoesNotEndTheTransfer) {
+    Process upload(tonquill({"upload", bank, "--sim"}));
+    ASSERT_NE(upload.waitForLine("Tonquill Q6S", std::chrono::seconds(30)), "");
+    upload.closeOutput();
+    const Finished run = upload.finish();
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find("32 packets accepted, 4096 words held"), std::string::npos) << run.err;
+}
 
 TEST_F(SimUpload, CtrlCDuringTheTransferAbortsWithSix) {
     Process upload(tonquill({"upload", bank, "--sim"}));

@@ -194,6 +194,13 @@ TEST(FileNameLine, LongPathsKeepTheirEnds) {
     std::string longer = "/home/someone/firmware/releases/2024/board-q6s-1.05.bin";
     EXPECT_EQ(shortenedPath(longer), "/home/someone/fir...leases/2024/board-q6s-1.05.bin");
     EXPECT_EQ(shortenedPath(longer).size(), 50u);
+    // Names are UTF-8: characters are counted and kept whole, not bytes.
+    std::string umlauts = "/home/j\u00FCrgen/kl\u00E4nge/" + std::string(26, 'a') + ".TQB";
+    ASSERT_GT(umlauts.size(), 50u);
+    EXPECT_EQ(shortenedPath(umlauts), umlauts) << "50 characters";
+    std::string cut = "/home/j\u00FCrgen/kl\u00E4\u00E4nge/" + std::string(30, 'b') + ".TQB";
+    EXPECT_EQ(shortenedPath(cut),
+              "/home/j\u00FCrgen/kl\u00E4\u00E4..." + std::string(26, 'b') + ".TQB");
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // what the window shows.
 
 #include "mainwindow.h"
+#include "quiet_devices.h"
 #include "resources.h"
 #include "scripted_host.h"
 #include "sim/in_process_board.h"
@@ -53,21 +54,43 @@ private:
     SerialSystem& inner;
 };
 
+// MIDI devices whose board can be swapped for another behind the same names, as behind a MIDI
+// interface.
+class SwappableMidi final : public MidiSystem {
+public:
+    explicit SwappableMidi(MidiSystem& devices) : current(&devices) {}
+    unsigned outputCount() override { return current->outputCount(); }
+    unsigned inputCount() override { return current->inputCount(); }
+    std::string outputName(unsigned index) override { return current->outputName(index); }
+    std::string inputName(unsigned index) override { return current->inputName(index); }
+    std::unique_ptr<MidiOutputPort> openOutput(unsigned index) override {
+        return current->openOutput(index);
+    }
+    std::unique_ptr<MidiInputPort> openInput(unsigned index, MidiInputSink& sink) override {
+        return current->openInput(index, sink);
+    }
+
+    MidiSystem* current;
+};
+
 class UpdateTest : public ::testing::Test {
 protected:
     // A flash board of model 7 announcing 128-word packets, firmware 1.05.
-    void startBoard(sim::BoardConfig config = {}, sim::FaultPlan faults = {}) {
+    void startBoard(sim::BoardConfig config = {}, sim::FaultPlan faults = {},
+                    bool unplugWhileRestarting = false) {
         sim::InProcessOptions options;
         options.config = config;
         options.faults = faults;
+        options.unplugWhileRestarting = unplugWhileRestarting;
         bench = std::make_unique<sim::InProcessBoard>(options, clock);
     }
     LoaderDialog& openWindow() {
         if (!bench) {
             startBoard();
         }
+        MidiSystem& midi = midiWrapper ? *midiWrapper : bench->midi();
         SerialSystem& serial = serialWrapper ? *serialWrapper : bench->serial();
-        LinkSystems systems{bench->midi(), serial, bench->clock(), &host};
+        LinkSystems systems{midi, serial, bench->clock(), &host};
         window = std::make_unique<LoaderDialog>(systems);
         host.open(*window);
         return *window;
@@ -113,6 +136,7 @@ protected:
 
     SimulatedClock clock;
     std::unique_ptr<sim::InProcessBoard> bench;
+    std::unique_ptr<MidiSystem> midiWrapper;
     std::unique_ptr<SerialSystem> serialWrapper;
     ScriptedHost host;
     TempFolder folder;
@@ -265,6 +289,17 @@ TEST_F(UpdateTest, RestartCheckTriesTwiceBeforeGivingUp) {
     }
 }
 
+TEST_F(UpdateTest, RestartCheckWithTheBoardStillUnpluggedReportsNoBoard) {
+    sim::BoardConfig config = firmwareBoard();
+    config.restartMillis = 30000;
+    startBoard(config, {}, true);
+    serialWrapper = std::make_unique<QuietSerial>(); // no serial port to fall back on
+    openWindow();
+    upload("fw.bin", firmwareImage("V2.01", 0x300));
+    EXPECT_FALSE(host.isControlEnabled(IdMidiRadio)) << "the board's devices are gone";
+    EXPECT_EQ(host.boxes().back().text, LoadString(177));
+}
+
 TEST_F(UpdateTest, RetryWritesFirmwareAtZeroWithoutAskingAgain) {
     startBoard(firmwareBoard());
     openWindow();
@@ -346,6 +381,29 @@ TEST_F(UpdateTest, PacketRefusedTwiceShowsTheNackLine) {
     openWindow();
     host.setControlText(IdDestinationField, "0x8000");
     EXPECT_THAT(upload("d.bin", plainData(0x300)), HasSubstr("\nNACK received 3 consecutively !"));
+}
+
+TEST_F(UpdateTest, FileShrinkingDuringTheTransferFails) {
+    // Every packet is refused once, so that a packet's sendings are not counted for the next.
+    sim::FaultPlan faults;
+    for (unsigned packet = 1; packet <= 256; ++packet) {
+        faults.packetFaults.push_back({packet, sim::Reply::withStatus(sim::Reply::StatusNack)});
+    }
+    startBoard({}, faults);
+    openWindow();
+    // Larger than what the file's reading may hold in advance.
+    std::string path = folder.write("shrinking.bin", plainData(0x10000));
+    host.queueMessage(PendingMessage::Other); // after the erase wait
+    host.queueMessage(PendingMessage::Other, [&] { std::filesystem::resize_file(path, 0x100); });
+    host.drop({path});
+    host.setControlText(IdDestinationField, "0x8000");
+    host.click(IdUpdateButton);
+    EXPECT_THAT(host.controlText(IdStatusBox),
+                MatchesRegex("\\{0x[0-9A-F]+ words Elapsed time " + elapsed + " \\(erased " +
+                             elapsed +
+                             "\\)\\}\n! Error encountered during process ! "
+                             "\\(@ \\[0x[0-9A-F]+ - 0x[0-9A-F]+\\[ \\)"));
+    EXPECT_LT(record().packets.size(), 2u * 256) << "the file's end is not sent";
 }
 
 TEST_F(UpdateTest, RefusedFileLeavesTheBoardAlone) {
@@ -447,13 +505,18 @@ TEST_F(UpdateTest, OddFilesAndPacketPadding) {
     }
 }
 
-TEST_F(UpdateTest, ShortPacketFormBoard) {
+// Model 9 on device 3: short packet form, 124-word packets, no answers.
+sim::BoardConfig shortFormBoard() {
     sim::BoardConfig config;
     config.code = 0x05;
     config.device = 3;
     config.model = 9;
     config.shortPacketForm = true;
-    startBoard(config);
+    return config;
+}
+
+TEST_F(UpdateTest, ShortPacketFormBoard) {
+    startBoard(shortFormBoard());
     openWindow();
     clock.advance(10'000); // the notice is still on its way
     EXPECT_EQ(record().postIdentifyNotices, std::vector<std::uint8_t>{0});
@@ -464,6 +527,25 @@ TEST_F(UpdateTest, ShortPacketFormBoard) {
     ASSERT_EQ(record().packets.size(), 3u) << "124-word packets";
     EXPECT_FALSE(record().packets[0].status.has_value());
     EXPECT_EQ(boardWords(0x8000, 0x100), fileWords(data));
+}
+
+TEST_F(UpdateTest, PacketFormIsThatOfTheBoardFoundByTheTransfer) {
+    startBoard(shortFormBoard());
+    sim::InProcessBoard other({}, clock); // answers every packet
+    auto devices = std::make_unique<SwappableMidi>(bench->midi());
+    SwappableMidi& swappable = *devices;
+    midiWrapper = std::move(devices);
+    openWindow();
+    ASSERT_TRUE(window->shortPacketForm);
+    swappable.current = &other.midi(); // another board on the same devices, not detected again
+    host.setControlText(IdDestinationField, "0x8000");
+    Bytes data = plainData(0x200);
+    EXPECT_THAT(upload("swapped.bin", data), HasSubstr("0x100 words written into memory"));
+    ASSERT_EQ(other.board().record().packets.size(), 2u);
+    EXPECT_EQ(other.board().record().packets[0].status, std::uint8_t{0x05});
+    for (std::uint32_t i = 0; i < 0x100; ++i) {
+        ASSERT_EQ(other.board().memory().wordAt(0x8000 + i), fileWords(data)[i]) << i;
+    }
 }
 
 TEST_F(UpdateTest, DropDuringTheTransferChangesTheWindowOnly) {

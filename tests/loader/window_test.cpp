@@ -185,6 +185,19 @@ TEST_F(LoaderWindowTest, SwitchingBetweenMidiAndSerial) {
     EXPECT_EQ(midi.openedOutputs.size(), detections + 1) << "MIDI already in use";
 }
 
+TEST_F(LoaderWindowTest, SerialPortAppearingIsOfferedAfterRefresh) {
+    midi.outputs = {"USB out"};
+    midi.inputs = {"USB in"};
+    LoaderDialog& loader = openWindow();
+    EXPECT_FALSE(host.isControlEnabled(IdSerialRadio)) << "no port yet";
+    serial.ports = {4};
+    host.click(IdRefreshButton);
+    EXPECT_TRUE(host.isControlEnabled(IdSerialRadio));
+    EXPECT_TRUE(host.isChecked(IdMidiRadio)) << "the MIDI choice stays";
+    host.click(IdSerialRadio);
+    EXPECT_EQ(loader.linkSelector, 0x42u);
+}
+
 TEST_F(LoaderWindowTest, DetectionRunsOnlyWhenTheChoiceChanges) {
     midi.outputs = {"USB out", "Other out"};
     midi.inputs = {"USB in"};

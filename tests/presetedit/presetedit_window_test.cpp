@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QSet>
 #include <QTimer>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -77,7 +78,7 @@ private:
 
     void answer() {
         QWidget* modal = QApplication::activeModalWidget();
-        if (modal == nullptr || modal == busy) {
+        if (modal == nullptr || busy.contains(modal)) {
             return;
         }
         auto* dialog = qobject_cast<QFileDialog*>(modal);
@@ -92,8 +93,10 @@ private:
         const Answer next = queue.front();
         queue.erase(queue.begin());
         // Answered from the event loop rather than from here: a timer does not fire again while
-        // its own handler runs, and answering may bring up the next dialog at once.
-        busy = modal;
+        // its own handler runs, and answering may bring up the next dialog at once. A dialog
+        // stays busy until its answer returns: accepting a file dialog may run a question of its
+        // own, and the dialog must not be answered again before that question's answer is back.
+        busy.insert(modal);
         if (dialog != nullptr) {
             offered << dialog->selectedFiles().value(0);
             QTimer::singleShot(0, this, [this, dialog, path = next.path] {
@@ -104,20 +107,20 @@ private:
                 } else {
                     dialog->reject();
                 }
-                busy = nullptr;
+                busy.remove(dialog);
             });
         } else {
             messages << box->text();
             QTimer::singleShot(0, this, [this, box, button = next.button] {
                 box->button(button)->click();
-                busy = nullptr;
+                busy.remove(box);
             });
         }
     }
 
     QTimer timer;
     std::vector<Answer> queue;
-    QPointer<QWidget> busy; // being answered
+    QSet<QWidget*> busy; // being answered
 };
 
 class EditorWindow : public ::testing::Test {
