@@ -22,6 +22,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -122,16 +123,23 @@ int main(int argc, char** argv) {
                  "fixed-delay sender's time");
     app.add_option("FILE", path, "The file to write")->required()->check(CLI::ExistingFile);
     app.add_option("--address", addressText, "Destination word address, hexadecimal");
-    app.add_option("--delay-ms", delayMs,
-                   "Pause after each message instead of waiting for the board's answer");
+    auto* delay = app.add_option("--delay-ms", delayMs,
+                                 "Pause after each message instead of waiting for the board's "
+                                 "answer");
     app.add_option("--reaction-us", reactionUs,
                    "Wait this long after each answer before sending the next message, as a "
-                   "slower sender would (what a reaction time costs on this link)");
+                   "slower sender would (what a reaction time costs on this link)")
+        ->excludes(delay);
     CLI11_PARSE(app, argc, argv);
 
     std::ifstream in(path, std::ios::binary);
     std::vector<std::uint8_t> file{std::istreambuf_iterator<char>(in), {}};
-    const auto address = static_cast<std::uint32_t>(std::stoul(addressText, nullptr, 16));
+    char* addressEnd = nullptr;
+    const unsigned long address = std::strtoul(addressText.c_str(), &addressEnd, 16);
+    if (addressEnd == addressText.c_str() || *addressEnd != '\0' || address > 0xFFFFFFFFul) {
+        std::fprintf(stderr, "tonquill_link_floor: --address: not a hexadecimal word address\n");
+        return 2;
+    }
 
     platform::RtMidiSystem midi("Tonquill Floor");
     const auto output =
@@ -157,8 +165,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     const auto identified = SteadyTime::now();
-    const std::vector<Message> messages =
-        uploadMessages(counter.identity.identity(), address, std::move(file));
+    const std::vector<Message> messages = uploadMessages(
+        counter.identity.identity(), static_cast<std::uint32_t>(address), std::move(file));
     const auto built = SteadyTime::now();
 
     bool complete = true;
