@@ -289,7 +289,8 @@ void QtDialogHost::progressSetRange(int id, int low, int high) {
 void QtDialogHost::progressSetPosition(int id, int position) {
     if (auto* bar = find<QProgressBar>(id)) {
         // A position beyond the range stops at its end. The bar repaints itself at once when its
-        // look changes; forcing that for every packet would cost a transfer ten times its pace.
+        // look changes; a repaint forced after every packet cost each packet hundreds of
+        // microseconds, most of its turnaround.
         bar->setValue(std::clamp(position, bar->minimum(), bar->maximum()));
     }
 }
