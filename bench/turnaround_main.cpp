@@ -48,8 +48,8 @@ std::string oneLine(std::string text) {
     return text;
 }
 
-int upload(const Run& run, boardload::MidiSystem& midi, boardload::Clock& clock, int argc,
-           char** argv) {
+int upload(const Run& run, boardload::MidiSystem& midi, boardload::Clock& clock,
+           [[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
     bench::TimedMidi timed(midi);
     tonquill::NoSerialSystem serial;
     boardload::LinkSystems systems{timed, serial, clock};
