@@ -61,6 +61,9 @@ std::vector<std::string> localFiles(const QMimeData* data) {
 
 QLabel* buildLabel(const ControlTemplate& control, const QRect& area, QWidget* parent) {
     auto* label = new QLabel(parent);
+    // The label paints its own background, so that a new text repaints the label alone and not
+    // the window beneath it: a transfer sets the status box after every packet.
+    label->setAutoFillBackground(true);
     // Paths and board texts are shown as they are, never read as markup.
     label->setTextFormat(Qt::PlainText);
     label->setText(QString::fromUtf8(control.text));

@@ -26,8 +26,8 @@ const DialogTemplate& templateOf(const Dialog& dialog) {
     return found != nullptr ? *found : empty;
 }
 
-// Statics and progress bars draw their new state at once, as they always have, so that a
-// window busy with a transfer still shows its progress between the messages it takes.
+// Statics draw their new text at once, as they always have, so that a window busy with a
+// transfer still shows its progress between the messages it takes.
 void showNow(QWidget* widget) {
     if (widget->isVisible()) {
         widget->repaint();
@@ -280,9 +280,10 @@ void QtDialogHost::progressSetRange(int id, int low, int high) {
 
 void QtDialogHost::progressSetPosition(int id, int position) {
     if (auto* bar = find<QProgressBar>(id)) {
-        // A position beyond the range stops at its end.
+        // A position beyond the range stops at its end. The bar repaints itself at once when its
+        // look changes; a repaint forced after every packet cost each packet hundreds of
+        // microseconds, most of its turnaround.
         bar->setValue(std::clamp(position, bar->minimum(), bar->maximum()));
-        showNow(bar);
     }
 }
 

@@ -1,0 +1,37 @@
+#include "console_upload.h"
+
+#include "cli/console_host.h"
+#include "mainwindow.h"
+#include "resources.h"
+
+#include <chrono>
+
+namespace bench {
+
+UploadOutcome uploadOnConsole(boardload::LinkSystems& systems, const std::string& path,
+                              std::FILE* out) {
+    using boardload::LoadString;
+    using tonquill::ProgressUnit;
+    tonquill::ConsoleStreams streams = tonquill::ConsoleStreams::standard();
+    streams.out = out;
+    tonquill::ConsoleOptions options;
+    options.goAhead = true;
+    options.progressPhases = {{LoadString(109), ProgressUnit::Sectors},
+                              {LoadString(110), ProgressUnit::Words},
+                              {LoadString(125), ProgressUnit::Seconds}};
+    tonquill::ConsoleHost host(streams, options, systems.clock);
+    systems.messages = &host;
+    boardload::LoaderDialog window(systems);
+    host.open(window);
+    host.answerNextFileDialog(path);
+    host.click(boardload::IdBrowseButton);
+    host.startEcho(true);
+
+    const auto start = std::chrono::steady_clock::now();
+    host.click(boardload::IdUpdateButton);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    systems.messages = nullptr;
+    return {host.transferResult().value_or(host.controlText(boardload::IdStatusBox)), took.count()};
+}
+
+} // namespace bench

@@ -1,0 +1,77 @@
+#include "qt_upload.h"
+
+#include "mainwindow.h"
+#include "qt_dialog_host.h"
+#include "resources.h"
+
+#include <QApplication>
+#include <QPaintEvent>
+#include <QPushButton>
+#include <chrono>
+
+namespace bench {
+
+namespace {
+
+class PaintCounter final : public QObject {
+public:
+    PaintCounter(QWidget& watchedWindow, WindowPaints& counts)
+        : window(watchedWindow), paints(counts) {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~PaintCounter() override { QCoreApplication::instance()->removeEventFilter(this); }
+    PaintCounter(const PaintCounter&) = delete;
+    PaintCounter& operator=(const PaintCounter&) = delete;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (event->type() != QEvent::Paint || widget == nullptr || widget->window() != &window) {
+            return false;
+        }
+        ++paints.events;
+        if (widget != &window) {
+            return false;
+        }
+        ++paints.windowEvents;
+        const QRect painted = static_cast<QPaintEvent*>(event)->region().boundingRect();
+        const double share = static_cast<double>(painted.width()) * painted.height() /
+                             (static_cast<double>(window.width()) * window.height());
+        paints.largestShare = std::max(paints.largestShare, share);
+        if (painted.contains(window.rect())) {
+            ++paints.wholeWindow;
+        }
+        return false;
+    }
+
+private:
+    QWidget& window;
+    WindowPaints& paints;
+};
+
+} // namespace
+
+UploadOutcome uploadInQtWindow(boardload::LinkSystems& systems, const std::string& path,
+                               WindowPaints& paints) {
+    boardload::LoaderDialog loader(systems);
+    boardload::qt::QtDialogHost host(loader, nullptr);
+    systems.messages = &host;
+    host.initialise();
+    host.window().show();
+    // Let the window appear and paint once before the transfer.
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    loader.OnFilesDropped({path});
+
+    auto* update = qobject_cast<QPushButton*>(host.window().control(boardload::IdUpdateButton));
+    const auto start = std::chrono::steady_clock::now();
+    {
+        const PaintCounter counter(host.window(), paints);
+        update->click();
+    }
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    systems.messages = nullptr;
+    return {host.controlText(boardload::IdStatusBox), took.count()};
+}
+
+} // namespace bench

@@ -1,0 +1,114 @@
+// tonquill_turnaround: one Update of FILE through the console host or the Qt window, timing
+// every turnaround between a board answer and the next data packet.
+//
+//     tonquill_turnaround FILE [--host console|qt] [--jack]
+//
+// The board is the simulated board in this process, in real time with no transmission time,
+// or with --jack whatever the machine's MIDI system offers (`tonquill sim` on a JACK server).
+// Prints one line of key=value pairs.
+
+#include "cli/chosen_devices.h"
+#include "console_upload.h"
+#include "midi_rtmidi.h"
+#include "sample_summary.h"
+#include "sim/in_process_board.h"
+#include "timed_midi.h"
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <memory>
+#include <sys/resource.h>
+
+#ifdef TONQUILL_BENCH_QT
+#include "qt_upload.h"
+
+#include <QApplication>
+#endif
+
+namespace {
+
+struct Run {
+    std::string host = "console";
+    bool jack = false;
+    std::string path;
+};
+
+long peakResidentKib() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+std::string oneLine(std::string text) {
+    for (char& c : text) {
+        if (c == '\n') {
+            c = '|';
+        }
+    }
+    return text;
+}
+
+int upload(const Run& run, boardload::MidiSystem& midi, boardload::Clock& clock,
+           [[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
+    bench::TimedMidi timed(midi);
+    tonquill::NoSerialSystem serial;
+    boardload::LinkSystems systems{timed, serial, clock};
+    bench::UploadOutcome outcome;
+    std::string extra;
+    if (run.host == "qt") {
+#ifdef TONQUILL_BENCH_QT
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        }
+        QApplication application(argc, argv);
+        bench::WindowPaints paints;
+        outcome = bench::uploadInQtWindow(systems, run.path, paints);
+        extra = boardload::format(
+            " paints=%ld window_paints=%ld whole_window_paints=%ld largest_paint_share=%.3f",
+            paints.events, paints.windowEvents, paints.wholeWindow, paints.largestShare);
+#else
+        std::fprintf(stderr, "tonquill_turnaround: built without Qt\n");
+        return 2;
+#endif
+    } else {
+        std::FILE* out = std::fopen("/dev/null", "w");
+        outcome = bench::uploadOnConsole(systems, run.path, out != nullptr ? out : stdout);
+        if (out != nullptr) {
+            std::fclose(out);
+        }
+    }
+    const bench::SampleSummary turnaround = bench::summarize(timed.turnarounds());
+    const bench::SampleSummary trip = bench::summarize(timed.roundTrips());
+    std::printf("host=%s link=%s packets=%zu turnarounds=%zu median_us=%.2f p99_us=%.2f "
+                "max_us=%.2f round_trip_median_us=%.0f round_trip_p99_us=%.0f data_phase_s=%.3f "
+                "update_s=%.3f peak_rss_kib=%ld%s result=\"%s\"\n",
+                run.host.c_str(), run.jack ? "jack" : "in-process", timed.dataPackets(),
+                turnaround.count, turnaround.median, turnaround.p99, turnaround.max, trip.median,
+                trip.p99, timed.dataPhaseSeconds(), outcome.seconds, peakResidentKib(),
+                extra.c_str(), oneLine(outcome.result).c_str());
+    std::fflush(stdout);
+    return timed.dataPackets() > 0 && turnaround.count + 1 >= timed.dataPackets() ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Run run;
+    CLI::App app("One Update of FILE, timing the turnaround from each board answer to the next "
+                 "data packet");
+    app.add_option("FILE", run.path, "The file to write")->required()->check(CLI::ExistingFile);
+    app.add_option("--host", run.host, "The window's host")
+        ->check(CLI::IsMember({"console", "qt"}));
+    app.add_flag("--jack", run.jack,
+                 "Through the machine's MIDI system (a running `tonquill sim`) instead of the "
+                 "simulated board in this process");
+    CLI11_PARSE(app, argc, argv);
+
+    if (run.jack) {
+        platform::RtMidiSystem midi("Tonquill Bench");
+        boardload::SteadyClock clock;
+        return upload(run, midi, clock, argc, argv);
+    }
+    sim::InProcessBoard board(sim::InProcessOptions{.realTime = true});
+    return upload(run, board.midi(), board.clock(), argc, argv);
+}
