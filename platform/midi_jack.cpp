@@ -1,5 +1,6 @@
 #include "midi_jack.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -7,6 +8,7 @@
 #include <jack/jack.h>
 #include <jack/midiport.h>
 #include <jack/ringbuffer.h>
+#include <mutex>
 #include <string_view>
 #include <thread>
 
@@ -22,27 +24,58 @@ namespace {
 // a machine without one; our results say what went wrong instead.
 void silent(const char*) {}
 
-jack_client_t* openClient(const std::string& name, std::string& error) {
-    jack_set_error_function(&silent);
-    jack_set_info_function(&silent);
-    jack_status_t status{};
-    jack_client_t* client = jack_client_open(name.c_str(), JackNoStartServer, &status);
-    if (!client)
-        error = (status & JackServerFailed) != 0 ? "no JACK server is running"
-                                                 : "the JACK server refused the client " + name;
-    return client;
-}
+// A client of ours. libjack frees every client of a server that has gone the next time any
+// client is opened, so those are closed first, by us, while their handles still point at them.
+class Client {
+public:
+    Client(const std::string& name, std::string& error) {
+        std::lock_guard lock(registry);
+        for (Client* other : clients)
+            if (other->gone.load())
+                other->closeLocked();
+        jack_set_error_function(&silent);
+        jack_set_info_function(&silent);
+        jack_status_t status{};
+        client = jack_client_open(name.c_str(), JackNoStartServer, &status);
+        if (!client) {
+            error = (status & JackServerFailed) != 0 ? "no JACK server is running"
+                                                     : "the JACK server refused the client " + name;
+            return;
+        }
+        jack_on_shutdown(client, &Client::shutdown, this);
+        clients.push_back(this);
+    }
+    ~Client() { close(); }
+    Client(const Client&) = delete;
+    Client& operator=(const Client&) = delete;
 
-// Deactivating first takes the client out of the process cycle before its port goes.
-void closeClient(jack_client_t* client) {
-    jack_deactivate(client);
-    jack_client_close(client);
-}
+    jack_client_t* get() const { return client; }
+    // Set on the JACK thread when the server has gone.
+    const std::atomic<bool>& serverGone() const { return gone; }
 
-struct ClientCloser {
-    void operator()(jack_client_t* client) const { closeClient(client); }
+    void close() {
+        std::lock_guard lock(registry);
+        closeLocked();
+    }
+
+private:
+    static void shutdown(void* user) { static_cast<Client*>(user)->gone.store(true); }
+
+    // Deactivating first takes the client out of the process cycle before its port goes.
+    void closeLocked() {
+        if (!client)
+            return;
+        jack_deactivate(client);
+        jack_client_close(client);
+        client = nullptr;
+        clients.erase(std::find(clients.begin(), clients.end(), this));
+    }
+
+    static inline std::mutex registry;
+    static inline std::vector<Client*> clients;
+    jack_client_t* client = nullptr;
+    std::atomic<bool> gone{false};
 };
-using Client = std::unique_ptr<jack_client_t, ClientCloser>;
 
 struct RingDeleter {
     void operator()(jack_ringbuffer_t* ring) const { jack_ringbuffer_free(ring); }
@@ -62,14 +95,6 @@ template <typename Done> bool waitFor(const std::atomic<bool>& gone, Done done) 
     return true;
 }
 
-// What the callbacks of one client share with the thread that owns it.
-struct ClientState {
-    std::atomic<bool> gone{false};
-    std::atomic<unsigned> cycles{0};
-
-    static void shutdown(void* user) { static_cast<ClientState*>(user)->gone.store(true); }
-};
-
 // Messages go through the ring as their length followed by their bytes.
 using Length = std::uint32_t;
 constexpr std::size_t RingSize = 64 * 1024;
@@ -80,19 +105,19 @@ public:
         // What was handed over goes out: the ring empties, then one more whole cycle lets the
         // last events reach their readers before the client leaves the cycle.
         unsigned emptied = 0;
-        if (active && waitFor(state.gone, [this, &emptied] {
-                emptied = state.cycles.load();
+        if (active && waitFor(client->serverGone(), [this, &emptied] {
+                emptied = cycles.load();
                 return jack_ringbuffer_read_space(ring.get()) == 0;
             }))
-            waitFor(state.gone, [this, emptied] { return state.cycles.load() - emptied >= 2; });
+            waitFor(client->serverGone(), [this, emptied] { return cycles.load() - emptied >= 2; });
         client.reset();
     }
 
     bool sendLong(const std::uint8_t* bytes, std::size_t count) override {
-        if (count == 0 || count > RingSize / 2 || state.gone.load())
+        if (count == 0 || count > RingSize / 2 || client->serverGone().load())
             return false;
         const std::size_t needed = sizeof(Length) + count;
-        if (!waitFor(state.gone,
+        if (!waitFor(client->serverGone(),
                      [this, needed] { return jack_ringbuffer_write_space(ring.get()) >= needed; }))
             return false;
         const auto length = static_cast<Length>(count);
@@ -113,13 +138,12 @@ public:
         auto port = std::unique_ptr<JackOutputPort>(new JackOutputPort);
         if (!port->ring)
             return nullptr;
-        port->client.reset(openClient(clientName, error));
-        jack_client_t* client = port->client.get();
+        port->client = std::make_unique<Client>(clientName, error);
+        jack_client_t* client = port->client->get();
         if (!client)
             return nullptr;
         port->port = jack_port_register(client, portName.c_str(), JACK_DEFAULT_MIDI_TYPE,
                                         JackPortIsOutput, 0);
-        jack_on_shutdown(client, &ClientState::shutdown, &port->state);
         if (!port->port || jack_set_process_callback(client, &process, port.get()) != 0 ||
             jack_activate(client) != 0) {
             error = "cannot make the JACK output " + clientName + ":" + portName;
@@ -157,15 +181,15 @@ private:
                 jack_ringbuffer_read_advance(ring, length); // larger than any cycle can carry
             wrote = true;
         }
-        self->state.cycles.fetch_add(1);
+        self->cycles.fetch_add(1);
         return 0;
     }
 
-    ClientState state;
+    std::atomic<unsigned> cycles{0};
     Ring ring;
     jack_port_t* port = nullptr;
     bool active = false;
-    Client client; // last: it goes first, while what its callbacks use still exists
+    std::unique_ptr<Client> client; // last: it goes first, while what its callbacks use exists
 };
 
 class JackInputPort final : public MidiInputPort {
@@ -179,8 +203,8 @@ public:
                                                const std::string& target, MidiInputSink& sink,
                                                std::string& error) {
         auto port = std::unique_ptr<JackInputPort>(new JackInputPort(sink));
-        port->client.reset(openClient(clientName, error));
-        jack_client_t* client = port->client.get();
+        port->client = std::make_unique<Client>(clientName, error);
+        jack_client_t* client = port->client->get();
         if (!client)
             return nullptr;
         port->port = jack_port_register(client, portName.c_str(), JACK_DEFAULT_MIDI_TYPE,
@@ -215,20 +239,20 @@ private:
 
     MidiInputSink& sink;
     jack_port_t* port = nullptr;
-    Client client; // last: it goes first, while what its callbacks use still exists
+    std::unique_ptr<Client> client; // last: it goes first, while what its callbacks use exists
 };
 
 } // namespace
 
 bool serverAnswers(const std::string& probeClient, std::string& error) {
-    return Client(openClient(probeClient, error)) != nullptr;
+    return Client(probeClient, error).get() != nullptr;
 }
 
 std::vector<std::string> listPorts(Ports ports, const std::string& probeClient,
                                    const std::string& hidden, std::string& error) {
     // Never activated: the probe takes no part in any process cycle.
-    Client client(openClient(probeClient, error));
-    if (!client)
+    Client client(probeClient, error);
+    if (!client.get())
         return {};
     // A link sends to ports that take input and hears ports that give output.
     const unsigned long flags = ports == Ports::Destinations ? JackPortIsInput : JackPortIsOutput;
