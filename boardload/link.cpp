@@ -35,6 +35,26 @@ std::size_t shortMessageLength(std::uint8_t status) {
     }
 }
 
+std::size_t unpackShortMessage(std::uint32_t packed, std::array<std::uint8_t, 3>& bytes) {
+    bytes = {static_cast<std::uint8_t>(packed & 0xFF),
+             static_cast<std::uint8_t>((packed >> 8) & 0x7F),
+             static_cast<std::uint8_t>((packed >> 16) & 0x7F)};
+    return shortMessageLength(bytes[0]);
+}
+
+void deliverMessage(MidiInputSink& sink, const std::uint8_t* bytes, std::size_t count) {
+    if (count == 0)
+        return;
+    if (bytes[0] == 0xF0 || bytes[0] < 0x80 || count > 3) {
+        sink.onLongMessage(bytes, count);
+        return;
+    }
+    std::uint32_t packed = 0;
+    for (std::size_t i = 0; i < count; ++i)
+        packed |= std::uint32_t{bytes[i]} << (8 * i);
+    sink.onShortMessage(packed);
+}
+
 // ---- InputRing -------------------------------------------------------------------------------
 
 namespace {

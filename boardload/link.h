@@ -115,6 +115,12 @@ constexpr std::uint16_t SpeedFast = 256;    // 256 and more: 115200 baud
 // The number of bytes of a short MIDI message that begins with this status byte; 0 when the
 // byte is no status byte (short sends carry no running status).
 std::size_t shortMessageLength(std::uint8_t status);
+// The bytes of a packed short message, as a MIDI system sends them; their number, 0 when the
+// lowest byte is no status byte.
+std::size_t unpackShortMessage(std::uint32_t packed, std::array<std::uint8_t, 3>& bytes);
+// Hands one message as a MIDI system received it to the sink: a short message packed, system
+// exclusive (whole or partial) and anything else as bytes.
+void deliverMessage(MidiInputSink& sink, const std::uint8_t* bytes, std::size_t count);
 
 // What a link needs from its surroundings. The message host shows the buffer-allocation
 // failures; without one they are written to stderr.

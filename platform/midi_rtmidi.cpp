@@ -1,10 +1,11 @@
 #include "midi_rtmidi.h"
 
+#include "midi_jack.h"
+
 #include <RtMidi.h>
 #include <algorithm>
-#include <chrono>
+#include <array>
 #include <filesystem>
-#include <thread>
 
 namespace platform {
 
@@ -32,26 +33,13 @@ struct ErrorSink {
     static void ignore(RtMidiError::Type, const std::string&, void*) {}
 };
 
-// A JACK process cycle that began before a port closed may still be running with it; this is
-// ample time for it to end.
-constexpr auto JackCycleEnd = std::chrono::milliseconds(20);
-
 class RtOutputPort final : public MidiOutputPort {
 public:
-    RtOutputPort(std::unique_ptr<ErrorSink> errors, std::unique_ptr<RtMidiOut> port, bool jack)
-        : sink(std::move(errors)), out(std::move(port)), onJack(jack) {}
+    RtOutputPort(std::unique_ptr<ErrorSink> errors, std::unique_ptr<RtMidiOut> port)
+        : sink(std::move(errors)), out(std::move(port)) {}
 
-    // What was handed over still goes out: ALSA sends are drained at once, and RtMidi's JACK
-    // close waits for a process cycle that empties its ring buffer. RtMidi then frees that
-    // buffer before it stops its client, under a cycle that may still be reading it: the port
-    // is closed first, and that cycle is let end.
-    ~RtOutputPort() override {
-        if (onJack) {
-            out->closePort();
-            std::this_thread::sleep_for(JackCycleEnd);
-        }
-        out.reset();
-    }
+    // What was handed over still goes out: ALSA sends are drained at once.
+    ~RtOutputPort() override { out.reset(); }
 
     bool sendLong(const std::uint8_t* bytes, std::size_t count) override {
         sink->failed = false;
@@ -68,39 +56,27 @@ public:
     }
 
     bool sendShort(std::uint32_t packed) override {
-        const std::uint8_t bytes[3] = {static_cast<std::uint8_t>(packed & 0xFF),
-                                       static_cast<std::uint8_t>((packed >> 8) & 0x7F),
-                                       static_cast<std::uint8_t>((packed >> 16) & 0x7F)};
-        const std::size_t count = boardload::shortMessageLength(bytes[0]);
-        return count != 0 && sendLong(bytes, count);
+        std::array<std::uint8_t, 3> bytes{};
+        const std::size_t count = boardload::unpackShortMessage(packed, bytes);
+        return count != 0 && sendLong(bytes.data(), count);
     }
 
 private:
     std::unique_ptr<ErrorSink> sink; // outlives the port that reports into it
     std::unique_ptr<RtMidiOut> out;
-    bool onJack;
 };
 
 class RtInputPort final : public MidiInputPort {
 public:
     explicit RtInputPort(std::unique_ptr<RtMidiIn> port) : in(std::move(port)) {}
-    // Destroying the RtMidi object stops its thread (ALSA) or deactivates its client (JACK)
-    // before we return, so the sink is never called afterwards.
+    // Destroying the RtMidi object stops its input thread before we return, so the sink is
+    // never called afterwards.
     ~RtInputPort() override { in.reset(); }
 
     static void deliver(double, std::vector<unsigned char>* message, void* user) {
-        if (!message || message->empty())
-            return;
-        auto* sink = static_cast<MidiInputSink*>(user);
-        const std::vector<unsigned char>& bytes = *message;
-        if (bytes[0] == 0xF0 || bytes[0] < 0x80 || bytes.size() > 3) {
-            sink->onLongMessage(bytes.data(), bytes.size());
-            return;
-        }
-        std::uint32_t packed = 0;
-        for (std::size_t i = 0; i < bytes.size(); ++i)
-            packed |= std::uint32_t{bytes[i]} << (8 * i);
-        sink->onShortMessage(packed);
+        if (message)
+            boardload::deliverMessage(*static_cast<MidiInputSink*>(user), message->data(),
+                                      message->size());
     }
 
 private:
@@ -108,23 +84,12 @@ private:
 };
 
 constexpr const char* AlsaSequencer = "/dev/snd/seq";
+constexpr RtMidi::Api Alsa = RtMidi::LINUX_ALSA;
 
-RtMidi::Api apiOf(RtMidiSystem::Backend backend) {
-    switch (backend) {
-    case RtMidiSystem::Backend::Alsa:
-        return RtMidi::LINUX_ALSA;
-    case RtMidiSystem::Backend::Jack:
-        return RtMidi::UNIX_JACK;
-    case RtMidiSystem::Backend::None:
-        break;
-    }
-    return RtMidi::RTMIDI_DUMMY;
-}
-
-bool compiled(RtMidi::Api api) {
+bool alsaCompiled() {
     std::vector<RtMidi::Api> apis;
     RtMidi::getCompiledApi(apis);
-    return std::find(apis.begin(), apis.end(), api) != apis.end();
+    return std::find(apis.begin(), apis.end(), Alsa) != apis.end();
 }
 
 std::vector<std::string> portNames(RtMidi& midi, const std::string& hidden) {
@@ -155,41 +120,45 @@ bool openByName(RtMidi& midi, const std::string& name, const std::string& portNa
 RtMidiSystem::RtMidiSystem(std::string clientName) : linkClient(std::move(clientName)) {
     // The ALSA sequencer when the machine has one; its absence throws, and means: try JACK.
     // Without its device there is no sequencer to ask, and no need to hear the library say so.
-    for (Backend backend : {Backend::Alsa, Backend::Jack}) {
-        const RtMidi::Api api = apiOf(backend);
-        if (!compiled(api) || (backend == Backend::Alsa && !std::filesystem::exists(AlsaSequencer)))
-            continue;
+    if (alsaCompiled() && std::filesystem::exists(AlsaSequencer)) {
         try {
-            RtMidiIn probe(api, linkClient + " probe");
-            chosen = backend;
+            RtMidiIn probe(Alsa, linkClient + " probe");
+            chosen = Backend::Alsa;
             return;
         } catch (const RtMidiError& e) {
             error = e.getMessage();
         }
     }
+    if (jack::serverAnswers(probeClient(), error))
+        chosen = Backend::Jack;
+}
+
+std::string RtMidiSystem::probeClient() const {
+    return linkClient + " probe";
 }
 
 RtMidiSystem::~RtMidiSystem() = default;
 
-// Each RtMidi object is a client of the MIDI system; under JACK every client takes part in
-// every process cycle, so the listing clients live only as long as one listing.
+// Each listing asks fresh clients that live only as long as the listing.
 std::vector<std::string> RtMidiSystem::listPorts(Direction direction) {
+    if (chosen == Backend::Jack)
+        return jack::listPorts(direction == Direction::Output ? jack::Ports::Destinations
+                                                              : jack::Ports::Sources,
+                               probeClient(), linkClient, error);
     if (chosen == Backend::None)
         return {};
     try {
         ErrorSink errors;
-        RtMidiIn in(apiOf(chosen), linkClient + " probe");
+        RtMidiIn in(Alsa, probeClient());
         in.setErrorCallback(&ErrorSink::record, &errors);
         std::vector<std::string> names = portNames(in, linkClient);
-        // The input side only warns when the JACK server cannot be reached; the output side
-        // would then leave RtMidi's buffers behind, so it is not asked.
         if (errors.warned || errors.failed) {
             error = errors.text;
             return {};
         }
         if (direction == Direction::Input)
             return names;
-        RtMidiOut out(apiOf(chosen), linkClient + " probe");
+        RtMidiOut out(Alsa, probeClient());
         out.setErrorCallback(&ErrorSink::record, &errors);
         names = portNames(out, linkClient);
         if (errors.failed)
@@ -227,6 +196,8 @@ std::unique_ptr<MidiOutputPort> RtMidiSystem::openOutput(unsigned index) {
     const std::string name = outputName(index);
     if (name.empty())
         return nullptr;
+    if (chosen == Backend::Jack)
+        return jack::openOutput(linkClient, "out", name, error);
     return makeOutput(linkClient, [&name](RtMidi& out) { return openByName(out, name, "out"); });
 }
 
@@ -234,11 +205,15 @@ std::unique_ptr<MidiInputPort> RtMidiSystem::openInput(unsigned index, MidiInput
     const std::string name = inputName(index);
     if (name.empty())
         return nullptr;
+    if (chosen == Backend::Jack)
+        return jack::openInput(linkClient, "in", name, sink, error);
     return makeInput(linkClient, sink, [&name](RtMidi& in) { return openByName(in, name, "in"); });
 }
 
 std::unique_ptr<MidiOutputPort> RtMidiSystem::openVirtualOutput(const std::string& client,
                                                                 const std::string& port) {
+    if (chosen == Backend::Jack)
+        return jack::openOutput(client, port, "", error);
     return makeOutput(client, [&port](RtMidi& out) {
         out.openVirtualPort(port);
         return true;
@@ -248,6 +223,8 @@ std::unique_ptr<MidiOutputPort> RtMidiSystem::openVirtualOutput(const std::strin
 std::unique_ptr<MidiInputPort> RtMidiSystem::openVirtualInput(const std::string& client,
                                                               const std::string& port,
                                                               MidiInputSink& sink) {
+    if (chosen == Backend::Jack)
+        return jack::openInput(client, port, "", sink, error);
     return makeInput(client, sink, [&port](RtMidi& in) {
         in.openVirtualPort(port);
         return true;
@@ -256,18 +233,17 @@ std::unique_ptr<MidiInputPort> RtMidiSystem::openVirtualInput(const std::string&
 
 std::unique_ptr<MidiOutputPort> RtMidiSystem::makeOutput(const std::string& client,
                                                          const std::function<bool(RtMidi&)>& open) {
-    if (chosen == Backend::None)
+    if (chosen != Backend::Alsa)
         return nullptr;
     try {
         auto errors = std::make_unique<ErrorSink>();
-        auto out = std::make_unique<RtMidiOut>(apiOf(chosen), client);
+        auto out = std::make_unique<RtMidiOut>(Alsa, client);
         out->setErrorCallback(&ErrorSink::record, errors.get());
         if (!open(*out) || errors->failed) {
             error = errors->failed ? errors->text : "no such MIDI output";
             return nullptr;
         }
-        return std::make_unique<RtOutputPort>(std::move(errors), std::move(out),
-                                              chosen == Backend::Jack);
+        return std::make_unique<RtOutputPort>(std::move(errors), std::move(out));
     } catch (const RtMidiError& e) {
         error = e.getMessage();
         return nullptr;
@@ -277,11 +253,11 @@ std::unique_ptr<MidiOutputPort> RtMidiSystem::makeOutput(const std::string& clie
 std::unique_ptr<MidiInputPort> RtMidiSystem::makeInput(const std::string& client,
                                                        MidiInputSink& sink,
                                                        const std::function<bool(RtMidi&)>& open) {
-    if (chosen == Backend::None)
+    if (chosen != Backend::Alsa)
         return nullptr;
     try {
         ErrorSink errors;
-        auto in = std::make_unique<RtMidiIn>(apiOf(chosen), client);
+        auto in = std::make_unique<RtMidiIn>(Alsa, client);
         in->setErrorCallback(&ErrorSink::record, &errors);
         // System exclusive, timing and active sensing all reach the sink.
         in->ignoreTypes(false, false, false);

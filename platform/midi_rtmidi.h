@@ -1,7 +1,8 @@
 #pragma once
-// MidiSystem over RtMidi. The ALSA sequencer is used when the machine has one, a running JACK
-// server otherwise; with neither the system lists no devices. RtMidi's errors stay inside this
-// adapter and come out as results.
+// The machine's MidiSystem, its backend chosen at run time: the ALSA sequencer through RtMidi
+// when the machine has one, a running JACK server (midi_jack.h) otherwise; with neither the
+// system lists no devices. The libraries' errors stay inside this adapter and come out as
+// results.
 
 #include "link.h"
 
@@ -51,7 +52,9 @@ public:
 private:
     enum class Direction { Output, Input };
     std::vector<std::string> listPorts(Direction direction);
-    // A port of a new client of the backend, opened by the given step.
+    // The client that lists ports, named so that its ports would be left out.
+    std::string probeClient() const;
+    // A port of a new ALSA client, opened by the given step.
     std::unique_ptr<boardload::MidiOutputPort> makeOutput(const std::string& client,
                                                           const std::function<bool(RtMidi&)>& open);
     std::unique_ptr<boardload::MidiInputPort> makeInput(const std::string& client,

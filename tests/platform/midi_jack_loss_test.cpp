@@ -16,12 +16,6 @@
 
 extern char** environ;
 
-// RtMidi's JACK output leaves its ring buffers behind when it closes after its server has gone:
-// the library's leak, not ours, in this test binary only.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:jack_ringbuffer_create\n";
-}
-
 namespace boardload {
 namespace {
 
@@ -150,21 +144,19 @@ std::unique_ptr<LinkToBoard> linkOnceTheServerAnswers() {
 }
 
 // The user's way out: the server is started again and the same devices open once more. The
-// board's ports live in this process only for the test; they are gone before the loader asks
-// the stopped server anything, as another program's would be (libjack cannot close a client of
-// a dead server after a later client failed to connect).
+// board's clients, of the same dead server, close only after the loader has asked it again.
 TEST(MidiLossTest, ServerStoppingUnderAnOpenLink) {
     OwnJackServer server;
     ASSERT_TRUE(server.started());
     std::unique_ptr<LinkToBoard> session = linkOnceTheServerAnswers();
     ASSERT_TRUE(session);
     server.stop();
-    session->board.reset();
     session->expectEveryOperationEnds();
     // A Refresh finds no devices, and the old choice no longer opens.
     EXPECT_EQ(session->midi.inputCount(), 0u);
     EXPECT_EQ(session->midi.outputCount(), 0u);
     EXPECT_FALSE(session->link.Open(makeMidiSelector(0, 0), SpeedStandard));
+    session->board.reset();
     session.reset();
 
     server.start();

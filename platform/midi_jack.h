@@ -1,0 +1,35 @@
+#pragma once
+// MIDI ports as clients of a running JACK server, written straight on libjack: every port is a
+// client of its own, deactivated before its port goes, so that no libjack thread walks a port
+// list while it changes. Errors come out as results and texts.
+
+#include "link.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform::jack {
+
+// Whether the ports listed are the ones a link sends to or the ones it hears.
+enum class Ports { Destinations, Sources };
+
+// True when a JACK server answers; it is never started for us.
+bool serverAnswers(const std::string& probeClient, std::string& error);
+
+// The full names ("client:port") of the MIDI ports of other programs, in the server's order;
+// those whose name begins with hidden are left out.
+std::vector<std::string> listPorts(Ports ports, const std::string& probeClient,
+                                   const std::string& hidden, std::string& error);
+
+// A port of a new client, connected to the port named target; with an empty target it waits
+// for others to connect to it. Null when the server refuses.
+std::unique_ptr<boardload::MidiOutputPort> openOutput(const std::string& client,
+                                                      const std::string& port,
+                                                      const std::string& target,
+                                                      std::string& error);
+std::unique_ptr<boardload::MidiInputPort>
+openInput(const std::string& client, const std::string& port, const std::string& target,
+          boardload::MidiInputSink& sink, std::string& error);
+
+} // namespace platform::jack
