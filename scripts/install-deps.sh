@@ -7,7 +7,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
   librtmidi-dev libasound2-dev libjack-jackd2-dev jackd2
   qt6-base-dev libgl-dev xvfb xauth
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev procps
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -8,6 +8,12 @@ case "$action" in
   start)
     if [ -f "$pidfile" ] && kill -0 "$(cat "$pidfile")" 2>/dev/null; then exit 0; fi
     export JACK_NO_AUDIO_RESERVATION=1
+    # A server that was killed outright leaves its entry in JACK's shared registry; after a few
+    # of those no server starts any more ("Too many servers already active"). With no server
+    # running at all, every entry is stale.
+    if ! pgrep -x jackd >/dev/null; then
+      rm -rf /dev/shm/jack-shm-registry /dev/shm/jack_db-* /dev/shm/jack-[0-9]* /dev/shm/jack_sem.*
+    fi
     nohup jackd -r -n "$name" -d dummy -r 48000 -p 1024 >/tmp/${name}.log 2>&1 &
     echo $! >"$pidfile"
     for _ in $(seq 1 100); do
