@@ -40,9 +40,7 @@ void BoardSession::openWindow() {
     ConsoleOptions consoleOptions;
     consoleOptions.goAhead = options.yes;
     consoleOptions.quiet = options.json;
-    consoleOptions.progressPhases = {{LoadString(109), ProgressUnit::Sectors},
-                                     {LoadString(110), ProgressUnit::Words},
-                                     {LoadString(125), ProgressUnit::Seconds}};
+    consoleOptions.progressPhases = loaderProgressPhases();
     boardload::LinkSystems& link = systems->link();
     dialog.reset();
     consoleHost = std::make_unique<ConsoleHost>(ConsoleStreams::standard(),
