@@ -131,6 +131,39 @@ TEST_F(SerialUpload, NoBoardOnTheLineExitsWithThree) {
     EXPECT_EQ(run.out, "No board detected.\n");
 }
 
+// The request goes out all the same: a board that does not identify may still hear it. But the
+// exit code and the summary tell it from a request that reached a board.
+TEST_F(SerialUpload, RebootWithNoBoardAnsweringIsSentAndExitsWithThree) {
+    SerialBoard board({"--no-identity"});
+    ASSERT_NE(board.path, "");
+    Finished run = tonquill::testing::run(tonquill({"reboot", "--serial", board.path}));
+    EXPECT_EQ(run.exitCode, 3) << run.out << run.err;
+    EXPECT_EQ(run.out, "No board detected.\nReboot request sent.\n");
+    EXPECT_NE(run.err.find("tonquill: No board answered; the reboot request is sent all the same."),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(board.sim.waitForLine("reboot request", std::chrono::seconds(10)), "");
+
+    run = tonquill::testing::run(tonquill({"reboot", "--serial", board.path, "--json"}));
+    EXPECT_EQ(run.exitCode, 3) << run.out << run.err;
+    EXPECT_NE(run.out.find("\"description\": \"No board detected.\", \"result\": \"No board "
+                           "answered; the reboot request was sent all the same.\""),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("\"exitCode\": 3}"), std::string::npos) << run.out;
+}
+
+TEST_F(SerialUpload, RebootOfABoardThatAnswersExitsWithZero) {
+    SerialBoard board({});
+    ASSERT_NE(board.path, "");
+    const Finished run =
+        tonquill::testing::run(tonquill({"reboot", "--serial", board.path, "--json"}));
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("\"result\": \"Reboot request sent.\""), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\"exitCode\": 0}"), std::string::npos) << run.out;
+    EXPECT_NE(board.sim.waitForLine("reboot request", std::chrono::seconds(10)), "");
+}
+
 TEST(SerialLink, AMissingDeviceCannotBeOpened) {
     const Finished run =
         tonquill::testing::run(tonquill({"identify", "--serial", "/dev/no-such-tty", "--json"}));
