@@ -4,6 +4,7 @@
 #include "process.h"
 #include "upload_files.h"
 
+#include <csignal>
 #include <gtest/gtest.h>
 
 namespace {
@@ -90,6 +91,59 @@ TEST_F(SerialUpload, FirmwareUpdateWithYesReportsTheNewVersionAfterTheRestart) {
                            "2.01)\n"),
               std::string::npos)
         << run.err;
+}
+
+// Ctrl-C while a board restarts on its new firmware: the window's wait takes no messages, so the
+// console ends the program itself, without the look for the restarted board.
+class RestartInterrupt : public SerialUpload {
+protected:
+    // Device 25 takes firmware; it restarts for longer than the test needs.
+    SerialBoard board(std::vector<std::string> faults) {
+        faults.insert(faults.end(), {"--device", "25", "--model", "35", "--restart-ms", "1000"});
+        return SerialBoard(std::move(faults));
+    }
+    static constexpr const char* stoppedLine =
+        "tonquill: Stopped by Ctrl-C while the board restarts: which firmware it runs now was "
+        "not checked.\n";
+};
+
+TEST_F(RestartInterrupt, DuringTheWaitEndsWithSix) {
+    SerialBoard sim = board({});
+    ASSERT_NE(sim.path, "");
+    const std::string firmware = folder.write("fw.bin", boardload::testing::firmwareImage("V2.01"));
+    Process upload(tonquill({"upload", firmware, "--serial", sim.path, "--yes"}));
+    ASSERT_NE(
+        upload.waitForLine("Waiting some seconds for firmware starting", std::chrono::seconds(30)),
+        "");
+    upload.signal(SIGINT);
+    const Finished run = upload.finish();
+    EXPECT_EQ(run.exitCode, 6) << run.out << run.err;
+    EXPECT_NE(run.out.find("0x200 words written into memory in "), std::string::npos) << run.out;
+    EXPECT_NE(run.err.find(stoppedLine), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("Firmware updating process"), std::string::npos) << run.err;
+}
+
+// The board never answers the only packet: the transfer fails without a poll that would have
+// taken the Ctrl-C, and the wait that follows ends at once.
+TEST_F(RestartInterrupt, ThatTheTransferEndedBeforeTakingEndsTheWaitAtOnce) {
+    SerialBoard sim = board({"--silent-packet", "1"});
+    ASSERT_NE(sim.path, "");
+    const std::string firmware =
+        folder.write("fw.bin", boardload::testing::firmwareImage("V2.01", 0x100));
+    Process upload(tonquill({"upload", firmware, "--serial", sim.path, "--yes", "--json"}));
+    ASSERT_NE(sim.sim.waitForLine("packet 1 at ", std::chrono::seconds(30)), "");
+    upload.signal(SIGINT);
+    const Finished run = upload.finish();
+    EXPECT_EQ(run.exitCode, 6) << run.out << run.err;
+    EXPECT_NE(run.err.find(stoppedLine), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("Firmware updating process"), std::string::npos) << run.err;
+    // The summary's result: the transfer's, then why the restart was not looked at.
+    EXPECT_NE(run.out.find("\\n! Timeout encountered ! (@ [0x0 - 0x7F[ )\\nStopped by Ctrl-C "
+                           "while the board restarts: which firmware it runs now was not "
+                           "checked.\", \"wordsWritten\": 0, "),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("\"exitCode\": 6}\n"), std::string::npos) << run.out;
 }
 
 TEST_F(SerialUpload, MemoryTypeOfABoardThatLeavesTheChoiceOpen) {
