@@ -102,16 +102,17 @@ protected:
         faults.insert(faults.end(), {"--device", "25", "--model", "35", "--restart-ms", "1000"});
         return SerialBoard(std::move(faults));
     }
-    static constexpr const char* stoppedLine =
-        "tonquill: Stopped by Ctrl-C while the board restarts: which firmware it runs now was "
-        "not checked.\n";
+    const std::string stopped = "tonquill: Stopped by Ctrl-C while the board restarts: which "
+                                "firmware it runs now was not checked.";
 };
 
 TEST_F(RestartInterrupt, DuringTheWaitEndsWithSix) {
     SerialBoard sim = board({});
     ASSERT_NE(sim.path, "");
     const std::string firmware = folder.write("fw.bin", boardload::testing::firmwareImage("V2.01"));
-    Process upload(tonquill({"upload", firmware, "--serial", sim.path, "--yes"}));
+    tonquill::testing::ProcessOptions terminal;
+    terminal.terminalErrors = true;
+    Process upload(tonquill({"upload", firmware, "--serial", sim.path, "--yes"}), terminal);
     ASSERT_NE(
         upload.waitForLine("Waiting some seconds for firmware starting", std::chrono::seconds(30)),
         "");
@@ -119,7 +120,8 @@ TEST_F(RestartInterrupt, DuringTheWaitEndsWithSix) {
     const Finished run = upload.finish();
     EXPECT_EQ(run.exitCode, 6) << run.out << run.err;
     EXPECT_NE(run.out.find("0x200 words written into memory in "), std::string::npos) << run.out;
-    EXPECT_NE(run.err.find(stoppedLine), std::string::npos) << run.err;
+    // The wait's live line is taken off the terminal first.
+    EXPECT_NE(run.err.find("\r\033[K" + stopped), std::string::npos) << run.err;
     EXPECT_EQ(run.err.find("Firmware updating process"), std::string::npos) << run.err;
 }
 
@@ -135,7 +137,7 @@ TEST_F(RestartInterrupt, ThatTheTransferEndedBeforeTakingEndsTheWaitAtOnce) {
     upload.signal(SIGINT);
     const Finished run = upload.finish();
     EXPECT_EQ(run.exitCode, 6) << run.out << run.err;
-    EXPECT_NE(run.err.find(stoppedLine), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(stopped + "\n"), std::string::npos) << run.err;
     EXPECT_EQ(run.err.find("Firmware updating process"), std::string::npos) << run.err;
     // The summary's result: the transfer's, then why the restart was not looked at.
     EXPECT_NE(run.out.find("\\n! Timeout encountered ! (@ [0x0 - 0x7F[ )\\nStopped by Ctrl-C "
