@@ -41,9 +41,7 @@ void BoardSession::openWindow() {
     ConsoleOptions consoleOptions;
     consoleOptions.goAhead = options.yes;
     consoleOptions.quiet = options.json;
-    consoleOptions.progressPhases = {{LoadString(109), ProgressUnit::Sectors},
-                                     {LoadString(110), ProgressUnit::Words},
-                                     {LoadString(125), ProgressUnit::Seconds}};
+    consoleOptions.progressPhases = loaderProgressPhases();
     consoleOptions.restartWait = LoadString(125);
     consoleOptions.leaveRestartWait = [this] { leaveRestartWait(); };
     boardload::LinkSystems& link = systems->link();
