@@ -197,25 +197,35 @@ void ConsoleHost::showControl(int id, bool shown) {
     }
     if (shown) {
         progressEverShown = true;
-        interruptGuard = std::make_unique<InterruptAsEscape>();
+        catchInterrupts();
         progress.show();
     } else {
         statusEcho.flush();
+        // No poll takes a Ctrl-C once the bar has gone.
+        interruptUntaken = interruptUntaken || InterruptAsEscape::take();
         progress.hide();
         interruptGuard.reset();
         if (!resultText) {
             resultText = controlText(statusBox);
         }
+        leaveIfInterruptedWhileRestarting();
     }
 }
 
 void ConsoleHost::setControlText(int id, const std::string& text) {
     controls[id].text = text;
     if (id == statusBox) {
+        restarting = !options.restartWait.empty() &&
+                     text.compare(0, options.restartWait.size(), options.restartWait) == 0;
+        if (restarting) {
+            // Already before the wait shows its bar: a Ctrl-C from this line on is ours.
+            catchInterrupts();
+        }
         followStatus(text);
         if (echoing && !options.quiet) {
             statusEcho.follow(text);
         }
+        leaveIfInterruptedWhileRestarting();
     } else if (id == boardInformation && echoing) {
         echoBoardDescription(text);
     }
@@ -278,6 +288,28 @@ void ConsoleHost::progressStepIt(int id) {
     control.progressPosition += control.progressStep;
     if (id == progressBar) {
         trackProgress(control.progressPosition);
+        leaveIfInterruptedWhileRestarting();
+    }
+}
+
+void ConsoleHost::catchInterrupts() {
+    if (!interruptGuard) {
+        interruptGuard = std::make_unique<InterruptAsEscape>();
+    }
+}
+
+// The window's wait for a restarting board takes no messages, and nothing is left to abort: the
+// transfer is over and the link closed. A Ctrl-C then, or one the transfer ended before taking,
+// ends the program at once or at the next second of the wait instead of being lost.
+void ConsoleHost::leaveIfInterruptedWhileRestarting() {
+    if (!restarting || !options.leaveRestartWait) {
+        return;
+    }
+    interruptUntaken = interruptUntaken || InterruptAsEscape::take();
+    if (interruptUntaken) {
+        statusEcho.flush();
+        progress.hide();
+        options.leaveRestartWait();
     }
 }
 

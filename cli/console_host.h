@@ -5,7 +5,7 @@
 // second), the board description after each detection, message boxes with their caption on stderr,
 // the progress bar as a live line on a terminal's stderr. Questions are asked on a terminal, or
 // answered by --yes or the refusing button; Ctrl-C during a transfer is the Escape key with the
-// abort confirmed.
+// abort confirmed, and during the wait for a restarting board it ends the program.
 
 #include "boardload/framework.h"
 #include "boardload/resources.h"
@@ -44,6 +44,10 @@ struct ConsoleOptions {
     std::string applicationTitle = boardload::ApplicationTitle;
     // Status texts that start a phase of the progress bar, and what the bar counts in it.
     std::vector<std::pair<std::string, ProgressUnit>> progressPhases;
+    // The status text that starts the wait for a board restarting on a new firmware, and what
+    // ends the program when Ctrl-C comes then; it does not return.
+    std::string restartWait;
+    std::function<void()> leaveRestartWait;
 };
 
 // The phases of the loader window's progress bar: erasing, downloading, waiting for a new
@@ -152,6 +156,9 @@ private:
     void trackProgress(int position);
     boardload::MessageResult answer(boardload::MessageButtons buttons);
     boardload::MessageResult ask(boardload::MessageButtons buttons);
+    // Ctrl-C is noted for the window from now on, until the progress bar goes.
+    void catchInterrupts();
+    void leaveIfInterruptedWhileRestarting();
 
     ConsoleStreams streams;
     ConsoleOptions options;
@@ -171,6 +178,9 @@ private:
     std::vector<Box> shownBoxes;
     bool questionDeclined = false;
     bool escapeDelivered = false;
+    // A Ctrl-C that no poll took before the transfer ended.
+    bool interruptUntaken = false;
+    bool restarting = false;
     bool abortTaken = false;
     bool progressEverShown = false;
     bool countingWords = false;
