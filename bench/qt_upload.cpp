@@ -3,6 +3,7 @@
 #include "mainwindow.h"
 #include "qt_dialog_host.h"
 #include "resources.h"
+#include "window_clock.h"
 
 #include <QApplication>
 #include <QPaintEvent>
@@ -51,8 +52,11 @@ private:
 
 } // namespace
 
-UploadOutcome uploadInQtWindow(boardload::LinkSystems& systems, const std::string& path,
+UploadOutcome uploadInQtWindow(boardload::LinkSystems& machine, const std::string& path,
                                WindowPaints& paints) {
+    // As in boardload: the window paints during the loader's busy waits.
+    boardload::qt::WindowClock clock(machine.clock);
+    boardload::LinkSystems systems{machine.midi, machine.serial, clock};
     boardload::LoaderDialog loader(systems);
     boardload::qt::QtDialogHost host(loader, nullptr);
     systems.messages = &host;

@@ -7,6 +7,7 @@
 #include "program_icon.h"
 #include "qt_dialog_host.h"
 #include "serial_posix.h"
+#include "window_clock.h"
 
 #include <QApplication>
 #include <string>
@@ -23,7 +24,8 @@ int main(int argc, char** argv) {
 
     platform::RtMidiSystem midi;
     platform::PosixSerialSystem serial;
-    boardload::SteadyClock clock;
+    boardload::SteadyClock steadyClock;
+    boardload::qt::WindowClock clock(steadyClock);
     boardload::LinkSystems systems{midi, serial, clock};
     return boardload::InitInstance(boardload::CommandLineText(arguments), systems,
                                    [](boardload::Dialog& mainWindow) {

@@ -1,5 +1,6 @@
 #include "qt_dialog_host.h"
 
+#include "display_pace.h"
 #include "file_dialog.h"
 #include "message_box.h"
 
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <algorithm>
+#include <chrono>
 
 namespace boardload::qt {
 
@@ -24,14 +26,6 @@ const DialogTemplate& templateOf(const Dialog& dialog) {
         0, "", 160, 60, "MS Sans Serif", 8, DialogPopup | DialogCaption | DialogSystemMenu, {}};
     const DialogTemplate* found = findDialogTemplate(dialog.templateId());
     return found != nullptr ? *found : empty;
-}
-
-// Statics draw their new text at once, as they always have, so that a window busy with a
-// transfer still shows its progress between the messages it takes.
-void showNow(QWidget* widget) {
-    if (widget->isVisible()) {
-        widget->repaint();
-    }
 }
 
 // A list entry's text as the dialog gave it.
@@ -138,8 +132,7 @@ void QtDialogHost::setControlText(int id, const std::string& text) {
     QWidget* widget = dialogWindow->control(id);
     const QString value = QString::fromStdString(text);
     if (auto* label = qobject_cast<QLabel*>(widget)) {
-        label->setText(value);
-        showNow(label);
+        DisplayPace::ofApplication().setText(*label, value);
     } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
         edit->setText(value);
     } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
@@ -155,7 +148,7 @@ void QtDialogHost::setControlText(int id, const std::string& text) {
 std::string QtDialogHost::controlText(int id) const {
     const QWidget* widget = dialogWindow->control(id);
     if (const auto* label = qobject_cast<const QLabel*>(widget)) {
-        return label->text().toStdString();
+        return DisplayPace::ofApplication().text(*label).toStdString();
     }
     if (const auto* edit = qobject_cast<const QLineEdit*>(widget)) {
         return edit->text().toStdString();
@@ -273,17 +266,19 @@ void QtDialogHost::comboSelect(int id, int index) {
 
 void QtDialogHost::progressSetRange(int id, int low, int high) {
     if (auto* bar = find<QProgressBar>(id)) {
+        // A position still to be shown belongs to the old range.
+        DisplayPace& pace = DisplayPace::ofApplication();
+        pace.showAll();
         bar->setRange(low, std::max(low, high));
-        showNow(bar);
+        pace.changed(*bar);
     }
 }
 
 void QtDialogHost::progressSetPosition(int id, int position) {
     if (auto* bar = find<QProgressBar>(id)) {
-        // A position beyond the range stops at its end. The bar repaints itself at once when its
-        // look changes; a repaint forced after every packet cost each packet hundreds of
-        // microseconds, most of its turnaround.
-        bar->setValue(std::clamp(position, bar->minimum(), bar->maximum()));
+        // A position beyond the range stops at its end.
+        DisplayPace::ofApplication().setValue(*bar,
+                                              std::clamp(position, bar->minimum(), bar->maximum()));
     }
 }
 
@@ -297,11 +292,14 @@ void QtDialogHost::progressStepIt(int id) {
         return;
     }
     const auto step = progressSteps.find(id);
-    progressSetPosition(id, bar->value() + (step == progressSteps.end() ? 10 : step->second));
+    progressSetPosition(id, DisplayPace::ofApplication().value(*bar) +
+                                (step == progressSteps.end() ? 10 : step->second));
 }
 
 MessageResult QtDialogHost::messageBox(const std::string& text, const std::string& caption,
                                        MessageButtons buttons, MessageIcon icon) {
+    // The window behind the box shows what led to it.
+    DisplayPace::ofApplication().showAll();
     return runMessageBox(dialogWindow.get(), text, caption, buttons, icon);
 }
 
@@ -329,7 +327,17 @@ void QtDialogHost::acceptDroppedFiles(bool accept) {
 
 PendingMessage QtDialogHost::takeOneMessage() {
     // Qt takes no single message off its queue; one pass over what is pending now, without
-    // waiting, keeps the window at the transfer's pace all the same.
+    // waiting, keeps the window at the transfer's pace all the same. A pass costs more than the
+    // rest of a packet's turnaround, so a transfer takes one a frame: the first poll takes the
+    // events at once, a key pressed later is seen within the frame.
+    DisplayPace& pace = DisplayPace::ofApplication();
+    const DisplayPace::PollPass poll(pace, *dialogWindow);
+    pace.catchUp();
+    const auto now = std::chrono::steady_clock::now();
+    if (lastEventPass && now - *lastEventPass < PollInterval) {
+        return PendingMessage::None;
+    }
+    lastEventPass = now;
     const PollWatch watch(*dialogWindow);
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     return watch.result();

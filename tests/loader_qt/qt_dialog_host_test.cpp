@@ -5,6 +5,7 @@
 #include "file_dialog.h"
 #include "qt_dialog_host.h"
 #include "resources.h"
+#include "window_clock.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -466,16 +467,21 @@ TEST(Polling, EscapeIsReportedAndDoesNotCloseTheWindow) {
     auto escape = [](Qt::KeyboardModifiers modifiers, bool repeated) {
         return new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, modifiers, QString(), repeated);
     };
+    // A poll takes the events once its interval is over.
+    auto poll = [&] {
+        QTest::qSleep(static_cast<int>(QtDialogHost::PollInterval.count()) + 1);
+        return shown.host.takeOneMessage();
+    };
     // The events arrive while the dialog's handler runs, as during a transfer.
     shown.dialog.onCommand = [&](int) {
         post(escape({}, false));
-        EXPECT_EQ(shown.host.takeOneMessage(), PendingMessage::EscapeKey);
+        EXPECT_EQ(poll(), PendingMessage::EscapeKey);
         post(escape(Qt::AltModifier, false));
-        EXPECT_NE(shown.host.takeOneMessage(), PendingMessage::EscapeKey);
+        EXPECT_EQ(poll(), PendingMessage::Other);
         post(escape({}, true));
-        EXPECT_NE(shown.host.takeOneMessage(), PendingMessage::EscapeKey);
+        EXPECT_EQ(poll(), PendingMessage::Other);
         post(new QCloseEvent);
-        shown.host.takeOneMessage();
+        poll();
     };
     qobject_cast<QPushButton*>(shown.control(1008))->click();
     EXPECT_TRUE(window.isVisible());
@@ -496,22 +502,86 @@ protected:
     }
 };
 
+// Notes the text a label had each time it was painted.
+class LabelPaints final : public QObject {
+public:
+    explicit LabelPaints(QLabel& watched) : label(watched) { label.installEventFilter(this); }
+    ~LabelPaints() override { label.removeEventFilter(this); }
+    LabelPaints(const LabelPaints&) = delete;
+    LabelPaints& operator=(const LabelPaints&) = delete;
+
+    bool painted(const QString& text) const { return texts.contains(text); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            texts.push_back(label.text());
+        }
+        return false;
+    }
+
+private:
+    QLabel& label;
+    QStringList texts;
+};
+
+// A transfer's loop: a new status text and a poll after every packet.
+void pollLikeATransfer(ShownDialog& shown, int packets) {
+    for (int i = 0; i < packets; ++i) {
+        shown.host.setControlText(1021,
+                                  "downloading into memory ...  (0x" + std::to_string(i) + ")");
+        shown.host.takeOneMessage();
+    }
+}
+
 TEST(Polling, APollPaintsOnlyWhatChanged) {
     ShownDialog shown(IdLoaderDialog);
     QCoreApplication::processEvents();
     PaintRecorder recorder;
     shown.host.window().installEventFilter(&recorder);
-    for (int i = 0; i < 10; ++i) {
-        shown.host.setControlText(1021,
-                                  "downloading into memory ...  (0x" + std::to_string(i) + ")");
-        shown.host.takeOneMessage();
-    }
+    pollLikeATransfer(shown, 10);
     shown.host.window().removeEventFilter(&recorder);
     const QRect statusBox = shown.control(1021)->geometry();
     for (const QRect& area : recorder.painted) {
         EXPECT_TRUE(statusBox.contains(area))
             << area.x() << "," << area.y() << " " << area.width() << "x" << area.height();
     }
+}
+
+TEST(Polling, TheLastTextBeforeABusyWaitIsPaintedDuringTheWait) {
+    ShownDialog shown(IdLoaderDialog);
+    auto& status = *qobject_cast<QLabel*>(shown.control(1021));
+    const LabelPaints paints(status);
+    pollLikeATransfer(shown, 100);
+    shown.host.setControlText(1021, "Wait Flash(s) to be erased ...");
+    EXPECT_EQ(shown.host.controlText(1021), "Wait Flash(s) to be erased ...");
+    // The loader waits by reading its clock, with no event loop running.
+    SteadyClock steady;
+    WindowClock clock(steady);
+    const std::uint32_t start = clock.milliseconds();
+    while (!paints.painted(QStringLiteral("Wait Flash(s) to be erased ...")) &&
+           clock.milliseconds() - start < 2000) {
+    }
+    EXPECT_TRUE(paints.painted(QStringLiteral("Wait Flash(s) to be erased ...")));
+}
+
+TEST(Polling, WhatIsLeftAfterTheLastPollIsPaintedOnceTheEventLoopRuns) {
+    ShownDialog shown(IdLoaderDialog);
+    auto& status = *qobject_cast<QLabel*>(shown.control(1021));
+    auto& bar = *qobject_cast<QProgressBar*>(shown.control(1009));
+    const LabelPaints paints(status);
+    shown.host.showControl(1009, true);
+    shown.host.progressSetRange(1009, 0, 100);
+    for (int i = 0; i < 100; ++i) {
+        shown.host.progressSetPosition(1009, i);
+        shown.host.takeOneMessage();
+    }
+    shown.host.progressSetStep(1009, 1);
+    shown.host.progressStepIt(1009); // counts from the last position set, shown or not
+    shown.host.setControlText(1021, "0x3A words written into memory in 1 s");
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return paints.painted(QStringLiteral("0x3A words written into memory in 1 s")); }));
+    EXPECT_EQ(bar.value(), 100);
 }
 
 } // namespace
