@@ -1,5 +1,6 @@
 #include "qt_dialog_host.h"
 
+#include "deferred_poll.h"
 #include "display_pace.h"
 #include "file_dialog.h"
 #include "message_box.h"
@@ -7,14 +8,11 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <algorithm>
-#include <chrono>
 
 namespace boardload::qt {
 
@@ -32,52 +30,6 @@ const DialogTemplate& templateOf(const Dialog& dialog) {
 QString entryText(const QComboBox& combo, int index) {
     return combo.itemData(index).toString();
 }
-
-// Watches the events that one poll delivers: notes that there were some, and takes a plain
-// Escape press meant for the watched window out of the stream, so that it is reported instead
-// of closing the window.
-class PollWatch final : public QObject {
-public:
-    explicit PollWatch(QWidget& watchedWindow) : window(watchedWindow) {
-        QCoreApplication::instance()->installEventFilter(this);
-    }
-    ~PollWatch() override { QCoreApplication::instance()->removeEventFilter(this); }
-    PollWatch(const PollWatch&) = delete;
-    PollWatch& operator=(const PollWatch&) = delete;
-
-    PendingMessage result() const {
-        return escape     ? PendingMessage::EscapeKey
-               : sawEvent ? PendingMessage::Other
-                          : PendingMessage::None;
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        sawEvent = true;
-        if (event->type() != QEvent::KeyPress || !isForWindow(watched)) {
-            return false;
-        }
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() != Qt::Key_Escape) {
-            return false;
-        }
-        if (!key->isAutoRepeat() && !key->modifiers().testFlag(Qt::AltModifier)) {
-            escape = true;
-        }
-        return true;
-    }
-
-private:
-    bool isForWindow(QObject* watched) const {
-        // A box or dialog opened meanwhile keeps its own Escape.
-        const auto* widget = qobject_cast<QWidget*>(watched);
-        return widget != nullptr && widget->window() == &window;
-    }
-
-    QWidget& window;
-    bool sawEvent = false;
-    bool escape = false;
-};
 
 } // namespace
 
@@ -326,21 +278,7 @@ void QtDialogHost::acceptDroppedFiles(bool accept) {
 }
 
 PendingMessage QtDialogHost::takeOneMessage() {
-    // Qt takes no single message off its queue; one pass over what is pending now, without
-    // waiting, keeps the window at the transfer's pace all the same. A pass costs more than the
-    // rest of a packet's turnaround, so a transfer takes one a frame: the first poll takes the
-    // events at once, a key pressed later is seen within the frame.
-    DisplayPace& pace = DisplayPace::ofApplication();
-    const DisplayPace::PollPass poll(pace, *dialogWindow);
-    pace.catchUp();
-    const auto now = std::chrono::steady_clock::now();
-    if (lastEventPass && now - *lastEventPass < PollInterval) {
-        return PendingMessage::None;
-    }
-    lastEventPass = now;
-    const PollWatch watch(*dialogWindow);
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-    return watch.result();
+    return DeferredPoll::ofApplication().poll(*dialogWindow);
 }
 
 } // namespace boardload::qt

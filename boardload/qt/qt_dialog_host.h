@@ -6,7 +6,6 @@
 #include "dialog_window.h"
 #include "framework.h"
 
-#include <chrono>
 #include <map>
 #include <memory>
 #include <optional>
@@ -17,10 +16,6 @@ namespace boardload::qt {
 
 class QtDialogHost final : public DialogHost {
 public:
-    // How often a running transfer's polls take the window's events: often enough for a key or
-    // a move of the window to feel immediate, rarely enough not to slow the transfer.
-    static constexpr std::chrono::milliseconds PollInterval{16};
-
     // The window of `dialog`, owned by `owner`; the main window has none.
     QtDialogHost(Dialog& dialog, QWidget* owner);
     ~QtDialogHost() override;
@@ -73,7 +68,6 @@ private:
     std::unique_ptr<DialogWindow> dialogWindow;
     std::optional<int> endedWith;
     std::map<int, int> progressSteps;
-    std::optional<std::chrono::steady_clock::time_point> lastEventPass;
 };
 
 } // namespace boardload::qt

@@ -1,7 +1,8 @@
 #pragma once
 // The clock of the loader's window. The loader waits for the board by reading its clock in a
-// loop, with no event loop running; reading it here also paints what changed in the window
-// meanwhile (at most once a frame), so a text set just before a long wait shows during it.
+// loop, with no event loop running; reading it here also makes the event pass the loader's last
+// poll asked for, and paints what changed in the window meanwhile (at most once a frame), so a
+// text set just before a long wait shows during it.
 
 #include "framework.h"
 

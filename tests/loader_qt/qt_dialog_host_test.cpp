@@ -1,6 +1,7 @@
 // The Qt host on its own, with a dialog that records what reaches it: how the templates are
 // built, how the user's actions are routed, and the host's services.
 
+#include "deferred_poll.h"
 #include "dialog_units.h"
 #include "file_dialog.h"
 #include "qt_dialog_host.h"
@@ -460,6 +461,17 @@ TEST(FileDialogs, TheChosenFullPathComesBack) {
     EXPECT_EQ(host.fileDialog(request), path.toStdString());
 }
 
+// A transfer's step: the poll after an answer, then the wait for the next answer, in which the
+// pass the poll asked for takes the window's events.
+PendingMessage pollAndWait(QtDialogHost& host) {
+    QTest::qSleep(static_cast<int>(DeferredPoll::Interval.count()) + 1);
+    const PendingMessage found = host.takeOneMessage();
+    SteadyClock steady;
+    WindowClock clock(steady);
+    clock.milliseconds();
+    return found;
+}
+
 TEST(Polling, EscapeIsReportedAndDoesNotCloseTheWindow) {
     ShownDialog shown(IdLoaderDialog);
     QDialog& window = shown.host.window();
@@ -467,25 +479,61 @@ TEST(Polling, EscapeIsReportedAndDoesNotCloseTheWindow) {
     auto escape = [](Qt::KeyboardModifiers modifiers, bool repeated) {
         return new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, modifiers, QString(), repeated);
     };
-    // A poll takes the events once its interval is over.
-    auto poll = [&] {
-        QTest::qSleep(static_cast<int>(QtDialogHost::PollInterval.count()) + 1);
-        return shown.host.takeOneMessage();
+    // The poll after the wait that took an event reports it.
+    auto reported = [&](QEvent* event) {
+        post(event);
+        pollAndWait(shown.host);
+        return pollAndWait(shown.host);
     };
     // The events arrive while the dialog's handler runs, as during a transfer.
     shown.dialog.onCommand = [&](int) {
-        post(escape({}, false));
-        EXPECT_EQ(poll(), PendingMessage::EscapeKey);
-        post(escape(Qt::AltModifier, false));
-        EXPECT_EQ(poll(), PendingMessage::Other);
-        post(escape({}, true));
-        EXPECT_EQ(poll(), PendingMessage::Other);
-        post(new QCloseEvent);
-        poll();
+        EXPECT_EQ(reported(escape({}, false)), PendingMessage::EscapeKey);
+        EXPECT_EQ(reported(escape(Qt::AltModifier, false)), PendingMessage::Other);
+        EXPECT_EQ(reported(escape({}, true)), PendingMessage::Other);
+        reported(new QCloseEvent);
     };
     qobject_cast<QPushButton*>(shown.control(1008))->click();
     EXPECT_TRUE(window.isVisible());
     EXPECT_EQ(std::count(shown.dialog.calls.begin(), shown.dialog.calls.end(), "cancel"), 0);
+}
+
+// Notes whether an event of its own has been delivered.
+class Delivery final : public QObject {
+public:
+    static constexpr auto Type = static_cast<QEvent::Type>(QEvent::User + 1);
+    bool delivered = false;
+
+protected:
+    bool event(QEvent* event) override {
+        if (event->type() != Type) {
+            return QObject::event(event);
+        }
+        delivered = true;
+        return true;
+    }
+};
+
+// The poll comes between an answer and the next packet: an event pass there would hold the
+// packet back, so the events wait for the loader's wait; a loop that never waits has them taken
+// by its next poll.
+TEST(Polling, TheEventsAreTakenInTheWaitAfterAPoll) {
+    ShownDialog shown(IdLoaderDialog);
+    SteadyClock steady;
+    WindowClock clock(steady);
+    for (const bool waits : {true, false}) {
+        SCOPED_TRACE(waits ? "waiting after the poll" : "polling again at once");
+        QTest::qSleep(static_cast<int>(DeferredPoll::Interval.count()) + 1);
+        Delivery receiver;
+        QCoreApplication::postEvent(&receiver, new QEvent(Delivery::Type));
+        shown.host.takeOneMessage();
+        EXPECT_FALSE(receiver.delivered);
+        if (waits) {
+            clock.milliseconds();
+        } else {
+            shown.host.takeOneMessage();
+        }
+        EXPECT_TRUE(receiver.delivered);
+    }
 }
 
 // Notes the areas of the window itself that get painted.
