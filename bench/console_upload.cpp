@@ -10,15 +10,11 @@ namespace bench {
 
 UploadOutcome uploadOnConsole(boardload::LinkSystems& systems, const std::string& path,
                               std::FILE* out) {
-    using boardload::LoadString;
-    using tonquill::ProgressUnit;
     tonquill::ConsoleStreams streams = tonquill::ConsoleStreams::standard();
     streams.out = out;
     tonquill::ConsoleOptions options;
     options.goAhead = true;
-    options.progressPhases = {{LoadString(109), ProgressUnit::Sectors},
-                              {LoadString(110), ProgressUnit::Words},
-                              {LoadString(125), ProgressUnit::Seconds}};
+    options.progressPhases = tonquill::loaderProgressPhases();
     tonquill::ConsoleHost host(streams, options, systems.clock);
     systems.messages = &host;
     boardload::LoaderDialog window(systems);

@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 
 namespace tonquill {
 
@@ -40,9 +41,9 @@ void BoardSession::openWindow() {
     ConsoleOptions consoleOptions;
     consoleOptions.goAhead = options.yes;
     consoleOptions.quiet = options.json;
-    consoleOptions.progressPhases = {{LoadString(109), ProgressUnit::Sectors},
-                                     {LoadString(110), ProgressUnit::Words},
-                                     {LoadString(125), ProgressUnit::Seconds}};
+    consoleOptions.progressPhases = loaderProgressPhases();
+    consoleOptions.restartWait = LoadString(125);
+    consoleOptions.leaveRestartWait = [this] { leaveRestartWait(); };
     boardload::LinkSystems& link = systems->link();
     dialog.reset();
     consoleHost = std::make_unique<ConsoleHost>(ConsoleStreams::standard(),
@@ -51,6 +52,18 @@ void BoardSession::openWindow() {
     dialog = std::make_unique<boardload::LoaderDialog>(link);
     startedAt = link.clock.milliseconds();
     consoleHost->open(*dialog);
+}
+
+void BoardSession::leaveRestartWait() {
+    const std::string why = "Stopped by Ctrl-C while the board restarts: which firmware it runs "
+                            "now was not checked.";
+    note(why);
+    const std::optional<std::string>& transfer = consoleHost->transferResult();
+    const int code = finish(ExitAborted, transfer ? *transfer + "\n" + why : why);
+    // The window's wait, on the stack below, is never returned to: the devices are let go here
+    // as the end of the command would let them go (the link itself is closed already).
+    systems.reset();
+    std::exit(code);
 }
 
 int BoardSession::detectionResult() const {

@@ -90,7 +90,22 @@ std::string trimmed(const std::string& text) {
     return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
+std::vector<std::string> phaseStartsOf(const ConsoleOptions& options) {
+    std::vector<std::string> starts;
+    for (const auto& phase : options.progressPhases) {
+        starts.push_back(phase.first);
+    }
+    return starts;
+}
+
 } // namespace
+
+std::vector<std::pair<std::string, ProgressUnit>> loaderProgressPhases() {
+    using boardload::LoadString;
+    return {{LoadString(109), ProgressUnit::Sectors},
+            {LoadString(110), ProgressUnit::Words},
+            {LoadString(125), ProgressUnit::Seconds}};
+}
 
 ConsoleStreams ConsoleStreams::standard() {
     ConsoleStreams streams;
@@ -101,9 +116,12 @@ ConsoleStreams ConsoleStreams::standard() {
 
 ConsoleHost::ConsoleHost(ConsoleStreams streams_, ConsoleOptions options_, boardload::Clock& clock_)
     : streams(streams_), options(std::move(options_)), clock(clock_),
-      progress(streams.errIsTerminal ? streams.err : nullptr, clock_) {}
+      progress(streams.errIsTerminal ? streams.err : nullptr, clock_),
+      statusEcho(clock_, phaseStartsOf(options),
+                 [this](const std::string& line) { putLine(streams.out, line); }) {}
 
 ConsoleHost::~ConsoleHost() {
+    statusEcho.flush();
     progress.hide();
 }
 
@@ -144,8 +162,7 @@ void ConsoleHost::startEcho(bool currentStatus) {
     echoBoardDescription(controlText(boardInformation));
     const std::string status = controlText(statusBox);
     if (currentStatus && !options.quiet && !status.empty()) {
-        writeLine(streams.out, status);
-        lastStatusEchoed = status;
+        statusEcho.follow(status);
     }
 }
 
@@ -180,25 +197,35 @@ void ConsoleHost::showControl(int id, bool shown) {
     }
     if (shown) {
         progressEverShown = true;
-        interruptGuard = std::make_unique<InterruptAsEscape>();
+        catchInterrupts();
         progress.show();
     } else {
+        statusEcho.flush();
+        // No poll takes a Ctrl-C once the bar has gone.
+        interruptUntaken = interruptUntaken || InterruptAsEscape::take();
         progress.hide();
         interruptGuard.reset();
         if (!resultText) {
             resultText = controlText(statusBox);
         }
+        leaveIfInterruptedWhileRestarting();
     }
 }
 
 void ConsoleHost::setControlText(int id, const std::string& text) {
     controls[id].text = text;
     if (id == statusBox) {
-        followStatus(text);
-        if (echoing && !options.quiet && text != lastStatusEchoed) {
-            writeLine(streams.out, text);
-            lastStatusEchoed = text;
+        restarting = !options.restartWait.empty() &&
+                     text.compare(0, options.restartWait.size(), options.restartWait) == 0;
+        if (restarting) {
+            // Already before the wait shows its bar: a Ctrl-C from this line on is ours.
+            catchInterrupts();
         }
+        followStatus(text);
+        if (echoing && !options.quiet) {
+            statusEcho.follow(text);
+        }
+        leaveIfInterruptedWhileRestarting();
     } else if (id == boardInformation && echoing) {
         echoBoardDescription(text);
     }
@@ -261,6 +288,28 @@ void ConsoleHost::progressStepIt(int id) {
     control.progressPosition += control.progressStep;
     if (id == progressBar) {
         trackProgress(control.progressPosition);
+        leaveIfInterruptedWhileRestarting();
+    }
+}
+
+void ConsoleHost::catchInterrupts() {
+    if (!interruptGuard) {
+        interruptGuard = std::make_unique<InterruptAsEscape>();
+    }
+}
+
+// The window's wait for a restarting board takes no messages, and nothing is left to abort: the
+// transfer is over and the link closed. A Ctrl-C then, or one the transfer ended before taking,
+// ends the program at once or at the next second of the wait instead of being lost.
+void ConsoleHost::leaveIfInterruptedWhileRestarting() {
+    if (!restarting || !options.leaveRestartWait) {
+        return;
+    }
+    interruptUntaken = interruptUntaken || InterruptAsEscape::take();
+    if (interruptUntaken) {
+        statusEcho.flush();
+        progress.hide();
+        options.leaveRestartWait();
     }
 }
 
@@ -291,6 +340,11 @@ void ConsoleHost::followStatus(const std::string& text) {
 // ---- Output ----
 
 void ConsoleHost::writeLine(std::FILE* stream, const std::string& text) {
+    statusEcho.flush();
+    putLine(stream, text);
+}
+
+void ConsoleHost::putLine(std::FILE* stream, const std::string& text) {
     progress.erase();
     std::fputs(text.c_str(), stream);
     if (text.empty() || text.back() != '\n') {

@@ -1,15 +1,17 @@
 #pragma once
 // The loader's window on a terminal. The console commands run the very same LoaderDialog as the
 // windowed program; this host gives it its controls. What a user would read in the window comes
-// out here: every status box text on stdout as it is set, the board description after each
-// detection, message boxes with their caption on stderr, the progress bar as a live line on a
-// terminal's stderr. Questions are asked on a terminal, or answered by --yes or the refusing
-// button; Ctrl-C during a transfer is the Escape key with the abort confirmed.
+// out here: the status box texts on stdout as they are set (a download's address at most once a
+// second), the board description after each detection, message boxes with their caption on stderr,
+// the progress bar as a live line on a terminal's stderr. Questions are asked on a terminal, or
+// answered by --yes or the refusing button; Ctrl-C during a transfer is the Escape key with the
+// abort confirmed, and during the wait for a restarting board it ends the program.
 
 #include "boardload/framework.h"
 #include "boardload/resources.h"
 #include "interrupt.h"
 #include "progress_line.h"
+#include "status_echo.h"
 
 #include <cstdio>
 #include <functional>
@@ -42,7 +44,15 @@ struct ConsoleOptions {
     std::string applicationTitle = boardload::ApplicationTitle;
     // Status texts that start a phase of the progress bar, and what the bar counts in it.
     std::vector<std::pair<std::string, ProgressUnit>> progressPhases;
+    // The status text that starts the wait for a board restarting on a new firmware, and what
+    // ends the program when Ctrl-C comes then; it does not return.
+    std::string restartWait;
+    std::function<void()> leaveRestartWait;
 };
+
+// The phases of the loader window's progress bar: erasing, downloading, waiting for a new
+// firmware to start.
+std::vector<std::pair<std::string, ProgressUnit>> loaderProgressPhases();
 
 class ConsoleHost final : public boardload::DialogHost {
 public:
@@ -137,13 +147,18 @@ private:
     };
 
     const Control* find(int id) const;
-    // Writes a line of the window's output, keeping the live progress line below it.
+    // Writes a line of the window's output, after the status text held back, keeping the live
+    // progress line below it.
     void writeLine(std::FILE* stream, const std::string& text);
+    void putLine(std::FILE* stream, const std::string& text);
     void echoBoardDescription(const std::string& text);
     void followStatus(const std::string& text);
     void trackProgress(int position);
     boardload::MessageResult answer(boardload::MessageButtons buttons);
     boardload::MessageResult ask(boardload::MessageButtons buttons);
+    // Ctrl-C is noted for the window from now on, until the progress bar goes.
+    void catchInterrupts();
+    void leaveIfInterruptedWhileRestarting();
 
     ConsoleStreams streams;
     ConsoleOptions options;
@@ -151,10 +166,10 @@ private:
     boardload::Dialog* dialog = nullptr;
     std::map<int, Control> controls;
     ProgressLine progress;
+    StatusEcho statusEcho;
     std::unique_ptr<InterruptAsEscape> interruptGuard;
 
     bool echoing = false;
-    std::string lastStatusEchoed;
     std::string lastDescriptionEchoed;
     std::optional<std::string> nextFile;
     ModalScript modalScript;
@@ -163,6 +178,9 @@ private:
     std::vector<Box> shownBoxes;
     bool questionDeclined = false;
     bool escapeDelivered = false;
+    // A Ctrl-C that no poll took before the transfer ended.
+    bool interruptUntaken = false;
+    bool restarting = false;
     bool abortTaken = false;
     bool progressEverShown = false;
     bool countingWords = false;

@@ -29,7 +29,10 @@ int RebootCommand::run() {
         session.note(why);
         return session.finish(ExitLinkFailed, why);
     }
-    if (session.detectionResult() == ExitNoBoard) {
+    // A board that does not identify may still hear the request, but a script must be able to
+    // tell such a request from one that reached a board.
+    const bool noBoard = session.detectionResult() == ExitNoBoard;
+    if (noBoard) {
         session.note("No board answered; the reboot request is sent all the same.");
     }
     const std::size_t boxesBefore = session.host().boxes().size();
@@ -44,6 +47,10 @@ int RebootCommand::run() {
     const std::string done = "Reboot request sent.";
     if (!options.json) {
         std::printf("%s\n", done.c_str());
+    }
+    if (noBoard) {
+        return session.finish(ExitNoBoard,
+                              "No board answered; the reboot request was sent all the same.");
     }
     return session.finish(ExitOk, done);
 }

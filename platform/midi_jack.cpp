@@ -95,6 +95,9 @@ template <typename Done> bool waitFor(const std::atomic<bool>& gone, Done done) 
     return true;
 }
 
+// The ports that put a link's input client before its output client in every cycle.
+constexpr const char* OrderPortName = "order";
+
 // Messages go through the ring as their length followed by their bytes.
 using Length = std::uint32_t;
 constexpr std::size_t RingSize = 64 * 1024;
@@ -134,7 +137,10 @@ public:
 
     static std::unique_ptr<MidiOutputPort> open(const std::string& clientName,
                                                 const std::string& portName,
-                                                const std::string& target, std::string& error) {
+                                                const std::string& target, OrderPort* orderPort,
+                                                std::string& error) {
+        if (orderPort)
+            orderPort->reset();
         auto port = std::unique_ptr<JackOutputPort>(new JackOutputPort);
         if (!port->ring)
             return nullptr;
@@ -144,12 +150,21 @@ public:
             return nullptr;
         port->port = jack_port_register(client, portName.c_str(), JACK_DEFAULT_MIDI_TYPE,
                                         JackPortIsOutput, 0);
+        // Without it the link works as well, one cycle slower per answer.
+        jack_port_t* order = nullptr;
+        if (orderPort)
+            order = jack_port_register(client, OrderPortName, JACK_DEFAULT_MIDI_TYPE,
+                                       JackPortIsInput, 0);
         if (!port->port || jack_set_process_callback(client, &process, port.get()) != 0 ||
             jack_activate(client) != 0) {
             error = "cannot make the JACK output " + clientName + ":" + portName;
             return nullptr;
         }
         port->active = true;
+        if (order) {
+            port->orderName = std::make_shared<const std::string>(jack_port_name(order));
+            *orderPort = port->orderName;
+        }
         if (!target.empty() && jack_connect(client, jack_port_name(port->port), target.c_str())) {
             error = "cannot connect to " + target;
             return nullptr;
@@ -188,6 +203,7 @@ private:
     std::atomic<unsigned> cycles{0};
     Ring ring;
     jack_port_t* port = nullptr;
+    std::shared_ptr<const std::string> orderName;
     bool active = false;
     std::unique_ptr<Client> client; // last: it goes first, while what its callbacks use exists
 };
@@ -198,10 +214,9 @@ public:
     // afterwards.
     ~JackInputPort() override { client.reset(); }
 
-    static std::unique_ptr<MidiInputPort> open(const std::string& clientName,
-                                               const std::string& portName,
-                                               const std::string& target, MidiInputSink& sink,
-                                               std::string& error) {
+    static std::unique_ptr<MidiInputPort>
+    open(const std::string& clientName, const std::string& portName, const std::string& target,
+         const OrderPort& runsBefore, MidiInputSink& sink, std::string& error) {
         auto port = std::unique_ptr<JackInputPort>(new JackInputPort(sink));
         port->client = std::make_unique<Client>(clientName, error);
         jack_client_t* client = port->client->get();
@@ -209,6 +224,10 @@ public:
             return nullptr;
         port->port = jack_port_register(client, portName.c_str(), JACK_DEFAULT_MIDI_TYPE,
                                         JackPortIsInput, 0);
+        const std::shared_ptr<const std::string> output = runsBefore.lock();
+        if (output)
+            port->order = jack_port_register(client, OrderPortName, JACK_DEFAULT_MIDI_TYPE,
+                                             JackPortIsOutput, 0);
         if (!port->port || jack_set_process_callback(client, &process, port.get()) != 0 ||
             jack_activate(client) != 0) {
             error = "cannot make the JACK input " + clientName + ":" + portName;
@@ -218,6 +237,8 @@ public:
             error = "cannot connect to " + target;
             return nullptr;
         }
+        if (port->order)
+            jack_connect(client, jack_port_name(port->order), output->c_str());
         return port;
     }
 
@@ -227,6 +248,8 @@ private:
     // On the JACK thread: every event straight to the sink.
     static int process(jack_nframes_t frames, void* user) {
         auto* self = static_cast<JackInputPort*>(user);
+        if (self->order)
+            jack_midi_clear_buffer(jack_port_get_buffer(self->order, frames)); // carries nothing
         void* buffer = jack_port_get_buffer(self->port, frames);
         const jack_nframes_t count = jack_midi_get_event_count(buffer);
         for (jack_nframes_t i = 0; i < count; ++i) {
@@ -239,6 +262,7 @@ private:
 
     MidiInputSink& sink;
     jack_port_t* port = nullptr;
+    jack_port_t* order = nullptr;
     std::unique_ptr<Client> client; // last: it goes first, while what its callbacks use exists
 };
 
@@ -266,14 +290,15 @@ std::vector<std::string> listPorts(Ports ports, const std::string& probeClient,
 }
 
 std::unique_ptr<MidiOutputPort> openOutput(const std::string& client, const std::string& port,
-                                           const std::string& target, std::string& error) {
-    return JackOutputPort::open(client, port, target, error);
+                                           const std::string& target, OrderPort* orderPort,
+                                           std::string& error) {
+    return JackOutputPort::open(client, port, target, orderPort, error);
 }
 
 std::unique_ptr<MidiInputPort> openInput(const std::string& client, const std::string& port,
-                                         const std::string& target, MidiInputSink& sink,
-                                         std::string& error) {
-    return JackInputPort::open(client, port, target, sink, error);
+                                         const std::string& target, const OrderPort& runsBefore,
+                                         MidiInputSink& sink, std::string& error) {
+    return JackInputPort::open(client, port, target, runsBefore, sink, error);
 }
 
 } // namespace platform::jack

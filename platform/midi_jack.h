@@ -22,14 +22,25 @@ bool serverAnswers(const std::string& probeClient, std::string& error);
 std::vector<std::string> listPorts(Ports ports, const std::string& probeClient,
                                    const std::string& hidden, std::string& error);
 
+// The full name of an open link output's order port (below); expired once that output is gone.
+using OrderPort = std::weak_ptr<const std::string>;
+
 // A port of a new client, connected to the port named target; with an empty target it waits
 // for others to connect to it. Null when the server refuses.
+//
+// A link's output and input can be ordered. JACK runs a client after the clients that feed it,
+// and the clients no other client feeds all at once at the cycle's start, so the output would
+// read its ring while the input is still delivering that cycle's answer, and a message sent on
+// that answer would wait a whole cycle. An output opened with orderPort gets an input port,
+// "order"; an input opened with runsBefore naming it feeds that port through an output port
+// that carries nothing, and the output runs after it. Only a link's own pair is ordered:
+// chaining a board's ports too would close a loop through the link.
 std::unique_ptr<boardload::MidiOutputPort> openOutput(const std::string& client,
                                                       const std::string& port,
                                                       const std::string& target,
-                                                      std::string& error);
+                                                      OrderPort* orderPort, std::string& error);
 std::unique_ptr<boardload::MidiInputPort>
 openInput(const std::string& client, const std::string& port, const std::string& target,
-          boardload::MidiInputSink& sink, std::string& error);
+          const OrderPort& runsBefore, boardload::MidiInputSink& sink, std::string& error);
 
 } // namespace platform::jack

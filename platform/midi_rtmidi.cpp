@@ -197,7 +197,7 @@ std::unique_ptr<MidiOutputPort> RtMidiSystem::openOutput(unsigned index) {
     if (name.empty())
         return nullptr;
     if (chosen == Backend::Jack)
-        return jack::openOutput(linkClient, "out", name, error);
+        return jack::openOutput(linkClient, "out", name, &linkOutputOrder, error);
     return makeOutput(linkClient, [&name](RtMidi& out) { return openByName(out, name, "out"); });
 }
 
@@ -206,14 +206,14 @@ std::unique_ptr<MidiInputPort> RtMidiSystem::openInput(unsigned index, MidiInput
     if (name.empty())
         return nullptr;
     if (chosen == Backend::Jack)
-        return jack::openInput(linkClient, "in", name, sink, error);
+        return jack::openInput(linkClient, "in", name, linkOutputOrder, sink, error);
     return makeInput(linkClient, sink, [&name](RtMidi& in) { return openByName(in, name, "in"); });
 }
 
 std::unique_ptr<MidiOutputPort> RtMidiSystem::openVirtualOutput(const std::string& client,
                                                                 const std::string& port) {
     if (chosen == Backend::Jack)
-        return jack::openOutput(client, port, "", error);
+        return jack::openOutput(client, port, "", nullptr, error);
     return makeOutput(client, [&port](RtMidi& out) {
         out.openVirtualPort(port);
         return true;
@@ -224,7 +224,7 @@ std::unique_ptr<MidiInputPort> RtMidiSystem::openVirtualInput(const std::string&
                                                               const std::string& port,
                                                               MidiInputSink& sink) {
     if (chosen == Backend::Jack)
-        return jack::openInput(client, port, "", sink, error);
+        return jack::openInput(client, port, "", {}, sink, error);
     return makeInput(client, sink, [&port](RtMidi& in) {
         in.openVirtualPort(port);
         return true;

@@ -66,6 +66,8 @@ private:
     std::string error;
     std::vector<std::string> outputs;
     std::vector<std::string> inputs;
+    // Puts the link input opened next before the link output opened last, while that is open.
+    std::weak_ptr<const std::string> linkOutputOrder;
 };
 
 } // namespace platform

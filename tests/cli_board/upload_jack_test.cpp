@@ -5,6 +5,7 @@
 #include "process.h"
 #include "upload_files.h"
 
+#include <csignal>
 #include <gtest/gtest.h>
 
 namespace {
@@ -120,6 +121,32 @@ TEST(JackManyOutputs, AnAutomaticChoiceBeyondOutputFifteenReachesTheBoard) {
     run = tonquill::testing::run(tonquill({"identify", "--json"}));
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
     EXPECT_NE(run.out.find("\"description\": \"Tonquill Q6S"), std::string::npos) << run.out;
+}
+
+// Ctrl-C while the board restarts ends tonquill from inside the window's wait: its MIDI clients
+// still leave the server cleanly, and the next command finds the board.
+TEST(JackRestart, CtrlCDuringTheWaitLeavesTheServerUsable) {
+    Process sim(
+        tonquill({"sim", "--midi", "--device", "25", "--model", "35", "--restart-ms", "1000"}));
+    ASSERT_NE(sim.waitForLine("MIDI ports: ", std::chrono::seconds(20)), "");
+    TempFolder folder;
+    const std::string firmware = folder.write("fw.bin", boardload::testing::firmwareImage("V2.01"));
+    Process upload(tonquill({"upload", firmware, "--yes"}));
+    ASSERT_NE(
+        upload.waitForLine("Waiting some seconds for firmware starting", std::chrono::seconds(30)),
+        "");
+    upload.signal(SIGINT);
+    Finished run = upload.finish();
+    EXPECT_EQ(run.exitCode, 6) << run.out << run.err;
+    const std::string stopped = "tonquill: Stopped by Ctrl-C while the board restarts: which "
+                                "firmware it runs now was not checked.\n";
+    EXPECT_EQ(run.err.substr(run.err.size() - std::min(run.err.size(), stopped.size())), stopped)
+        << run.err;
+
+    ASSERT_NE(sim.waitForLine("running, firmware version 2.01", std::chrono::seconds(20)), "");
+    run = tonquill::testing::run(tonquill({"identify"}));
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("Firmware version= 2.01"), std::string::npos) << run.out;
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "process.h"
 #include "upload_files.h"
 
+#include <csignal>
 #include <gtest/gtest.h>
 
 namespace {
@@ -92,6 +93,61 @@ TEST_F(SerialUpload, FirmwareUpdateWithYesReportsTheNewVersionAfterTheRestart) {
         << run.err;
 }
 
+// Ctrl-C while a board restarts on its new firmware: the window's wait takes no messages, so the
+// console ends the program itself, without the look for the restarted board.
+class RestartInterrupt : public SerialUpload {
+protected:
+    // Device 25 takes firmware; it restarts for longer than the test needs.
+    SerialBoard board(std::vector<std::string> faults) {
+        faults.insert(faults.end(), {"--device", "25", "--model", "35", "--restart-ms", "1000"});
+        return SerialBoard(std::move(faults));
+    }
+    const std::string stopped = "tonquill: Stopped by Ctrl-C while the board restarts: which "
+                                "firmware it runs now was not checked.";
+};
+
+TEST_F(RestartInterrupt, DuringTheWaitEndsWithSix) {
+    SerialBoard sim = board({});
+    ASSERT_NE(sim.path, "");
+    const std::string firmware = folder.write("fw.bin", boardload::testing::firmwareImage("V2.01"));
+    tonquill::testing::ProcessOptions terminal;
+    terminal.terminalErrors = true;
+    Process upload(tonquill({"upload", firmware, "--serial", sim.path, "--yes"}), terminal);
+    ASSERT_NE(
+        upload.waitForLine("Waiting some seconds for firmware starting", std::chrono::seconds(30)),
+        "");
+    upload.signal(SIGINT);
+    const Finished run = upload.finish();
+    EXPECT_EQ(run.exitCode, 6) << run.out << run.err;
+    EXPECT_NE(run.out.find("0x200 words written into memory in "), std::string::npos) << run.out;
+    // The wait's live line is taken off the terminal first.
+    EXPECT_NE(run.err.find("\r\033[K" + stopped), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("Firmware updating process"), std::string::npos) << run.err;
+}
+
+// The board never answers the only packet: the transfer fails without a poll that would have
+// taken the Ctrl-C, and the wait that follows ends at once.
+TEST_F(RestartInterrupt, ThatTheTransferEndedBeforeTakingEndsTheWaitAtOnce) {
+    SerialBoard sim = board({"--silent-packet", "1"});
+    ASSERT_NE(sim.path, "");
+    const std::string firmware =
+        folder.write("fw.bin", boardload::testing::firmwareImage("V2.01", 0x100));
+    Process upload(tonquill({"upload", firmware, "--serial", sim.path, "--yes", "--json"}));
+    ASSERT_NE(sim.sim.waitForLine("packet 1 at ", std::chrono::seconds(30)), "");
+    upload.signal(SIGINT);
+    const Finished run = upload.finish();
+    EXPECT_EQ(run.exitCode, 6) << run.out << run.err;
+    EXPECT_NE(run.err.find(stopped + "\n"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("Firmware updating process"), std::string::npos) << run.err;
+    // The summary's result: the transfer's, then why the restart was not looked at.
+    EXPECT_NE(run.out.find("\\n! Timeout encountered ! (@ [0x0 - 0x7F[ )\\nStopped by Ctrl-C "
+                           "while the board restarts: which firmware it runs now was not "
+                           "checked.\", \"wordsWritten\": 0, "),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("\"exitCode\": 6}\n"), std::string::npos) << run.out;
+}
+
 TEST_F(SerialUpload, MemoryTypeOfABoardThatLeavesTheChoiceOpen) {
     // A model outside the board table: the window leaves the memory type to the user.
     SerialBoard board({"--model", "99"});
@@ -129,6 +185,39 @@ TEST_F(SerialUpload, NoBoardOnTheLineExitsWithThree) {
     const Finished run = tonquill::testing::run(tonquill({"identify", "--serial", board.path}));
     EXPECT_EQ(run.exitCode, 3) << run.out << run.err;
     EXPECT_EQ(run.out, "No board detected.\n");
+}
+
+// The request goes out all the same: a board that does not identify may still hear it. But the
+// exit code and the summary tell it from a request that reached a board.
+TEST_F(SerialUpload, RebootWithNoBoardAnsweringIsSentAndExitsWithThree) {
+    SerialBoard board({"--no-identity"});
+    ASSERT_NE(board.path, "");
+    Finished run = tonquill::testing::run(tonquill({"reboot", "--serial", board.path}));
+    EXPECT_EQ(run.exitCode, 3) << run.out << run.err;
+    EXPECT_EQ(run.out, "No board detected.\nReboot request sent.\n");
+    EXPECT_NE(run.err.find("tonquill: No board answered; the reboot request is sent all the same."),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(board.sim.waitForLine("reboot request", std::chrono::seconds(10)), "");
+
+    run = tonquill::testing::run(tonquill({"reboot", "--serial", board.path, "--json"}));
+    EXPECT_EQ(run.exitCode, 3) << run.out << run.err;
+    EXPECT_NE(run.out.find("\"description\": \"No board detected.\", \"result\": \"No board "
+                           "answered; the reboot request was sent all the same.\""),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("\"exitCode\": 3}"), std::string::npos) << run.out;
+}
+
+TEST_F(SerialUpload, RebootOfABoardThatAnswersExitsWithZero) {
+    SerialBoard board({});
+    ASSERT_NE(board.path, "");
+    const Finished run =
+        tonquill::testing::run(tonquill({"reboot", "--serial", board.path, "--json"}));
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("\"result\": \"Reboot request sent.\""), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\"exitCode\": 0}"), std::string::npos) << run.out;
+    EXPECT_NE(board.sim.waitForLine("reboot request", std::chrono::seconds(10)), "");
 }
 
 TEST(SerialLink, AMissingDeviceCannotBeOpened) {

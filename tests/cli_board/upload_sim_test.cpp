@@ -1,6 +1,7 @@
 // The board commands against the simulated board inside the tonquill process (--sim): what a
 // user or a script sees on stdout and stderr, and the exit codes.
 
+#include "framework.h"
 #include "process.h"
 #include "upload_files.h"
 
@@ -239,8 +240,20 @@ TEST_F(SimUpload, CtrlCDuringTheTransferAbortsWithSix) {
     EXPECT_EQ(run.exitCode, 6) << run.out << run.err;
     EXPECT_NE(run.err.find("Abort update process ?\n  -> OK (Ctrl-C)\n"), std::string::npos)
         << run.err;
-    EXPECT_NE(run.out.find("Update aborted by user: 0x"), std::string::npos) << run.out;
     EXPECT_EQ(run.out.find("words written into memory"), std::string::npos);
+    // The log shows the last address reached, though updates come at most once a second.
+    const std::string addressStart = "downloading into memory ...  (0x";
+    const std::size_t aborted = run.out.find("Update aborted by user: 0x");
+    ASSERT_NE(aborted, std::string::npos) << run.out;
+    const std::size_t last = run.out.rfind(addressStart, aborted);
+    ASSERT_NE(last, std::string::npos) << run.out;
+    const unsigned long written = std::stoul(run.out.substr(aborted + 24), nullptr, 16);
+    // The first line is one packet of 128 words past the bank's start.
+    const std::size_t firstAddress = run.out.find(addressStart) + addressStart.size();
+    const unsigned long start = std::stoul(run.out.substr(firstAddress), nullptr, 16) - 128;
+    EXPECT_EQ(run.out.substr(last, aborted - last),
+              boardload::format("%s%08lX)   \n", addressStart.c_str(), start + written))
+        << run.out;
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 
 #include <chrono>
 #include <gtest/gtest.h>
+#include <jack/jack.h>
+#include <map>
 #include <mutex>
 #include <numeric>
 #include <thread>
@@ -77,6 +79,48 @@ template <typename Condition> bool eventually(Condition condition) {
     return true;
 }
 
+// The server's port graph as a client of the test's own sees it; the client takes no part in
+// the cycle.
+class JackGraph {
+public:
+    JackGraph() : probe(jack_client_open("Tonquill test probe", JackNoStartServer, nullptr)) {}
+    ~JackGraph() {
+        if (probe)
+            jack_client_close(probe);
+    }
+    JackGraph(const JackGraph&) = delete;
+    JackGraph& operator=(const JackGraph&) = delete;
+    bool ready() const { return probe != nullptr; }
+
+    // The full names of the ports connected to the one named.
+    std::vector<std::string> connections(const std::string& port) const {
+        std::vector<std::string> peers;
+        const char** connected =
+            jack_port_get_all_connections(probe, jack_port_by_name(probe, port.c_str()));
+        for (const char** peer = connected; peer && *peer; ++peer)
+            peers.emplace_back(*peer);
+        jack_free(connected);
+        return peers;
+    }
+    // The ports named "order", each with its connections.
+    std::map<std::string, std::vector<std::string>> orderPorts() const {
+        std::map<std::string, std::vector<std::string>> found;
+        const char** names = jack_get_ports(probe, ":order$", JACK_DEFAULT_MIDI_TYPE, 0);
+        for (const char** name = names; name && *name; ++name)
+            found[*name] = connections(*name);
+        jack_free(names);
+        return found;
+    }
+    // The client of the one port connected to the one named, "" when there is none or several.
+    std::string clientConnectedTo(const std::string& port) const {
+        const std::vector<std::string> peers = connections(port);
+        return peers.size() == 1 ? peers[0].substr(0, peers[0].rfind(':')) : "";
+    }
+
+private:
+    jack_client_t* probe;
+};
+
 class MidiJackTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -146,6 +190,51 @@ TEST_F(MidiJackTest, ClosingRightAfterSendingLosesNothing) {
     const std::vector<Bytes> seen = board.longMessages();
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].size(), 778u);
+}
+
+// The link's input client feeds its output client, so that JACK runs the output after the input
+// has delivered the cycle's answers; the board's ports stay unchained (no loop through the link),
+// and nothing of it outlives the link or shows in its own listings.
+TEST_F(MidiJackTest, OnlyALinksOwnInputIsOrderedBeforeItsOutput) {
+    const JackGraph graph;
+    ASSERT_TRUE(graph.ready());
+    ASSERT_TRUE(graph.orderPorts().empty());
+    BoardLink link(systems);
+    ASSERT_TRUE(link.Open(selector, SpeedStandard));
+    const std::string output = graph.clientConnectedTo("SimBoard-in:port");
+    const std::string input = graph.clientConnectedTo("SimBoard-out:port");
+    ASSERT_FALSE(output.empty());
+    ASSERT_FALSE(input.empty());
+    using Connections = std::map<std::string, std::vector<std::string>>;
+    EXPECT_EQ(graph.orderPorts(), (Connections{{input + ":order", {output + ":order"}},
+                                               {output + ":order", {input + ":order"}}}));
+    for (unsigned i = 0; i < midi.outputCount(); ++i)
+        EXPECT_EQ(midi.outputName(i).find(":order"), std::string::npos) << midi.outputName(i);
+    for (unsigned i = 0; i < midi.inputCount(); ++i)
+        EXPECT_EQ(midi.inputName(i).find(":order"), std::string::npos) << midi.inputName(i);
+    link.Close();
+    EXPECT_TRUE(graph.orderPorts().empty());
+}
+
+// With its input gone first, the output still runs every cycle and delivers what it was handed;
+// an input opened after its output has gone is ordered before nothing.
+TEST_F(MidiJackTest, ClosingTheInputBeforeTheOutputLosesNothing) {
+    struct Discard final : MidiInputSink {
+        void onShortMessage(std::uint32_t) override {}
+        void onLongMessage(const std::uint8_t*, std::size_t) override {}
+    } discard;
+    auto out = midi.openOutput(selectorOutput(selector));
+    auto in = midi.openInput(selectorInput(selector), discard);
+    ASSERT_TRUE(out && in);
+    in.reset();
+    ASSERT_TRUE(out->sendLong(IdentityRequest.data(), IdentityRequest.size()));
+    out.reset();
+    EXPECT_TRUE(eventually([this] { return board.longMessages().size() == 1; }));
+    in = midi.openInput(selectorInput(selector), discard);
+    ASSERT_TRUE(in);
+    const JackGraph graph;
+    ASSERT_TRUE(graph.ready());
+    EXPECT_TRUE(graph.orderPorts().empty());
 }
 
 TEST_F(MidiJackTest, ReopeningTheSameDevicesWorks) {
