@@ -125,38 +125,6 @@ ConsoleHost::~ConsoleHost() {
     progress.hide();
 }
 
-bool ConsoleHost::open(boardload::Dialog& dialog_) {
-    // The controls start as the dialog's template has them (the progress bar hidden, ...).
-    if (const boardload::DialogTemplate* form =
-            boardload::findDialogTemplate(dialog_.templateId())) {
-        for (const boardload::ControlTemplate& item : form->controls) {
-            if (item.id == boardload::IdNone) {
-                continue;
-            }
-            Control& control = controls[item.id];
-            control.shown = (item.style & boardload::StyleHidden) == 0;
-            control.enabled = (item.style & boardload::StyleDisabled) == 0;
-            control.text = item.text;
-        }
-    }
-    dialog = &dialog_;
-    dialog_.attach(*this);
-    return dialog_.OnInitDialog();
-}
-
-void ConsoleHost::click(int id) {
-    if (dialog != nullptr) {
-        dialog->OnCommand(id, boardload::Notification::Clicked);
-    }
-}
-
-void ConsoleHost::choose(int id, int index) {
-    comboSelect(id, index);
-    if (dialog != nullptr) {
-        dialog->OnCommand(id, boardload::Notification::SelectionChanged);
-    }
-}
-
 void ConsoleHost::startEcho(bool currentStatus) {
     echoing = true;
     echoBoardDescription(controlText(boardInformation));
@@ -168,30 +136,9 @@ void ConsoleHost::startEcho(bool currentStatus) {
 
 // ---- Controls ----
 
-const ConsoleHost::Control* ConsoleHost::find(int id) const {
-    const auto it = controls.find(id);
-    return it == controls.end() ? nullptr : &it->second;
-}
-
-bool ConsoleHost::isControlEnabled(int id) const {
-    const Control* control = find(id);
-    return control == nullptr || control->enabled;
-}
-
-bool ConsoleHost::isControlShown(int id) const {
-    const Control* control = find(id);
-    return control == nullptr || control->shown;
-}
-
-bool ConsoleHost::isChecked(int id) const {
-    const Control* control = find(id);
-    return control != nullptr && control->checked;
-}
-
 void ConsoleHost::showControl(int id, bool shown) {
-    Control& control = controls[id];
-    const bool wasShown = control.shown;
-    control.shown = shown;
+    const bool wasShown = isControlShown(id);
+    WidgetlessHost::showControl(id, shown);
     if (id != progressBar || shown == wasShown) {
         return;
     }
@@ -213,7 +160,7 @@ void ConsoleHost::showControl(int id, bool shown) {
 }
 
 void ConsoleHost::setControlText(int id, const std::string& text) {
-    controls[id].text = text;
+    WidgetlessHost::setControlText(id, text);
     if (id == statusBox) {
         restarting = !options.restartWait.empty() &&
                      text.compare(0, options.restartWait.size(), options.restartWait) == 0;
@@ -231,63 +178,26 @@ void ConsoleHost::setControlText(int id, const std::string& text) {
     }
 }
 
-std::string ConsoleHost::controlText(int id) const {
-    const Control* control = find(id);
-    return control == nullptr ? std::string() : control->text;
-}
-
-void ConsoleHost::comboClear(int id) {
-    controls[id].items.clear();
-    controls[id].selection = -1;
-}
-
-void ConsoleHost::comboAdd(int id, const std::string& text) {
-    controls[id].items.push_back(text);
-}
-
-int ConsoleHost::comboCount(int id) const {
-    const Control* control = find(id);
-    return control == nullptr ? 0 : static_cast<int>(control->items.size());
-}
-
-std::string ConsoleHost::comboItem(int id, int index) const {
-    const Control* control = find(id);
-    if (control == nullptr || index < 0 || index >= static_cast<int>(control->items.size())) {
-        return {};
-    }
-    return control->items[static_cast<std::size_t>(index)];
-}
-
-int ConsoleHost::comboSelection(int id) const {
-    const Control* control = find(id);
-    return control == nullptr ? -1 : control->selection;
-}
-
-void ConsoleHost::comboSelect(int id, int index) {
-    Control& control = controls[id];
-    control.selection = index >= 0 && index < static_cast<int>(control.items.size()) ? index : -1;
-}
-
 // ---- Progress ----
 
 void ConsoleHost::progressSetRange(int id, int low, int high) {
+    WidgetlessHost::progressSetRange(id, low, high);
     if (id == progressBar) {
         progress.setRange(low, high);
     }
 }
 
 void ConsoleHost::progressSetPosition(int id, int position) {
-    controls[id].progressPosition = position;
+    WidgetlessHost::progressSetPosition(id, position);
     if (id == progressBar) {
         trackProgress(position);
     }
 }
 
 void ConsoleHost::progressStepIt(int id) {
-    Control& control = controls[id];
-    control.progressPosition += control.progressStep;
+    WidgetlessHost::progressStepIt(id);
     if (id == progressBar) {
-        trackProgress(control.progressPosition);
+        trackProgress(controls().progressBar(id).position);
         leaveIfInterruptedWhileRestarting();
     }
 }

@@ -9,13 +9,13 @@
 
 #include "boardload/framework.h"
 #include "boardload/resources.h"
+#include "boardload/widgetless_host.h"
 #include "interrupt.h"
 #include "progress_line.h"
 #include "status_echo.h"
 
 #include <cstdio>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -54,7 +54,7 @@ struct ConsoleOptions {
 // firmware to start.
 std::vector<std::pair<std::string, ProgressUnit>> loaderProgressPhases();
 
-class ConsoleHost final : public boardload::DialogHost {
+class ConsoleHost final : public boardload::WidgetlessHost {
 public:
     // A message box as it was shown and answered.
     struct Box {
@@ -72,11 +72,6 @@ public:
 
     // ---- What the command does in the window, as a user would ----
 
-    // Attaches the dialog and runs its initialisation, as a modal run starts.
-    bool open(boardload::Dialog& dialog);
-    void click(int id);
-    void choose(int id, int index);
-    void type(int id, const std::string& text) { setControlText(id, text); }
     // The path the next file dialog answers with, as if the user had browsed to it.
     void answerNextFileDialog(std::string path) { nextFile = std::move(path); }
     void onModal(ModalScript script) { modalScript = std::move(script); }
@@ -101,27 +96,14 @@ public:
 
     // ---- DialogHost ----
 
-    void enableControl(int id, bool enabled) override { controls[id].enabled = enabled; }
-    bool isControlEnabled(int id) const override;
+    // The status box, the board description and the progress bar come out as they change.
     void showControl(int id, bool shown) override;
-    bool isControlShown(int id) const override;
     void setControlText(int id, const std::string& text) override;
-    std::string controlText(int id) const override;
-    void setChecked(int id, bool checked) override { controls[id].checked = checked; }
-    bool isChecked(int id) const override;
     void focusControl(int) override {}
     void focusDialog() override {}
 
-    void comboClear(int id) override;
-    void comboAdd(int id, const std::string& text) override;
-    int comboCount(int id) const override;
-    std::string comboItem(int id, int index) const override;
-    int comboSelection(int id) const override;
-    void comboSelect(int id, int index) override;
-
     void progressSetRange(int id, int low, int high) override;
     void progressSetPosition(int id, int position) override;
-    void progressSetStep(int id, int step) override { controls[id].progressStep = step; }
     void progressStepIt(int id) override;
 
     boardload::MessageResult messageBox(const std::string& text, const std::string& caption,
@@ -135,18 +117,6 @@ public:
     std::optional<int> endResult() const { return ended; }
 
 private:
-    struct Control {
-        bool enabled = true;
-        bool shown = true;
-        bool checked = false;
-        std::string text;
-        std::vector<std::string> items;
-        int selection = -1;
-        int progressPosition = 0;
-        int progressStep = 10;
-    };
-
-    const Control* find(int id) const;
     // Writes a line of the window's output, after the status text held back, keeping the live
     // progress line below it.
     void writeLine(std::FILE* stream, const std::string& text);
@@ -163,8 +133,6 @@ private:
     ConsoleStreams streams;
     ConsoleOptions options;
     boardload::Clock& clock;
-    boardload::Dialog* dialog = nullptr;
-    std::map<int, Control> controls;
     ProgressLine progress;
     StatusEcho statusEcho;
     std::unique_ptr<InterruptAsEscape> interruptGuard;

@@ -138,13 +138,6 @@ std::unique_ptr<SerialPort> FakeSerialSystem::open(unsigned portNumber) {
 
 // ---- RecordingHost ---------------------------------------------------------------------------
 
-std::string RecordingHost::comboItem(int id, int index) const {
-    const auto& items = control(id).items;
-    return index >= 0 && static_cast<std::size_t>(index) < items.size()
-               ? items[static_cast<std::size_t>(index)]
-               : std::string();
-}
-
 MessageResult RecordingHost::messageBox(const std::string& text, const std::string& caption,
                                         MessageButtons buttons, MessageIcon icon) {
     boxes.push_back({text, caption, buttons, icon});
@@ -153,12 +146,6 @@ MessageResult RecordingHost::messageBox(const std::string& text, const std::stri
     const MessageResult answer = answers.front();
     answers.pop_front();
     return answer;
-}
-
-const RecordingHost::Control& RecordingHost::control(int id) const {
-    static const Control none;
-    const auto found = controls.find(id);
-    return found == controls.end() ? none : found->second;
 }
 
 } // namespace boardload::test

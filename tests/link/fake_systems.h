@@ -3,6 +3,7 @@
 // sent and deliver what a test queues, and a dialog host that records message boxes.
 
 #include "link.h"
+#include "widgetless_host.h"
 
 #include <cstdint>
 #include <deque>
@@ -69,9 +70,9 @@ public:
     std::unique_ptr<SerialPort> open(unsigned portNumber) override;
 };
 
-// Controls are remembered by id; message boxes are recorded and answered from a queue (Ok when
-// it is empty).
-class RecordingHost final : public DialogHost {
+// Message boxes are recorded and answered from a queue (Ok when it is empty). A link has no
+// dialog of its own: no controls are opened on this host.
+class RecordingHost final : public WidgetlessHost {
 public:
     struct Box {
         std::string text;
@@ -82,44 +83,14 @@ public:
     std::vector<Box> boxes;
     std::deque<MessageResult> answers;
 
-    void enableControl(int id, bool enabled) override { controls[id].enabled = enabled; }
-    bool isControlEnabled(int id) const override { return control(id).enabled; }
-    void showControl(int id, bool shown) override { controls[id].shown = shown; }
-    bool isControlShown(int id) const override { return control(id).shown; }
-    void setControlText(int id, const std::string& text) override { controls[id].text = text; }
-    std::string controlText(int id) const override { return control(id).text; }
-    void setChecked(int id, bool checked) override { controls[id].checked = checked; }
-    bool isChecked(int id) const override { return control(id).checked; }
     void focusControl(int) override {}
     void focusDialog() override {}
-    void comboClear(int id) override { controls[id].items.clear(); }
-    void comboAdd(int id, const std::string& text) override { controls[id].items.push_back(text); }
-    int comboCount(int id) const override { return static_cast<int>(control(id).items.size()); }
-    std::string comboItem(int id, int index) const override;
-    int comboSelection(int id) const override { return control(id).selection; }
-    void comboSelect(int id, int index) override { controls[id].selection = index; }
-    void progressSetRange(int, int, int) override {}
-    void progressSetPosition(int, int) override {}
-    void progressSetStep(int, int) override {}
-    void progressStepIt(int) override {}
     MessageResult messageBox(const std::string& text, const std::string& caption,
                              MessageButtons buttons, MessageIcon icon) override;
     std::optional<std::string> fileDialog(const FileDialogRequest&) override { return {}; }
     int runModal(Dialog&) override { return IdCancel; }
     void endDialog(int) override {}
     PendingMessage takeOneMessage() override { return PendingMessage::None; }
-
-private:
-    struct Control {
-        bool enabled = true;
-        bool shown = true;
-        bool checked = false;
-        std::string text;
-        std::vector<std::string> items;
-        int selection = -1;
-    };
-    const Control& control(int id) const;
-    std::map<int, Control> controls;
 };
 
 } // namespace boardload::test

@@ -132,9 +132,10 @@ TEST_F(LoaderWindowTest, DevicesHeldElsewhere) {
 
 TEST_F(LoaderWindowTest, NoDevicesAtAll) {
     openWindow();
-    EXPECT_EQ(host.findControl(IdMidiInCombo)->items, std::vector<std::string>{LoadString(113)});
-    EXPECT_EQ(host.findControl(IdMidiOutCombo)->items, std::vector<std::string>{LoadString(102)});
-    EXPECT_EQ(host.findControl(IdSerialCombo)->items, std::vector<std::string>{LoadString(116)});
+    EXPECT_EQ(host.controls().comboItems(IdMidiInCombo), std::vector<std::string>{LoadString(113)});
+    EXPECT_EQ(host.controls().comboItems(IdMidiOutCombo),
+              std::vector<std::string>{LoadString(102)});
+    EXPECT_EQ(host.controls().comboItems(IdSerialCombo), std::vector<std::string>{LoadString(116)});
     EXPECT_FALSE(host.isControlEnabled(IdMidiRadio));
     EXPECT_FALSE(host.isControlEnabled(IdSerialRadio));
     EXPECT_FALSE(host.isControlEnabled(IdUpdateButton));
@@ -147,7 +148,8 @@ TEST_F(LoaderWindowTest, NoDevicesAtAll) {
 TEST_F(LoaderWindowTest, SerialPortChosenWhenMidiIsMissing) {
     serial.ports = {3, 7};
     LoaderDialog& loader = openWindow();
-    EXPECT_EQ(host.findControl(IdSerialCombo)->items, (std::vector<std::string>{"COM3", "COM7"}));
+    EXPECT_EQ(host.controls().comboItems(IdSerialCombo),
+              (std::vector<std::string>{"COM3", "COM7"}));
     EXPECT_TRUE(host.isChecked(IdSerialRadio));
     EXPECT_TRUE(host.isControlEnabled(IdSerialRadio));
     EXPECT_TRUE(host.isControlShown(IdSerialCombo));
@@ -242,15 +244,15 @@ TEST_F(LoaderWindowTest, WaitWithProgressStepsOnceASecond) {
     std::uint64_t start = clock.nowMicros();
     loader.WaitWithProgress(3500, IdProgressBar);
     EXPECT_GE(clock.nowMicros() - start, 3'500'000u);
-    const ScriptedHost::Control* bar = host.findControl(IdProgressBar);
-    EXPECT_EQ(bar->progressHigh, 3);
-    EXPECT_EQ(bar->progressPosition, 3) << "starts at 1 and steps each full second, up to its end";
-    EXPECT_FALSE(bar->shown);
+    const ProgressBarState bar = host.controls().progressBar(IdProgressBar);
+    EXPECT_EQ(bar.high, 3);
+    EXPECT_EQ(bar.position, 3) << "starts at 1 and steps each full second, up to its end";
+    EXPECT_FALSE(host.isControlShown(IdProgressBar));
 
     start = clock.nowMicros();
     loader.WaitWithProgress(200, std::nullopt);
     EXPECT_GE(clock.nowMicros() - start, 200'000u);
-    EXPECT_EQ(host.findControl(IdProgressBar)->progressPosition, 3) << "no bar, untouched";
+    EXPECT_EQ(host.controls().progressBar(IdProgressBar).position, 3) << "no bar, untouched";
 }
 
 TEST_F(LoaderWindowTest, MidiOpenTest) {

@@ -1,9 +1,10 @@
 #pragma once
-// A DialogHost for tests: it keeps every control's state by id, answers message boxes and file
-// dialogs from queues, records what was shown, and feeds PollAbort from a queue of messages. It
-// stands in for a window, so a test drives a dialog exactly as a user would, without a screen.
+// A DialogHost for tests: it keeps the controls of the dialog's template as the window does,
+// answers message boxes and file dialogs from queues, records what was shown, and feeds PollAbort
+// from a queue of messages. It stands in for a window, so a test drives a dialog exactly as a
+// user would, without a screen.
 
-#include "framework.h"
+#include "widgetless_host.h"
 
 #include <deque>
 #include <functional>
@@ -15,24 +16,8 @@
 
 namespace boardload::testing {
 
-class ScriptedHost : public DialogHost {
+class ScriptedHost : public WidgetlessHost {
 public:
-    struct Control {
-        bool enabled = true;
-        bool shown = true;
-        bool checked = false;
-        bool sorted = false; // a sorted combo inserts its entries in order
-        int radioGroup = 0;  // nonzero: an automatic radio button of that group
-        std::string text;
-        std::vector<std::string> textHistory; // every text set, in order
-        std::vector<std::string> items;
-        int selection = -1;
-        int progressLow = 0;
-        int progressHigh = 100;
-        int progressPosition = 0;
-        int progressStep = 10;
-    };
-
     struct Box {
         std::string text;
         std::string caption;
@@ -58,19 +43,8 @@ public:
     // host and cancels. The nested host outlives the run, so that its records can be read.
     using ModalScript = std::function<int(Dialog& dialog, ScriptedHost& nested)>;
 
-    // ---- Driving a dialog ----
+    // ---- Driving a dialog, besides opening it, clicks, choices and typing ----
 
-    // Attaches the dialog, gives its controls the states of its template (hidden, disabled,
-    // sorted, radio groups) and runs its initialisation, as a modal run starts.
-    bool open(Dialog& dialog);
-    // Sets the control states a template gives before the dialog initialises.
-    Control& control(int id) { return controls[id]; }
-    const Control* findControl(int id) const;
-    // A user's click; an automatic radio button takes the check mark from its group first.
-    void click(int id);
-    // A user's selection: changes the combo and notifies the dialog.
-    void choose(int id, int index);
-    void type(int id, const std::string& text) { setControlText(id, text); }
     // Files dropped on the window; they reach the dialog only when it accepts dropped files.
     void drop(const std::vector<std::string>& paths);
     // A user's choice of an entry of the window's own menu, one the dialog appended.
@@ -110,28 +84,10 @@ public:
 
     // ---- DialogHost ----
 
-    void enableControl(int id, bool enabled) override { controls[id].enabled = enabled; }
-    bool isControlEnabled(int id) const override;
-    void showControl(int id, bool shown) override { controls[id].shown = shown; }
-    bool isControlShown(int id) const override;
+    // Every text a control is given is recorded as well.
     void setControlText(int id, const std::string& text) override;
-    std::string controlText(int id) const override;
-    void setChecked(int id, bool checked) override { controls[id].checked = checked; }
-    bool isChecked(int id) const override;
     void focusControl(int id) override { focusedControl = id; }
     void focusDialog() override { focusedControl = 0; }
-
-    void comboClear(int id) override;
-    void comboAdd(int id, const std::string& text) override;
-    int comboCount(int id) const override;
-    std::string comboItem(int id, int index) const override;
-    int comboSelection(int id) const override;
-    void comboSelect(int id, int index) override;
-
-    void progressSetRange(int id, int low, int high) override;
-    void progressSetPosition(int id, int position) override;
-    void progressSetStep(int id, int step) override { controls[id].progressStep = step; }
-    void progressStepIt(int id) override;
 
     MessageResult messageBox(const std::string& text, const std::string& caption,
                              MessageButtons buttons, MessageIcon icon) override;
@@ -148,8 +104,7 @@ public:
     int focused() const { return focusedControl; }
 
 private:
-    Dialog* dialog = nullptr;
-    std::map<int, Control> controls;
+    std::map<int, std::vector<std::string>> textHistory;
     std::deque<MessageResult> boxAnswers;
     std::deque<std::optional<std::string>> fileAnswers;
     std::deque<Message> messages;

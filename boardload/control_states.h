@@ -1,0 +1,90 @@
+#pragma once
+// The states of one dialog's controls by id, for the hosts that have no widgets: made from the
+// dialog's template and kept by the rules of the window's own controls, so that a dialog run on
+// the console or in a test meets the same controls as in the window. A call for an id the
+// template does not have, or of another kind of control, changes nothing and reads as nothing.
+
+#include "resources.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace boardload {
+
+struct ProgressBarState {
+    int low = 0;
+    int high = 100;
+    // One below the range when the bar shows nothing.
+    int position = 0;
+    int step = 10;
+};
+
+class ControlStates {
+public:
+    // No controls at all.
+    ControlStates() = default;
+    // The template's controls as it starts them: hidden, disabled, sorted, in their radio groups.
+    explicit ControlStates(const DialogTemplate& layout);
+    // Those of the template of that number; none for a number without a template.
+    static ControlStates ofDialog(int templateId);
+
+    bool has(int id) const { return controls.count(id) != 0; }
+
+    void enableControl(int id, bool enabled);
+    bool isControlEnabled(int id) const;
+    void showControl(int id, bool shown);
+    bool isControlShown(int id) const;
+    // A drop-down list shows only its entries: its text is that of the selected entry, and
+    // setting a text selects the entry that has it.
+    void setControlText(int id, const std::string& text);
+    std::string controlText(int id) const;
+    // Only radio buttons take a check mark. Checking one takes the mark from the others of its
+    // group; taking it away leaves the whole group unchecked.
+    void setChecked(int id, bool checked);
+    bool isChecked(int id) const;
+    // What a user's click does to the control itself: a radio button takes the check mark.
+    void click(int id);
+
+    void comboClear(int id);
+    // A sorted list orders its entries regardless of letter case, an equal entry after; the
+    // first entry of an empty list is selected, and the selection stays with its entry.
+    void comboAdd(int id, const std::string& text);
+    int comboCount(int id) const;
+    std::string comboItem(int id, int index) const;
+    const std::vector<std::string>& comboItems(int id) const;
+    int comboSelection(int id) const; // -1: nothing selected
+    // An index outside the list clears the selection.
+    void comboSelect(int id, int index);
+
+    // A range that ends before it starts is a single position; a position outside a new range
+    // empties the bar. Positions stop at the ends of the range.
+    void progressSetRange(int id, int low, int high);
+    void progressSetPosition(int id, int position);
+    void progressSetStep(int id, int step);
+    void progressStepIt(int id);
+    ProgressBarState progressBar(int id) const;
+
+private:
+    struct Control {
+        ControlKind kind = ControlKind::Label;
+        bool enabled = true;
+        bool shown = true;
+        bool checked = false;
+        bool sorted = false;
+        int radioGroup = 0; // radio buttons only, from 1
+        std::string text;
+        std::vector<std::string> entries;
+        int selection = -1;
+        ProgressBarState bar;
+    };
+
+    Control* find(int id, ControlKind kind);
+    const Control* find(int id, ControlKind kind) const;
+    Control* find(int id);
+    const Control* find(int id) const;
+
+    std::map<int, Control> controls;
+};
+
+} // namespace boardload
