@@ -1,5 +1,7 @@
 #include "midi_jack.h"
 
+#include "reply_grace.h"
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -13,6 +15,13 @@
 #include <thread>
 
 namespace platform::jack {
+
+struct LinkOrder {
+    // The full name of the output's order port.
+    std::string outputPort;
+    // Set by the input in a cycle in which it delivered something, taken by the output.
+    std::atomic<bool> delivered{false};
+};
 
 using boardload::MidiInputPort;
 using boardload::MidiInputSink;
@@ -102,6 +111,13 @@ constexpr const char* OrderPortName = "order";
 using Length = std::uint32_t;
 constexpr std::size_t RingSize = 64 * 1024;
 
+bool wholeMessageIn(jack_ringbuffer_t* ring) {
+    Length length = 0;
+    return jack_ringbuffer_peek(ring, reinterpret_cast<char*>(&length), sizeof length) ==
+               sizeof length &&
+           jack_ringbuffer_read_space(ring) >= sizeof length + length;
+}
+
 class JackOutputPort final : public MidiOutputPort {
 public:
     ~JackOutputPort() override {
@@ -151,20 +167,22 @@ public:
         port->port = jack_port_register(client, portName.c_str(), JACK_DEFAULT_MIDI_TYPE,
                                         JackPortIsOutput, 0);
         // Without it the link works as well, one cycle slower per answer.
-        jack_port_t* order = nullptr;
-        if (orderPort)
-            order = jack_port_register(client, OrderPortName, JACK_DEFAULT_MIDI_TYPE,
-                                       JackPortIsInput, 0);
+        if (orderPort) {
+            if (jack_port_t* order = jack_port_register(
+                    client, OrderPortName, JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0)) {
+                port->order = std::make_shared<LinkOrder>();
+                port->order->outputPort = jack_port_name(order);
+            }
+        }
+        port->sampleRate = jack_get_sample_rate(client);
         if (!port->port || jack_set_process_callback(client, &process, port.get()) != 0 ||
             jack_activate(client) != 0) {
             error = "cannot make the JACK output " + clientName + ":" + portName;
             return nullptr;
         }
         port->active = true;
-        if (order) {
-            port->orderName = std::make_shared<const std::string>(jack_port_name(order));
-            *orderPort = port->orderName;
-        }
+        if (orderPort)
+            *orderPort = port->order;
         if (!target.empty() && jack_connect(client, jack_port_name(port->port), target.c_str())) {
             error = "cannot connect to " + target;
             return nullptr;
@@ -181,11 +199,16 @@ private:
         void* buffer = jack_port_get_buffer(self->port, frames);
         jack_midi_clear_buffer(buffer);
         jack_ringbuffer_t* ring = self->ring.get();
+        if (self->order && self->order->delivered.exchange(false)) {
+            const auto until =
+                std::chrono::steady_clock::now() + replyGrace(frames, self->sampleRate);
+            while (!wholeMessageIn(ring) && std::chrono::steady_clock::now() < until) {
+            }
+        }
         bool wrote = false;
         Length length = 0;
-        while (jack_ringbuffer_peek(ring, reinterpret_cast<char*>(&length), sizeof length) ==
-                   sizeof length &&
-               jack_ringbuffer_read_space(ring) >= sizeof length + length) {
+        while (wholeMessageIn(ring)) {
+            jack_ringbuffer_peek(ring, reinterpret_cast<char*>(&length), sizeof length);
             jack_midi_data_t* event = jack_midi_event_reserve(buffer, 0, length);
             if (!event && wrote)
                 break; // the next cycle has room
@@ -203,7 +226,8 @@ private:
     std::atomic<unsigned> cycles{0};
     Ring ring;
     jack_port_t* port = nullptr;
-    std::shared_ptr<const std::string> orderName;
+    std::shared_ptr<LinkOrder> order;
+    jack_nframes_t sampleRate = 0;
     bool active = false;
     std::unique_ptr<Client> client; // last: it goes first, while what its callbacks use exists
 };
@@ -224,8 +248,8 @@ public:
             return nullptr;
         port->port = jack_port_register(client, portName.c_str(), JACK_DEFAULT_MIDI_TYPE,
                                         JackPortIsInput, 0);
-        const std::shared_ptr<const std::string> output = runsBefore.lock();
-        if (output)
+        port->output = runsBefore.lock();
+        if (port->output)
             port->order = jack_port_register(client, OrderPortName, JACK_DEFAULT_MIDI_TYPE,
                                              JackPortIsOutput, 0);
         if (!port->port || jack_set_process_callback(client, &process, port.get()) != 0 ||
@@ -238,7 +262,7 @@ public:
             return nullptr;
         }
         if (port->order)
-            jack_connect(client, jack_port_name(port->order), output->c_str());
+            jack_connect(client, jack_port_name(port->order), port->output->outputPort.c_str());
         return port;
     }
 
@@ -252,6 +276,8 @@ private:
             jack_midi_clear_buffer(jack_port_get_buffer(self->order, frames)); // carries nothing
         void* buffer = jack_port_get_buffer(self->port, frames);
         const jack_nframes_t count = jack_midi_get_event_count(buffer);
+        if (count != 0 && self->order)
+            self->output->delivered.store(true);
         for (jack_nframes_t i = 0; i < count; ++i) {
             jack_midi_event_t event{};
             if (jack_midi_event_get(&event, buffer, i) == 0)
@@ -263,6 +289,8 @@ private:
     MidiInputSink& sink;
     jack_port_t* port = nullptr;
     jack_port_t* order = nullptr;
+    // Kept while the input lives: the output may go first.
+    std::shared_ptr<LinkOrder> output;
     std::unique_ptr<Client> client; // last: it goes first, while what its callbacks use exists
 };
 

@@ -22,8 +22,9 @@ bool serverAnswers(const std::string& probeClient, std::string& error);
 std::vector<std::string> listPorts(Ports ports, const std::string& probeClient,
                                    const std::string& hidden, std::string& error);
 
-// The full name of an open link output's order port (below); expired once that output is gone.
-using OrderPort = std::weak_ptr<const std::string>;
+// What ties an open link output to the link's input (below); expired once that output is gone.
+struct LinkOrder;
+using OrderPort = std::weak_ptr<LinkOrder>;
 
 // A port of a new client, connected to the port named target; with an empty target it waits
 // for others to connect to it. Null when the server refuses.
@@ -35,6 +36,10 @@ using OrderPort = std::weak_ptr<const std::string>;
 // "order"; an input opened with runsBefore naming it feeds that port through an output port
 // that carries nothing, and the output runs after it. Only a link's own pair is ordered:
 // chaining a board's ports too would close a loop through the link.
+//
+// Even so the output runs a few microseconds after the input has delivered an answer, less
+// than a window takes to react to it. In a cycle that delivered something, the ordered output
+// waits for the next message a little (replyGrace) before it gives up the cycle.
 std::unique_ptr<boardload::MidiOutputPort> openOutput(const std::string& client,
                                                       const std::string& port,
                                                       const std::string& target,

@@ -15,6 +15,10 @@ class RtMidi;
 
 namespace platform {
 
+namespace jack {
+struct LinkOrder;
+}
+
 class RtMidiSystem final : public boardload::MidiSystem {
 public:
     enum class Backend { None, Alsa, Jack };
@@ -67,7 +71,7 @@ private:
     std::vector<std::string> outputs;
     std::vector<std::string> inputs;
     // Puts the link input opened next before the link output opened last, while that is open.
-    std::weak_ptr<const std::string> linkOutputOrder;
+    std::weak_ptr<jack::LinkOrder> linkOutputOrder;
 };
 
 } // namespace platform

@@ -2,6 +2,7 @@
 #include "midi_rtmidi.h"
 #include "port_index.h"
 #include "protocol.h"
+#include "reply_grace.h"
 
 #include <chrono>
 #include <gtest/gtest.h>
@@ -111,6 +112,9 @@ public:
         jack_free(names);
         return found;
     }
+    // The server's frame count now, and the frames of a cycle.
+    jack_nframes_t frameTime() const { return jack_frame_time(probe); }
+    jack_nframes_t period() const { return jack_get_buffer_size(probe); }
     // The client of the one port connected to the one named, "" when there is none or several.
     std::string clientConnectedTo(const std::string& port) const {
         const std::vector<std::string> peers = connections(port);
@@ -235,6 +239,49 @@ TEST_F(MidiJackTest, ClosingTheInputBeforeTheOutputLosesNothing) {
     const JackGraph graph;
     ASSERT_TRUE(graph.ready());
     EXPECT_TRUE(graph.orderPorts().empty());
+}
+
+// A window takes some tens of microseconds to answer the board; the link's output waits for it
+// in the cycle that brought the answer, so that a packet still takes one cycle, not two.
+TEST_F(MidiJackTest, APacketSentAMomentAfterTheAnswerLeavesInTheAnswersCycle) {
+    const JackGraph graph;
+    ASSERT_TRUE(graph.ready());
+    BoardLink link(systems);
+    ASSERT_TRUE(link.Open(selector, SpeedStandard));
+    link.DiscardInput();
+    ASSERT_TRUE(link.AllocSysExBuffers());
+    BoardIdentity identity;
+    ASSERT_TRUE(RequestIdentity(link, identity));
+    link.SetTimeout(2000);
+    const Bytes words(2 * 16, 0x11);
+    constexpr std::uint32_t Packets = 40;
+    constexpr auto Reaction = std::chrono::microseconds(30);
+    const jack_nframes_t start = graph.frameTime();
+    for (std::uint32_t i = 0; i < Packets; ++i) {
+        SendDataPacket(link, identity, 0x8000 + 16 * i, words, 0, false);
+        ASSERT_EQ(WaitAnswer(link, identity), AnswerAck);
+        const auto reacted = std::chrono::steady_clock::now() + Reaction;
+        while (std::chrono::steady_clock::now() < reacted) {
+        }
+    }
+    const double cycles = static_cast<double>(graph.frameTime() - start) / graph.period();
+    EXPECT_LT(cycles, 1.5 * Packets);
+    link.FreeSysExBuffers();
+}
+
+TEST(ReplyGrace, AnEighthOfTheCycleAtMostAHundredMicroseconds) {
+    using platform::jack::replyGrace;
+    using std::chrono::nanoseconds;
+    struct Case {
+        std::uint32_t frames;
+        std::uint32_t rate;
+        nanoseconds grace;
+    };
+    for (const Case& c :
+         {Case{128, 48000, nanoseconds{100'000}}, Case{16, 48000, nanoseconds{41'666}},
+          Case{32, 44100, nanoseconds{90'702}}, Case{4096, 192000, nanoseconds{100'000}},
+          Case{128, 0, nanoseconds{0}}})
+        EXPECT_EQ(replyGrace(c.frames, c.rate), c.grace) << c.frames << " at " << c.rate;
 }
 
 TEST_F(MidiJackTest, ReopeningTheSameDevicesWorks) {
