@@ -68,6 +68,12 @@ void DisplayPace::catchUp() {
     }
 }
 
+void DisplayPace::catchUpInWait() {
+    if (std::chrono::steady_clock::now() - lastPoll >= Frame) {
+        catchUp();
+    }
+}
+
 void DisplayPace::showAll() {
     if (changes.empty()) {
         return;

@@ -3,10 +3,10 @@
 // status box and the progress bar after every packet, hundreds of times a second, between a
 // board's answer and the next packet; drawing each change there cost a packet more than the rest
 // of its turnaround. While the loader polls the window that often, texts and bar positions are
-// kept here and shown at most once a display frame: by the clock of the loader's busy waits
-// (WindowClock), i.e. while it waits for the board anyway, by its polls, and by the event loop
-// once the handler returns. Otherwise they are shown at once, as always. One per application,
-// GUI thread only.
+// kept here and shown at most once a display frame: by the event pass each poll asks for, made
+// once the next packet has left (DeferredPoll), by the clock of the loader's longer busy waits
+// (WindowClock), and by the event loop once the handler returns. Otherwise they are shown at once,
+// as always. One per application, GUI thread only.
 
 #include <QPointer>
 #include <QString>
@@ -35,6 +35,10 @@ public:
     int value(const QProgressBar& bar) const;
     // Shows what changed if a frame has passed since it was last shown.
     void catchUp();
+    // The same in a busy wait, unless the loader polled within the last frame: then the wait is
+    // one of a transfer's, for an answer that may arrive any moment, and the polls' own passes
+    // show the changes, just after a packet has left.
+    void catchUpInWait();
     // Shows what changed now.
     void showAll();
 

@@ -7,7 +7,7 @@ namespace boardload::qt {
 
 std::uint32_t WindowClock::milliseconds() {
     DeferredPoll::ofApplication().runAsked();
-    DisplayPace::ofApplication().catchUp();
+    DisplayPace::ofApplication().catchUpInWait();
     return source.milliseconds();
 }
 

@@ -3,6 +3,7 @@
 
 #include "deferred_poll.h"
 #include "dialog_units.h"
+#include "display_pace.h"
 #include "file_dialog.h"
 #include "qt_dialog_host.h"
 #include "resources.h"
@@ -22,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
@@ -611,6 +613,37 @@ TEST(Polling, TheLastTextBeforeABusyWaitIsPaintedDuringTheWait) {
            clock.milliseconds() - start < 2000) {
     }
     EXPECT_TRUE(paints.painted(QStringLiteral("Wait Flash(s) to be erased ...")));
+}
+
+// Within a transfer, the wait for an answer paints nothing: the answer may arrive during the
+// paint. The pass of the poll that follows it does, just after the next packet has left.
+TEST(Polling, AWaitBetweenATransfersPollsLeavesThePaintingToThem) {
+    using std::chrono::steady_clock;
+    ShownDialog shown(IdLoaderDialog);
+    auto& status = *qobject_cast<QLabel*>(shown.control(1021));
+    const LabelPaints paints(status);
+    SteadyClock steady;
+    WindowClock clock(steady);
+    auto pollAndWaitFor = [&](std::chrono::milliseconds wait) {
+        shown.host.takeOneMessage();
+        const auto polled = steady_clock::now();
+        while (steady_clock::now() - polled < wait) {
+            clock.milliseconds();
+        }
+        return polled;
+    };
+    shown.host.setControlText(1021, "downloading into memory ...  (0x00080080)   ");
+    pollAndWaitFor(DisplayPace::Frame / 2);
+    ASSERT_TRUE(paints.painted(QStringLiteral("downloading into memory ...  (0x00080080)   ")));
+    shown.host.setControlText(1021, "downloading into memory ...  (0x00080100)   ");
+    // Long enough for a frame since anything was shown, not since the last poll.
+    const auto polled = pollAndWaitFor(DisplayPace::Frame * 3 / 4);
+    if (steady_clock::now() - polled >= DisplayPace::Frame) {
+        GTEST_SKIP() << "the machine was too busy to wait less than a frame";
+    }
+    EXPECT_FALSE(paints.painted(QStringLiteral("downloading into memory ...  (0x00080100)   ")));
+    pollAndWaitFor(std::chrono::milliseconds(1));
+    EXPECT_TRUE(paints.painted(QStringLiteral("downloading into memory ...  (0x00080100)   ")));
 }
 
 TEST(Polling, WhatIsLeftAfterTheLastPollIsPaintedOnceTheEventLoopRuns) {
