@@ -115,7 +115,7 @@ for round in $(seq "$rounds"); do
 done
 
 echo "== What a later reaction costs on this link: the floor client waiting after each answer"
-for reaction in 0 3 10 100; do
+for reaction in 0 10 50 100 150; do
   "$bin/bench/tonquill_link_floor" "$bank" --reaction-us "$reaction" | tee -a "$out/reaction.txt"
 done
 
