@@ -74,15 +74,23 @@ DeferredPoll& DeferredPoll::ofApplication() {
 }
 
 PendingMessage DeferredPoll::poll(QWidget& window) {
+    const auto now = std::chrono::steady_clock::now();
+    // Polls far apart (after each sector of an erasure, say) take the events at once, so that a
+    // key pressed during the wait is seen by the poll after it.
+    const bool inFastLoop = lastPoll && now - *lastPoll < Interval;
+    lastPoll = now;
     // The loader did not wait since its last poll: nothing else makes that pass.
     if (askedFor) {
+        runPass();
+    }
+    askedFor = &window;
+    askedAt = now;
+    if (!inFastLoop) {
         runPass();
     }
     const PendingMessage result = foundFor == &window ? found : PendingMessage::None;
     found = PendingMessage::None;
     foundFor = nullptr;
-    askedFor = &window;
-    askedAt = std::chrono::steady_clock::now();
     // Until the pass, the window's changes wait for the pace rather than being drawn at once.
     const DisplayPace::PollPass marked(DisplayPace::ofApplication(), window);
     return result;

@@ -463,17 +463,6 @@ TEST(FileDialogs, TheChosenFullPathComesBack) {
     EXPECT_EQ(host.fileDialog(request), path.toStdString());
 }
 
-// A transfer's step: the poll after an answer, then the wait for the next answer, in which the
-// pass the poll asked for takes the window's events.
-PendingMessage pollAndWait(QtDialogHost& host) {
-    QTest::qSleep(static_cast<int>(DeferredPoll::Interval.count()) + 1);
-    const PendingMessage found = host.takeOneMessage();
-    SteadyClock steady;
-    WindowClock clock(steady);
-    clock.milliseconds();
-    return found;
-}
-
 TEST(Polling, EscapeIsReportedAndDoesNotCloseTheWindow) {
     ShownDialog shown(IdLoaderDialog);
     QDialog& window = shown.host.window();
@@ -481,18 +470,21 @@ TEST(Polling, EscapeIsReportedAndDoesNotCloseTheWindow) {
     auto escape = [](Qt::KeyboardModifiers modifiers, bool repeated) {
         return new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, modifiers, QString(), repeated);
     };
-    // The poll after the wait that took an event reports it.
-    auto reported = [&](QEvent* event) {
-        post(event);
-        pollAndWait(shown.host);
-        return pollAndWait(shown.host);
+    // Polls far apart, as after each sector of an erasure, take the events at once.
+    auto poll = [&] {
+        QTest::qSleep(static_cast<int>(DeferredPoll::Interval.count()) + 1);
+        return shown.host.takeOneMessage();
     };
     // The events arrive while the dialog's handler runs, as during a transfer.
     shown.dialog.onCommand = [&](int) {
-        EXPECT_EQ(reported(escape({}, false)), PendingMessage::EscapeKey);
-        EXPECT_EQ(reported(escape(Qt::AltModifier, false)), PendingMessage::Other);
-        EXPECT_EQ(reported(escape({}, true)), PendingMessage::Other);
-        reported(new QCloseEvent);
+        post(escape({}, false));
+        EXPECT_EQ(poll(), PendingMessage::EscapeKey);
+        post(escape(Qt::AltModifier, false));
+        EXPECT_EQ(poll(), PendingMessage::Other);
+        post(escape({}, true));
+        EXPECT_EQ(poll(), PendingMessage::Other);
+        post(new QCloseEvent);
+        poll();
     };
     qobject_cast<QPushButton*>(shown.control(1008))->click();
     EXPECT_TRUE(window.isVisible());
@@ -515,24 +507,38 @@ protected:
     }
 };
 
-// The poll comes between an answer and the next packet: an event pass there would hold the
-// packet back, so the events wait for the loader's wait; a loop that never waits has them taken
-// by its next poll.
-TEST(Polling, TheEventsAreTakenInTheWaitAfterAPoll) {
+// In a transfer's fast loop a poll comes between an answer and the next packet: an event pass
+// there would hold the packet back, so the events wait for the loader's wait; a loop that never
+// waits has them taken by its next poll.
+TEST(Polling, InAFastLoopTheEventsAreTakenInTheWaitAfterAPoll) {
+    using std::chrono::steady_clock;
     ShownDialog shown(IdLoaderDialog);
     SteadyClock steady;
     WindowClock clock(steady);
+    const int interval = static_cast<int>(DeferredPoll::Interval.count());
     for (const bool waits : {true, false}) {
-        SCOPED_TRACE(waits ? "waiting after the poll" : "polling again at once");
-        QTest::qSleep(static_cast<int>(DeferredPoll::Interval.count()) + 1);
+        SCOPED_TRACE(waits ? "waiting after each poll" : "polling without waiting");
+        QTest::qSleep(interval + 1);
+        shown.host.takeOneMessage(); // the first poll of a loop takes the events at once
         Delivery receiver;
         QCoreApplication::postEvent(&receiver, new QEvent(Delivery::Type));
-        shown.host.takeOneMessage();
-        EXPECT_FALSE(receiver.delivered);
-        if (waits) {
-            clock.milliseconds();
-        } else {
+        // Two more polls, each within the interval of the last; the second is due a pass.
+        bool fast = true;
+        for (int poll = 1; poll <= 2; ++poll) {
+            const auto before = steady_clock::now();
+            QTest::qSleep(interval * 5 / 8);
+            fast = fast && steady_clock::now() - before < DeferredPoll::Interval;
             shown.host.takeOneMessage();
+            if (poll == 1 && waits) {
+                clock.milliseconds(); // too soon after the first pass for another
+            }
+        }
+        if (!fast) {
+            GTEST_SKIP() << "the machine was too busy to poll within the interval";
+        }
+        if (waits) {
+            EXPECT_FALSE(receiver.delivered);
+            clock.milliseconds();
         }
         EXPECT_TRUE(receiver.delivered);
     }
