@@ -84,7 +84,6 @@ PendingMessage DeferredPoll::poll(QWidget& window) {
         runPass();
     }
     askedFor = &window;
-    askedAt = now;
     if (!inFastLoop) {
         runPass();
     }
@@ -97,7 +96,8 @@ PendingMessage DeferredPoll::poll(QWidget& window) {
 }
 
 void DeferredPoll::runAsked() {
-    if (askedFor && std::chrono::steady_clock::now() - askedAt < Interval) {
+    // A pass is asked for only by a poll, so the ask is as old as the last poll.
+    if (askedFor && std::chrono::steady_clock::now() - *lastPoll < Interval) {
         runPass();
     }
 }

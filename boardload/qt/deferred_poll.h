@@ -38,7 +38,6 @@ private:
     void runPass();
 
     QPointer<QWidget> askedFor;
-    std::chrono::steady_clock::time_point askedAt;
     std::optional<std::chrono::steady_clock::time_point> lastPoll;
     QPointer<QWidget> foundFor;
     PendingMessage found = PendingMessage::None;
