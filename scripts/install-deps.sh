@@ -8,6 +8,7 @@ packages=(
   librtmidi-dev libasound2-dev libjack-jackd2-dev jackd2
   qt6-base-dev libgl-dev xvfb xauth
   clang libclang-rt-14-dev procps
+  qemu-system-x86 linux-image-amd64 busybox-static alsa-utils
 )
 missing=()
 for p in "${packages[@]}"; do

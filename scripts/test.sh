@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test (the JACK server the MIDI tests need is
-# started and stopped by the tests themselves); then builds and runs the whole suite again under
+# started and stopped by the tests themselves), the ALSA and kernel-serial ones in a VM that
+# boots Debian's kernel (scripts/vm-test.sh); then builds and runs the whole suite again under
 # AddressSanitizer and UndefinedBehaviorSanitizer, the ring and link tests under
 # ThreadSanitizer, and each fuzz target for FUZZ_SECONDS (default 20). Exits non-zero when
 # anything fails.
@@ -19,6 +20,8 @@ run_preset() {
 }
 
 run_preset default
+echo "== vm"
+bash scripts/vm-test.sh
 [ "${1:-}" = "--quick" ] && exit 0
 run_preset asan-ubsan
 run_preset tsan

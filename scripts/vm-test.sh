@@ -1,0 +1,173 @@
+#!/usr/bin/env bash
+# Boots Debian's own kernel in QEMU, with this machine's root filesystem shared read-only, and
+# runs tests inside, where the ALSA sequencer, virtual raw MIDI devices (snd-virmidi) and a USB
+# serial adapter (ftdi_sio) are the kernel's real code. Programs come from the build tree of the
+# host; nothing is built inside.
+#   bash scripts/vm-test.sh                     the VM suite: the tests labelled "vm" of
+#                                               build/default; prints "N passed, M failed"
+#   bash scripts/vm-test.sh -R alsa_adapter     the same with a ctest selection
+#   bash scripts/vm-test.sh -- aconnect -l      one command inside; its output and status
+# Environment: VM_BUILD_DIR (default build/default), VM_TIME_LIMIT (seconds for the whole VM,
+# default 1200), VM_MEMORY (MB, default 1024), VM_CPUS (default 2).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+here=$(pwd)
+build=${VM_BUILD_DIR:-$here/build/default}
+build=$(cd "$build" && pwd)
+time_limit=${VM_TIME_LIMIT:-1200}
+work=$build/vm
+mkdir -p "$work"
+
+kernel_image=$(ls /boot/vmlinuz-*-amd64 2>/dev/null | sort -V | tail -n 1)
+[ -n "$kernel_image" ] || { echo "vm: no Debian kernel in /boot (install linux-image-amd64)"; exit 125; }
+release=${kernel_image#/boot/vmlinuz-}
+modules=/lib/modules/$release
+[ -d "$modules" ] || { echo "vm: no modules for $release in /lib/modules"; exit 125; }
+
+# The uncompressed kernel boots directly (PVH), seconds faster under emulation than the bzImage.
+vmlinux=$work/vmlinux-$release
+if [ ! -s "$vmlinux" ]; then
+    offset=$(LC_ALL=C grep -obUaP '\xfd7zXZ\x00' "$kernel_image" | head -n 1 | cut -d: -f1 || true)
+    if [ -n "$offset" ] && tail -c +$((offset + 1)) "$kernel_image" | xz -dc --single-stream \
+        >"$vmlinux.part" 2>/dev/null && [ "$(head -c 4 "$vmlinux.part" | od -An -c | tr -d ' ')" = "177ELF" ]; then
+        mv "$vmlinux.part" "$vmlinux"
+    else
+        rm -f "$vmlinux.part"
+        cp "$kernel_image" "$vmlinux"
+    fi
+fi
+
+# The initramfs: busybox, the modules that reach the shared filesystem, and our init.
+initramfs=$work/initramfs-$release.cpio
+if [ ! -s "$initramfs" ] || [ scripts/vm/init -nt "$initramfs" ]; then
+    tree=$work/initramfs
+    rm -rf "$tree"
+    mkdir -p "$tree"/{bin,dev,proc,sys,modules}
+    cp /bin/busybox "$tree/bin/busybox"
+    cp scripts/vm/init "$tree/init"
+    chmod +x "$tree/init"
+    declare -A taken=()
+    order=()
+    take() { # a module and, before it, what it needs (modules.dep lists that, farthest last)
+        local path=$1 line deps i
+        [ -n "${taken[$path]:-}" ] && return
+        line=$(grep -m1 "^$path:" "$modules/modules.dep") || { echo "vm: $path not in modules.dep"; exit 125; }
+        read -ra deps <<<"${line#*:}"
+        for ((i = ${#deps[@]} - 1; i >= 0; i--)); do take "${deps[$i]}"; done
+        taken[$path]=1
+        order+=("$path")
+    }
+    for name in virtio_pci 9pnet_virtio 9p overlay; do
+        path=$(grep -m1 -E "/$name\.ko(\.[a-z]+)?:" "$modules/modules.dep" | cut -d: -f1) || true
+        if [ -z "$path" ]; then
+            grep -qE "/$name\.ko" "$modules/modules.builtin" && continue
+            echo "vm: the kernel has no module $name"
+            exit 125
+        fi
+        take "$path"
+    done
+    for path in "${order[@]}"; do
+        file=$(basename "$path")
+        case $file in
+            *.ko.xz) xz -dc "$modules/$path" >"$tree/modules/${file%.xz}" ;;
+            *.ko.zst) zstd -qdc "$modules/$path" >"$tree/modules/${file%.zst}" ;;
+            *.ko.gz) gzip -dc "$modules/$path" >"$tree/modules/${file%.gz}" ;;
+            *) cp "$modules/$path" "$tree/modules/$file" ;;
+        esac
+        echo "${file%.ko*}.ko" >>"$tree/modules/order"
+    done
+    (cd "$tree" && find . | cpio -o -H newc --quiet) >"$initramfs"
+fi
+
+# What runs inside: a ctest selection of the VM suite by default, or the command after "--".
+results=$(mktemp -d "$work/run.XXXXXX")
+trap '[ -n "${VM_KEEP:-}" ] || rm -rf "$results"' EXIT
+suite=0
+if [ "${1:-}" = "--" ]; then
+    shift
+    command=("$@")
+else
+    suite=1
+    command=(ctest --test-dir "$build" -L '^vm$' --output-on-failure --timeout 300 "$@")
+fi
+{
+    printf 'export PATH=%q HOME=/root LANG=C.UTF-8 TERM=dumb\n' "$PATH"
+    printf 'VM_WORKDIR=%q\n' "$here"
+    printf 'VM_COMMAND_TIMEOUT=%q\n' "$((time_limit - 30))"
+    printf 'VM_SERIAL=%q\n' "${VM_SERIAL:-$suite}"
+    printf 'VM_COMMAND=('
+    printf '%q ' "${command[@]}"
+    printf ')\n'
+} >"$results/environment"
+cp scripts/vm/guest.sh "$results/guest.sh"
+
+# KVM only on a processor with real virtualisation; a nested software one hangs a stock kernel.
+if grep -qwE 'vmx|svm' /proc/cpuinfo && [ -w /dev/kvm ]; then
+    accel=(-accel kvm -cpu host)
+    echo "vm: booting $release under KVM"
+else
+    accel=(-accel tcg,thread=multi -cpu max)
+    echo "vm: booting $release under plain emulation (no hardware virtualisation here)"
+fi
+
+# The USB serial adapter: an FTDI chip in the VM (/dev/ttyUSB0), its cable a pseudo-terminal of
+# the host with the simulated board on the far end.
+adapter=()
+if [ "${VM_SERIAL:-$suite}" = 1 ]; then
+    "$build/cli/tonquill" sim --serial >"$results/serial-board.log" 2>&1 &
+    board=$!
+    trap 'kill "$board" 2>/dev/null; wait "$board" 2>/dev/null; rm -rf "$results"' EXIT
+    for _ in $(seq 100); do
+        line=$(grep -m1 '^serial port: ' "$results/serial-board.log" || true)
+        [ -n "$line" ] && break
+        sleep 0.05
+    done
+    [ -n "$line" ] || { echo "vm: the simulated board gave no serial port"; exit 125; }
+    adapter=(-device qemu-xhci,id=xhci -device usb-serial,bus=xhci.0,chardev=serial
+             -chardev "serial,id=serial,path=${line#serial port: }")
+fi
+
+started=$(date +%s)
+set +e
+timeout --kill-after=10 "$time_limit" qemu-system-x86_64 "${accel[@]}" \
+    -smp "${VM_CPUS:-2}" -m "${VM_MEMORY:-1024}" \
+    -display none -monitor none -serial "file:$results/console.log" -no-reboot -nic none \
+    -kernel "$vmlinux" -initrd "$initramfs" \
+    -append "console=ttyS0 quiet loglevel=3 panic=-1" \
+    -virtfs local,path=/,mount_tag=hostroot,security_model=none,readonly=on,multidevs=remap \
+    -virtfs "local,path=$results,mount_tag=results,security_model=none,multidevs=remap" \
+    "${adapter[@]}" &
+qemu=$!
+tail -n +1 -s 0.3 -F "$results/output.log" 2>/dev/null &
+follower=$!
+wait "$qemu"
+qemu_status=$?
+sleep 1
+kill "$follower" 2>/dev/null
+wait "$follower" 2>/dev/null
+set -e
+echo "vm: ran $(($(date +%s) - started)) s"
+
+if [ "$qemu_status" -eq 124 ] || [ "$qemu_status" -eq 137 ]; then
+    echo "vm: time limit of $time_limit s reached; the VM was stopped"
+    exit 124
+fi
+if [ ! -s "$results/status" ]; then
+    echo "vm: the VM stopped before its command ended (QEMU status $qemu_status); its console:"
+    tail -n 40 "$results/console.log" 2>/dev/null
+    exit 125
+fi
+status=$(cat "$results/status")
+[ "$status" -eq 125 ] && grep -h '^vm:' "$results/console.log" "$results/output.log" 2>/dev/null
+if [ "$suite" = 1 ]; then
+    summary=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$results/output.log" | tail -n 1)
+    if [ -n "$summary" ]; then
+        failed=$(sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\1/' <<<"$summary")
+        total=$(sed -E 's/.* failed out of ([0-9]+).*/\1/' <<<"$summary")
+        echo "$((total - failed)) passed, $failed failed"
+    else
+        echo "0 passed, 0 failed (no tests ran)"
+        [ "$status" -eq 0 ] && status=1
+    fi
+fi
+exit "$status"
