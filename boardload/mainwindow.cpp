@@ -3,6 +3,7 @@
 #include "resources.h"
 #include "tools.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -13,10 +14,13 @@ namespace {
 constexpr unsigned serialPortsProbed = 10;
 
 // The first device whose name marks a board's own USB interface, and the first of the
-// alternative keyboard interface; a device may be both.
+// alternative keyboard interface; a device may be both. Without a preferred pair the choice
+// falls back to the first device that is not a through port: such a loopback (ALSA lists its
+// "Midi Through" first) can never be a board.
 struct DevicePreference {
     int preferred = -1;
     int alternative = -1;
+    int fallback = -1;
 };
 
 std::string upperCase(std::string text) {
@@ -37,6 +41,9 @@ void notePreference(DevicePreference& found, int index, const std::string& name)
     }
     if (found.alternative < 0 && contains("VMK31")) {
         found.alternative = index;
+    }
+    if (found.fallback < 0 && !contains("MIDI THROUGH")) {
+        found.fallback = index;
     }
 }
 
@@ -167,8 +174,9 @@ void LoaderDialog::BuildDeviceLists(bool firstTime) {
             window.comboAdd(comboId, name);
             notePreference(found, static_cast<int>(i), name);
         }
-        window.comboSelect(
-            comboId, keepsRemembered(keep, remembered, static_cast<int>(count)) ? remembered : 0);
+        window.comboSelect(comboId, keepsRemembered(keep, remembered, static_cast<int>(count))
+                                        ? remembered
+                                        : std::max(found.fallback, 0));
         return found;
     };
     unsigned inputCount = midi.inputCount();

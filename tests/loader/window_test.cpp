@@ -66,6 +66,22 @@ TEST_F(LoaderWindowTest, PreferredDevicesAreChosenByName) {
         {"alternative pair", {"Q-EK", "VMK31 out"}, {"Synth", "vmk31 in"}, 1, 1},
         {"a device may be both", {"VMK31 USB"}, {"Synth", "VMK31"}, 0, 1},
         {"incomplete pairs keep entry 0", {"Synth", "USB"}, {"Synth", "Other"}, 0, 0},
+        // ALSA lists its loopback first; the board behind a generic interface comes after it.
+        {"through ports are passed over",
+         {"Midi Through:Midi Through Port-0 14:0", "UM-ONE:UM-ONE MIDI 1 24:0"},
+         {"Midi Through:Midi Through Port-0 14:0", "Virtual Raw MIDI 0-0:VirMIDI 0-0 16:0"},
+         1,
+         1},
+        {"a preferred through port still wins",
+         {"Midi Through USB", "Synth"},
+         {"MIDI THROUGH USB", "Synth"},
+         0,
+         0},
+        {"nothing but through ports keeps entry 0",
+         {"Midi Through:Midi Through Port-0 14:0"},
+         {"Midi Through:Midi Through Port-0 14:0"},
+         0,
+         0},
     };
     for (const Case& c : cases) {
         midi.outputs = c.outputs;
