@@ -116,7 +116,7 @@ adapter=()
 if [ "${VM_SERIAL:-$suite}" = 1 ]; then
     "$build/cli/tonquill" sim --serial >"$results/serial-board.log" 2>&1 &
     board=$!
-    trap 'kill "$board" 2>/dev/null; wait "$board" 2>/dev/null; rm -rf "$results"' EXIT
+    trap 'kill "$board" 2>/dev/null; wait "$board" 2>/dev/null; [ -n "${VM_KEEP:-}" ] || rm -rf "$results"' EXIT
     for _ in $(seq 100); do
         line=$(grep -m1 '^serial port: ' "$results/serial-board.log" || true)
         [ -n "$line" ] && break

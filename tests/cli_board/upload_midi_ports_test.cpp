@@ -1,5 +1,7 @@
-// The board commands on real MIDI ports: `tonquill sim --midi` on the test JACK server, found by
-// `tonquill ports` and the window's automatic choice, or named with --midi-out and --midi-in.
+// The board commands on real MIDI ports: `tonquill sim --midi` on the system's MIDI (the test JACK
+// server on the host, the kernel's ALSA sequencer in the test VM, with "Midi Through" and four
+// virtual raw MIDI devices listed before the board), found by `tonquill ports` and the window's
+// automatic choice, or named with --midi-out and --midi-in.
 
 #include "midi_rtmidi.h"
 #include "process.h"
@@ -15,7 +17,7 @@ using tonquill::testing::Finished;
 using tonquill::testing::Process;
 using tonquill::testing::tonquill;
 
-class JackUpload : public ::testing::Test {
+class MidiPortsUpload : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_NE(sim.waitForLine("MIDI ports: ", std::chrono::seconds(20)), "")
@@ -34,7 +36,7 @@ protected:
     Process sim{tonquill({"sim", "--midi"})};
 };
 
-TEST_F(JackUpload, PortsMarksTheSimulatedBoardsPair) {
+TEST_F(MidiPortsUpload, PortsMarksTheSimulatedBoardsPair) {
     const Finished run = tonquill::testing::run(tonquill({"ports"}));
     EXPECT_EQ(run.exitCode, 0) << run.err;
     const std::size_t inputs = run.out.find("MIDI inputs:\n");
@@ -48,13 +50,13 @@ TEST_F(JackUpload, PortsMarksTheSimulatedBoardsPair) {
         << run.out;
 }
 
-TEST_F(JackUpload, AutomaticChoiceFindsTheBoardAndWritesThePreset) {
+TEST_F(MidiPortsUpload, AutomaticChoiceFindsTheBoardAndWritesThePreset) {
     const Finished run = tonquill::testing::run(tonquill({"upload", preset}));
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
     EXPECT_NE(run.out.find("0x3A words written into memory in "), std::string::npos) << run.out;
 }
 
-TEST_F(JackUpload, NamedDevicesByTextAndJson) {
+TEST_F(MidiPortsUpload, NamedDevicesByTextAndJson) {
     const Finished run =
         tonquill::testing::run(tonquill({"upload", preset, "--midi-out", "tonquill sim usb",
                                          "--midi-in", "TONQUILL SIM USB", "--json"}));
@@ -63,7 +65,7 @@ TEST_F(JackUpload, NamedDevicesByTextAndJson) {
     EXPECT_NE(run.out.find("\"exitCode\": 0}"), std::string::npos) << run.out;
 }
 
-TEST_F(JackUpload, BankIsSelectedOnEveryChannelAfterItsUploadAndRebootReachesTheBoard) {
+TEST_F(MidiPortsUpload, BankIsSelectedOnEveryChannelAfterItsUploadAndRebootReachesTheBoard) {
     boardload::testing::Bytes bank = boardload::testing::bankFile(0, "0033");
     boardload::testing::putU16(bank, 464, 16);
     boardload::testing::putU16(bank, 462 + 2 * 16, 0xFFFF);
@@ -86,7 +88,7 @@ TEST_F(JackUpload, BankIsSelectedOnEveryChannelAfterItsUploadAndRebootReachesThe
     EXPECT_NE(log.find("reboot request"), std::string::npos) << log;
 }
 
-TEST_F(JackUpload, ANameThatFitsNoDeviceCannotBeOpened) {
+TEST_F(MidiPortsUpload, ANameThatFitsNoDeviceCannotBeOpened) {
     const Finished run = tonquill::testing::run(
         tonquill({"identify", "--midi-out", "no such device", "--midi-in", "0"}));
     EXPECT_EQ(run.exitCode, 2) << run.out << run.err;
@@ -102,7 +104,7 @@ public:
 
 // With sixteen other outputs in front of the board's, the automatic choice must still reach the
 // board's own, not output 16 - 16.
-TEST(JackManyOutputs, AnAutomaticChoiceBeyondOutputFifteenReachesTheBoard) {
+TEST(ManyOutputs, AnAutomaticChoiceBeyondOutputFifteenReachesTheBoard) {
     platform::RtMidiSystem others("Filler");
     Deaf deaf;
     std::vector<std::unique_ptr<boardload::MidiInputPort>> fillers;
@@ -124,8 +126,8 @@ TEST(JackManyOutputs, AnAutomaticChoiceBeyondOutputFifteenReachesTheBoard) {
 }
 
 // Ctrl-C while the board restarts ends tonquill from inside the window's wait: its MIDI clients
-// still leave the server cleanly, and the next command finds the board.
-TEST(JackRestart, CtrlCDuringTheWaitLeavesTheServerUsable) {
+// still leave the system cleanly, and the next command finds the board.
+TEST(RestartWait, CtrlCDuringTheWaitLeavesTheMidiSystemUsable) {
     Process sim(
         tonquill({"sim", "--midi", "--device", "25", "--model", "35", "--restart-ms", "1000"}));
     ASSERT_NE(sim.waitForLine("MIDI ports: ", std::chrono::seconds(20)), "");

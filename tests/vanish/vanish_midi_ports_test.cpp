@@ -1,5 +1,5 @@
-// The board's JACK ports vanish in the middle of a transfer: `tonquill sim --midi` is killed
-// between two packets. The transfer must end with the timeout text (exit code 5 for `tonquill
+// The board's MIDI ports vanish in the middle of a transfer (JACK ports on the host, ALSA
+// sequencer ports in the test VM): `tonquill sim --midi` is killed between two packets. The transfer must end with the timeout text (exit code 5 for `tonquill
 // upload`), the loader's own ports must go with its link, and a board that turns up again must
 // be found by the next detection.
 
@@ -35,13 +35,13 @@ bool anyPortStartsWith(const std::string& prefix) {
 const std::vector<std::string> flashBoard = {"--code", "0x05"};
 const std::vector<std::string> updatedBoard = {"--code", "0x05", "--version", "2.01"};
 
-using VanishingJackBoard = VanishTest;
+using VanishingMidiBoard = VanishTest;
 
-TEST_F(VanishingJackBoard, TheWindowReportsTheTimeoutAndFindsTheBoardAgain) {
+TEST_F(VanishingMidiBoard, TheWindowReportsTheTimeoutAndFindsTheBoardAgain) {
     BoardProcess board(BoardProcess::Link::Midi, flashBoard);
     ASSERT_TRUE(board.ready());
     platform::RtMidiSystem midi("Tonquill Loader");
-    ASSERT_EQ(midi.backend(), platform::RtMidiSystem::Backend::Jack);
+    ASSERT_NE(midi.backend(), platform::RtMidiSystem::Backend::None);
     boardload::testing::QuietSerial noPorts;
     RealLoader loader(midi, noPorts);
     ASSERT_THAT(loader.window().boardInfoText, HasSubstr("Firmware version= 1.05"));
@@ -55,7 +55,7 @@ TEST_F(VanishingJackBoard, TheWindowReportsTheTimeoutAndFindsTheBoardAgain) {
     });
 }
 
-TEST_F(VanishingJackBoard, UploadExitsWithFiveAndTheNextIdentifyFindsTheBoardAgain) {
+TEST_F(VanishingMidiBoard, UploadExitsWithFiveAndTheNextIdentifyFindsTheBoardAgain) {
     {
         BoardProcess board(BoardProcess::Link::Midi, flashBoard);
         ASSERT_TRUE(board.ready());
