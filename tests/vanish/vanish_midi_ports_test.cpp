@@ -1,7 +1,8 @@
 // The board's MIDI ports vanish in the middle of a transfer (JACK ports on the host, ALSA
-// sequencer ports in the test VM): `tonquill sim --midi` is killed between two packets. The transfer must end with the timeout text (exit code 5 for `tonquill
-// upload`), the loader's own ports must go with its link, and a board that turns up again must
-// be found by the next detection.
+// sequencer ports in the test VM): `tonquill sim --midi` is killed between two packets. The
+// transfer must end with the timeout text (exit code 5 for `tonquill upload`), the loader's own
+// ports must go with its link, and a board that turns up again must be found by the next
+// detection.
 
 #include "midi_rtmidi.h"
 #include "quiet_devices.h"
