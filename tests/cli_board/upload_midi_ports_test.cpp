@@ -66,16 +66,8 @@ TEST_F(MidiPortsUpload, NamedDevicesByTextAndJson) {
 }
 
 TEST_F(MidiPortsUpload, BankIsSelectedOnEveryChannelAfterItsUploadAndRebootReachesTheBoard) {
-    boardload::testing::Bytes bank = boardload::testing::bankFile(0, "0033");
-    boardload::testing::putU16(bank, 464, 16);
-    boardload::testing::putU16(bank, 462 + 2 * 16, 0xFFFF);
-    for (std::size_t i = 0; i < 128; ++i) {
-        boardload::testing::putU16(bank, 498 + 2 * i, 401);
-    }
-    boardload::testing::putU16(bank, 498 + 2 * 3, 400); // program 3 ...
-    boardload::testing::putU16(bank, 800, 9);           // ... is in bank 9
-    boardload::testing::putU16(bank, 802, 0xFFFF);
-    Finished run = tonquill::testing::run(tonquill({"upload", folder.write("b.TQB", bank)}));
+    Finished run = tonquill::testing::run(tonquill(
+        {"upload", folder.write("b.TQB", boardload::testing::bankSelectingBank9Program3())}));
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
 
     run = tonquill::testing::run(tonquill({"reboot"}));

@@ -83,6 +83,19 @@ Bytes bankFile(std::uint32_t destination, const std::string& formatTag) {
     return bank;
 }
 
+Bytes bankSelectingBank9Program3() {
+    Bytes bank = bankFile(0, "0033");
+    putU16(bank, 464, 16);
+    putU16(bank, 462 + 2 * 16, 0xFFFF);
+    for (std::size_t i = 0; i < 128; ++i) {
+        putU16(bank, 498 + 2 * i, 401);
+    }
+    putU16(bank, 498 + 2 * 3, 400); // program 3 ...
+    putU16(bank, 800, 9);           // ... is in bank 9
+    putU16(bank, 802, 0xFFFF);
+    return bank;
+}
+
 void putProgramTable(Bytes& file, std::size_t base,
                      const std::vector<std::pair<unsigned, std::uint16_t>>& programs,
                      std::uint16_t fallbackProgram, std::uint16_t fallbackBank) {

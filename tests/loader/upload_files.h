@@ -50,6 +50,9 @@ void putProgramTable(Bytes& file, std::size_t base,
 Bytes bankWithPrograms(const std::string& formatTag, std::size_t base,
                        const std::vector<std::pair<unsigned, std::uint16_t>>& programs,
                        std::uint16_t fallbackProgram = 0xFFFF, std::uint16_t fallbackBank = 0);
+// A bank file (destination 0) whose upload ends in the selection of program 3 of bank 9 on
+// every channel.
+Bytes bankSelectingBank9Program3();
 // Bytes 0, 1, 2, ... of the given length.
 Bytes plainData(std::size_t size);
 

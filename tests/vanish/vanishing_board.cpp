@@ -12,10 +12,16 @@ namespace {
 
 std::vector<std::string> simArguments(BoardProcess::Link link, std::vector<std::string> options) {
     std::vector<std::string> arguments = {"sim"};
-    if (link == BoardProcess::Link::Midi) {
+    switch (link) {
+    case BoardProcess::Link::Midi:
         arguments.insert(arguments.end(), {"--midi", BoardPortName});
-    } else {
+        break;
+    case BoardProcess::Link::RawMidi:
+        arguments.insert(arguments.end(), {"--rawmidi", BoardRawMidiDevice});
+        break;
+    case BoardProcess::Link::Serial:
         arguments.emplace_back("--serial");
+        break;
     }
     arguments.insert(arguments.end(), options.begin(), options.end());
     return tonquill::testing::tonquill(arguments);
@@ -25,7 +31,9 @@ std::vector<std::string> simArguments(BoardProcess::Link link, std::vector<std::
 
 BoardProcess::BoardProcess(Link link, std::vector<std::string> options)
     : process(simArguments(link, std::move(options))) {
-    const char* announcement = link == Link::Midi ? "MIDI ports: " : "serial port: ";
+    const char* announcement = link == Link::Midi      ? "MIDI ports: "
+                               : link == Link::RawMidi ? "raw MIDI device: "
+                                                       : "serial port: ";
     const std::string line = process.waitForLine(announcement, std::chrono::seconds(20));
     up = !line.empty();
     if (up && link == Link::Serial) {

@@ -1,6 +1,6 @@
 #pragma once
-// Boards that go away: `tonquill sim` as a process of its own, on JACK ports or a
-// pseudo-terminal, killed in the middle of a transfer as a pulled cable leaves it (no goodbye,
+// Boards that go away: `tonquill sim` as a process of its own, on MIDI ports, a raw MIDI device
+// or a pseudo-terminal, killed in the middle of a transfer as a pulled cable leaves it (no goodbye,
 // its ports and its terminal simply gone); and the loader window on the real adapters, driven by
 // the scripted host, with the board vanishing between two packets.
 
@@ -24,9 +24,14 @@ using boardload::testing::Bytes;
 // The port name the simulated board's MIDI ports carry; "USB" makes the window prefer them.
 constexpr const char* BoardPortName = "Tonquill Sim USB";
 
+// The raw MIDI device of the test VM where the board's cable would be; the loader reaches it
+// through the sequencer client of the same virtual device.
+constexpr const char* BoardRawMidiDevice = "hw:0,0";
+constexpr const char* BoardInterfaceName = "Virtual Raw MIDI 0-0";
+
 class BoardProcess {
 public:
-    enum class Link { Midi, Serial };
+    enum class Link { Midi, RawMidi, Serial };
 
     // `tonquill sim` with the options, until its ports are up (or 20 s have passed).
     BoardProcess(Link link, std::vector<std::string> options);
