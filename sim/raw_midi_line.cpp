@@ -80,20 +80,14 @@ bool RawMidiLine::onReadable(std::string& error) {
         if (failure == EINTR) {
             continue;
         }
-        // All read; a hang-up would wake the loop again at once, so it is looked for here.
-        if (failure == EAGAIN && !hungUp()) {
-            return true;
+        if (failure == EAGAIN) {
+            return true; // all read
         }
-        error = failure == 0 || failure == EAGAIN
-                    ? "the device hung up"
-                    : std::string("read failed: ") + std::strerror(failure);
+        // A removed device fails its reads (ENODEV), a hung-up line reads as ended.
+        error = failure == 0 ? "the device hung up"
+                             : std::string("read failed: ") + std::strerror(failure);
         return false;
     }
-}
-
-bool RawMidiLine::hungUp() const {
-    pollfd watched{fd, POLLIN, 0};
-    return ::poll(&watched, 1, 0) > 0 && (watched.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
 bool RawMidiLine::waitWritable() const {

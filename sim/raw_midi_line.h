@@ -35,7 +35,6 @@ public:
 
 private:
     RawMidiLine(SimBoard& board, int deviceFd, std::string path);
-    bool hungUp() const;
     bool waitWritable() const;
 
     BoardConnection connection;

@@ -1,6 +1,6 @@
 #pragma once
-// `tonquill sim` as a child process: started with arguments, its output read line by line,
-// stopped with Ctrl+C as a person would.
+// `tonquill sim` as a child process: started with arguments, its output (stdout and stderr
+// together) read line by line, stopped with Ctrl+C as a person would.
 
 #include <chrono>
 #include <poll.h>
@@ -22,6 +22,7 @@ public:
         pid = ::fork();
         if (pid == 0) {
             ::dup2(out[1], STDOUT_FILENO);
+            ::dup2(out[1], STDERR_FILENO);
             ::close(out[0]);
             ::close(out[1]);
             std::vector<char*> argv;
