@@ -3,6 +3,9 @@
 // together) read line by line, stopped with Ctrl+C as a person would.
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <poll.h>
 #include <signal.h>
 #include <string>
@@ -11,6 +14,17 @@
 #include <vector>
 
 namespace simtest {
+
+// What the run wrote to the file (a memory image), and the file removed.
+inline std::string takeFile(const std::filesystem::path& path) {
+    std::string bytes;
+    {
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::filesystem::remove(path);
+    return bytes;
+}
 
 class SimProcess {
 public:

@@ -8,9 +8,7 @@
 #include "sim_process.h"
 
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
 #include <thread>
 
 namespace {
@@ -62,10 +60,7 @@ TEST(SimRawMidiProcess, AnUpdateInPiecesUnderTheFaultPlan) {
     EXPECT_NE(sim.all.find("channel 2: bank 3, program 5"), std::string::npos) << sim.all;
     EXPECT_NE(sim.all.find("0 messages ignored"), std::string::npos) << sim.all;
     EXPECT_NE(sim.all.find("memory image: 4 words"), std::string::npos) << sim.all;
-    std::ifstream in(image, std::ios::binary);
-    const std::string words{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    EXPECT_EQ(words, std::string("\x34\x12\xCD\xAB\x02\x01\x04\x03", 8));
-    std::filesystem::remove(image);
+    EXPECT_EQ(takeFile(image), std::string("\x34\x12\xCD\xAB\x02\x01\x04\x03", 8));
 }
 
 TEST(SimRawMidiProcess, ADeviceThatGoesAwayEndsTheRun) {
