@@ -15,8 +15,8 @@ namespace sim {
 class RawMidiLine final : public BoardOutput {
 public:
     // The device file of "hw:C,D" (card C, device D; "hw:C" is device 0) or, for a name not
-    // beginning with "hw:", the name itself as a path. False, with the reason, for a malformed
-    // hw name.
+    // beginning with "hw:", the name itself as a path. False, with the reason, for an empty name
+    // or a malformed hw name.
     static bool devicePath(const std::string& name, std::string& path, std::string& error);
     // Null, with the reason, when the device cannot be opened.
     static std::unique_ptr<RawMidiLine> open(SimBoard& board, const std::string& path,

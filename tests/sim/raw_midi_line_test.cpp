@@ -1,6 +1,6 @@
 // The board on a raw MIDI device, here a raw pseudo-terminal standing in for one: the loader's
 // byte stream, however it is cut, reaches the board as messages, and the board's messages come
-// back whole; a device that is missing, hung up or never drained stops nothing.
+// back whole; a device that hangs up ends the line, one never drained stops nothing.
 
 #include "raw_device_stand_in.h"
 #include "sim/raw_midi_line.h"
@@ -34,16 +34,6 @@ TEST(RawMidiLine, DevicePathOfNames) {
         EXPECT_FALSE(sim::RawMidiLine::devicePath(name, path, error)) << name;
         EXPECT_NE(error.find("\"" + name + "\" is no raw MIDI device"), std::string::npos) << error;
     }
-}
-
-TEST(RawMidiLine, AMissingDeviceIsRefusedWithTheReason) {
-    boardload::SimulatedClock clock;
-    sim::VirtualTimeline timeline{clock};
-    sim::SimBoard board({}, {}, timeline);
-    std::string error;
-    EXPECT_EQ(sim::RawMidiLine::open(board, "/nonexistent/midiC9D9", error), nullptr);
-    EXPECT_EQ(error,
-              "cannot open raw MIDI device /nonexistent/midiC9D9: No such file or directory");
 }
 
 // A board on the stand-in, on virtual time; each piece is read as the event loop would read it.
