@@ -3,6 +3,7 @@
 #include "boardload/protocol.h"
 #include "sim/event_loop.h"
 #include "sim/pty_line.h"
+#include "sim/raw_midi_line.h"
 #include "sim/virtual_midi.h"
 
 #include <csignal>
@@ -12,7 +13,7 @@ namespace tonquill {
 
 namespace {
 
-constexpr int ExitDeviceError = 3; // no pseudo-terminal, no MIDI system to make ports on
+constexpr int ExitDeviceError = 3; // no pseudo-terminal, no MIDI system, no raw MIDI device
 
 sim::EventLoop* runningLoop = nullptr;
 
@@ -33,15 +34,23 @@ void printLine(sim::Timeline& timeline, const std::string& line) {
 
 SimCommand::SimCommand(CLI::App& parent)
     : Subcommand(parent.add_subcommand(
-          "sim", "Run a simulated board on virtual MIDI ports (the default) or a "
-                 "pseudo-terminal until interrupted (Ctrl+C)")) {
+          "sim", "Run a simulated board on virtual MIDI ports (the default), a "
+                 "pseudo-terminal or a raw MIDI device until interrupted (Ctrl+C)")) {
     auto* midi = command
                      ->add_option("--midi", midiName,
                                   "MIDI port name (default \"Tonquill Sim USB\"; keep \"USB\" "
                                   "in it for the loader's device preference)")
                      ->expected(0, 1);
-    command->add_flag("--serial", serial, "On a pseudo-terminal; its path is printed")
-        ->excludes(midi);
+    auto* onSerial =
+        command->add_flag("--serial", serial, "On a pseudo-terminal; its path is printed")
+            ->excludes(midi);
+    command
+        ->add_option("--rawmidi", rawMidiDevice,
+                     "On a raw MIDI device, where a board's MIDI cable would be: hw:CARD,DEVICE "
+                     "(hw:0,0) or a path such as /dev/snd/midiC0D0")
+        ->type_name("DEVICE")
+        ->excludes(midi)
+        ->excludes(onSerial);
     boardOptions.addTo(*command);
     command->add_option("--memory-image", memoryImage, "Write the written words here on exit");
     command
@@ -87,6 +96,12 @@ int SimCommand::run() {
         std::fprintf(stderr, "tonquill sim: %s\n", error.c_str());
         return ExitUsage;
     }
+    const bool onRawMidi = command->count("--rawmidi") > 0;
+    std::string rawMidiPath;
+    if (onRawMidi && !sim::RawMidiLine::devicePath(rawMidiDevice, rawMidiPath, error)) {
+        std::fprintf(stderr, "tonquill sim: %s\n", error.c_str());
+        return ExitUsage;
+    }
 
     sim::RealTimeline timeline;
     sim::EventLoop loop(timeline);
@@ -94,17 +109,30 @@ int SimCommand::run() {
     board.setLog([&timeline](const std::string& line) { printLine(timeline, line); });
 
     std::unique_ptr<sim::PtyLine> pty;
+    std::unique_ptr<sim::RawMidiLine> rawMidi;
     std::unique_ptr<sim::VirtualMidiPorts> midi;
     if (serial) {
         pty = sim::PtyLine::open(board, error);
         if (pty) {
             loop.watch(pty->descriptor(), [&pty] { pty->onReadable(); });
         }
+    } else if (onRawMidi) {
+        rawMidi = sim::RawMidiLine::open(board, rawMidiPath, error);
+        if (rawMidi) {
+            loop.watch(rawMidi->descriptor(), [&rawMidi, &loop] {
+                std::string failure;
+                if (!rawMidi->onReadable(failure)) {
+                    std::fprintf(stderr, "tonquill sim: raw MIDI device %s: %s\n",
+                                 rawMidi->path().c_str(), failure.c_str());
+                    loop.fail();
+                }
+            });
+        }
     } else {
         midi = sim::VirtualMidiPorts::open(
             board, loop, midiName.empty() ? sim::VirtualMidiPorts::DefaultName : midiName, error);
     }
-    if ((!pty && !midi) || !loop.isReady()) {
+    if ((!pty && !rawMidi && !midi) || !loop.isReady()) {
         std::fprintf(stderr, "tonquill sim: %s\n",
                      error.empty() ? "cannot wait for input" : error.c_str());
         return ExitDeviceError;
@@ -113,6 +141,8 @@ int SimCommand::run() {
                 config.device, config.model, boardload::versionText(config.version).c_str());
     if (pty) {
         std::printf("serial port: %s\n", pty->slavePath().c_str());
+    } else if (rawMidi) {
+        std::printf("raw MIDI device: %s\n", rawMidi->path().c_str());
     } else {
         std::printf("MIDI ports: \"%s\" (%s)\n",
                     midiName.empty() ? sim::VirtualMidiPorts::DefaultName : midiName.c_str(),
@@ -129,6 +159,7 @@ int SimCommand::run() {
     runningLoop = nullptr;
 
     midi.reset();
+    rawMidi.reset();
     pty.reset();
     const auto& record = board.record();
     std::printf("stopped: %u identity requests, %zu erasures, %zu packets, %zu messages ignored\n",

@@ -1,7 +1,8 @@
 #pragma once
-// `tonquill sim [--midi NAME | --serial] [board options] [fault options]`: a simulated board as a
-// process of its own, on virtual MIDI ports or a pseudo-terminal, until interrupted. It logs
-// every exchange in one line and writes the memory image on exit.
+// `tonquill sim [--midi NAME | --serial | --rawmidi DEVICE] [board options] [fault options]`: a
+// simulated board as a process of its own, on virtual MIDI ports, a pseudo-terminal or a raw MIDI
+// device, until interrupted. It logs every exchange in one line and writes the memory image on
+// exit.
 
 #include "sim/memory_image.h"
 #include "sim_board_options.h"
@@ -22,6 +23,7 @@ private:
     SimBoardOptions boardOptions;
     std::string midiName;
     bool serial = false;
+    std::string rawMidiDevice;
     std::string memoryImage;
     std::string memoryFormat = "raw";
 };

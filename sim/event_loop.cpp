@@ -40,6 +40,11 @@ void EventLoop::stop() {
     wake();
 }
 
+void EventLoop::fail() {
+    failed = true;
+    stopping = true;
+}
+
 void EventLoop::wake() {
     if (wakeWrite >= 0) {
         const char byte = 1;
@@ -92,7 +97,7 @@ bool EventLoop::run() {
             }
         }
     }
-    return true;
+    return !failed;
 }
 
 } // namespace sim

@@ -25,10 +25,12 @@ public:
     void watch(int fd, std::function<void()> onReadable);
     // From any thread: the work runs on the loop's thread soon.
     void post(std::function<void()> work);
-    // Until stop(); false when waiting failed.
+    // Until stop(); false when waiting failed or a watched descriptor failed.
     bool run();
     // From any thread, and from a signal handler.
     void stop();
+    // On the loop's thread, from a handler whose descriptor is gone: run() ends and returns false.
+    void fail();
 
 private:
     void wake();
@@ -44,6 +46,7 @@ private:
     std::mutex postedLock;
     std::vector<std::function<void()>> posted;
     std::atomic<bool> stopping{false};
+    bool failed = false;
     int wakeRead = -1;
     int wakeWrite = -1;
 };

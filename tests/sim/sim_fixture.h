@@ -65,6 +65,15 @@ inline Bytes answerBytes(const boardload::BoardIdentity& board, std::uint8_t sta
             board.device, board.model, status, 0xF7};
 }
 
+inline Bytes identityReplyBytes(const boardload::BoardIdentity& board) {
+    const std::uint32_t v = board.version;
+    const auto part = [v](int shift) { return static_cast<std::uint8_t>((v >> shift) & 0x7F); };
+    return {0xF0,         0x7E,        0x7F,     0x06,     0x02,
+            0x00,         0x20,        0x00,     0x00,     boardload::wireCode(board.code),
+            board.device, board.model, part(24), part(16), part(8),
+            part(0),      0xF7};
+}
+
 // Words n, n+1, ... as test data.
 inline std::vector<std::uint16_t> countingWords(std::size_t count, std::uint16_t first) {
     std::vector<std::uint16_t> words(count);

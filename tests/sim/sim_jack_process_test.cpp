@@ -7,9 +7,7 @@
 #include "sim_process.h"
 
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
 
 namespace {
 
@@ -90,10 +88,8 @@ TEST(SimJackProcess, IdentifyEraseAndWriteOverJack) {
     link.Close();
 
     EXPECT_EQ(sim.interrupt(), 0) << sim.all;
-    std::ifstream in(image);
-    const std::string listing{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string listing = takeFile(image);
     EXPECT_EQ(listing.rfind("# 256 words written\n0x00008000: 0100 0101 0102", 0), 0u) << listing;
-    std::filesystem::remove(image);
 }
 
 } // namespace

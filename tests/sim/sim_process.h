@@ -1,8 +1,11 @@
 #pragma once
-// `tonquill sim` as a child process: started with arguments, its output read line by line,
-// stopped with Ctrl+C as a person would.
+// `tonquill sim` as a child process: started with arguments, its output (stdout and stderr
+// together) read line by line, stopped with Ctrl+C as a person would.
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <poll.h>
 #include <signal.h>
 #include <string>
@@ -11,6 +14,17 @@
 #include <vector>
 
 namespace simtest {
+
+// What the run wrote to the file (a memory image), and the file removed.
+inline std::string takeFile(const std::filesystem::path& path) {
+    std::string bytes;
+    {
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::filesystem::remove(path);
+    return bytes;
+}
 
 class SimProcess {
 public:
@@ -22,6 +36,7 @@ public:
         pid = ::fork();
         if (pid == 0) {
             ::dup2(out[1], STDOUT_FILENO);
+            ::dup2(out[1], STDERR_FILENO);
             ::close(out[0]);
             ::close(out[1]);
             std::vector<char*> argv;

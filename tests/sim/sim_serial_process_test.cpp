@@ -7,9 +7,7 @@
 #include "sim_process.h"
 
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
 
 namespace {
 
@@ -78,10 +76,7 @@ TEST(SimSerialProcess, IdentifySwapSpeedWriteAndKeepTheImage) {
 
     EXPECT_EQ(sim.interrupt(), 0) << sim.all;
     EXPECT_NE(sim.all.find("memory image: 4 words"), std::string::npos) << sim.all;
-    std::ifstream in(image, std::ios::binary);
-    const std::string words{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    EXPECT_EQ(words, std::string("\x34\x12\xCD\xAB\x02\x01\x04\x03", 8));
-    std::filesystem::remove(image);
+    EXPECT_EQ(takeFile(image), std::string("\x34\x12\xCD\xAB\x02\x01\x04\x03", 8));
 }
 
 TEST(SimSerialProcess, BadOptionsAreRefused) {
