@@ -73,7 +73,12 @@ INSTANTIATE_TEST_SUITE_P(
     Boards, AlsaWindow,
     ::testing::Values(
         // Virtual ports whose name passes the window's preference test.
-        Board{"OwnPorts", {"sim", "--midi"}, "MIDI ports: ", "Tonquill Sim USB"}),
+        Board{"OwnPorts", {"sim", "--midi"}, "MIDI ports: ", "Tonquill Sim USB"},
+        // Behind a generic interface, listed after "Midi Through": no name passes the test.
+        Board{"BehindAnInterface",
+              {"sim", "--rawmidi", "hw:0,0"},
+              "raw MIDI device: ",
+              "Virtual Raw MIDI 0-0"}),
     [](const ::testing::TestParamInfo<Board>& param) { return std::string(param.param.what); });
 
 } // namespace
