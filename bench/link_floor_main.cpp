@@ -2,13 +2,14 @@
 // fixed-delay sender takes, for comparison with the loader's Update.
 //
 //     tonquill_link_floor FILE [--address 0x80000] [--delay-ms N | --reaction-us N]
+//                         [--device NAME]
 //
-// Over the machine's MIDI system to the device named "Tonquill Sim USB" (a running
-// `tonquill sim`). The board is identified, then every message is built before the clock starts:
-// the erase command and the data packets of FILE, as the loader builds them. Without --delay-ms
-// each message is sent the moment the answer to the previous one has arrived (the link's own
-// round-trip floor); with it, every message is followed by a pause of that length and answers are
-// only counted, as users do when they send a SysEx file by hand. Prints one line of key=value
+// Over the machine's MIDI system to the devices whose names hold NAME (default "Tonquill Sim
+// USB", a running `tonquill sim`). The board is identified, then every message is built before the
+// clock starts: the erase command and the data packets of FILE, as the loader builds them. Without
+// --delay-ms each message is sent the moment the answer to the previous one has arrived (the link's
+// own round-trip floor); with it, every message is followed by a pause of that length and answers
+// are only counted, as users do when they send a SysEx file by hand. Prints one line of key=value
 // pairs.
 
 #include "link.h"
@@ -37,8 +38,6 @@ using namespace boardload;
 using Message = std::vector<std::uint8_t>;
 using SteadyTime = std::chrono::steady_clock;
 
-constexpr const char* BoardDevice = "Tonquill Sim USB";
-
 // Counts the board's answers on the MIDI input thread; the sender spins on the count.
 class AnswerCounter final : public MidiInputSink {
 public:
@@ -64,10 +63,10 @@ public:
     IdentityCollector identity{LinkKind::Midi};
 };
 
-std::optional<unsigned> indexNamed(unsigned count,
+std::optional<unsigned> indexNamed(const std::string& device, unsigned count,
                                    const std::function<std::string(unsigned)>& name) {
     for (unsigned i = 0; i < count; ++i) {
-        if (name(i).find(BoardDevice) != std::string::npos) {
+        if (name(i).find(device) != std::string::npos) {
             return i;
         }
     }
@@ -119,6 +118,7 @@ int main(int argc, char** argv) {
     std::string addressText = "0x80000";
     unsigned delayMs = 0;
     unsigned reactionUs = 0;
+    std::string device = "Tonquill Sim USB";
     CLI::App app("The link's floor for writing FILE into the simulated board over MIDI, or a "
                  "fixed-delay sender's time");
     app.add_option("FILE", path, "The file to write")->required()->check(CLI::ExistingFile);
@@ -130,6 +130,7 @@ int main(int argc, char** argv) {
                    "Wait this long after each answer before sending the next message, as a "
                    "slower sender would (what a reaction time costs on this link)")
         ->excludes(delay);
+    app.add_option("--device", device, "A part of the board's MIDI device names");
     CLI11_PARSE(app, argc, argv);
 
     std::ifstream in(path, std::ios::binary);
@@ -143,10 +144,11 @@ int main(int argc, char** argv) {
 
     platform::RtMidiSystem midi("Tonquill Floor");
     const auto output =
-        indexNamed(midi.outputCount(), [&](unsigned i) { return midi.outputName(i); });
-    const auto input = indexNamed(midi.inputCount(), [&](unsigned i) { return midi.inputName(i); });
+        indexNamed(device, midi.outputCount(), [&](unsigned i) { return midi.outputName(i); });
+    const auto input =
+        indexNamed(device, midi.inputCount(), [&](unsigned i) { return midi.inputName(i); });
     if (!output || !input) {
-        std::fprintf(stderr, "tonquill_link_floor: no MIDI device named \"%s\"\n", BoardDevice);
+        std::fprintf(stderr, "tonquill_link_floor: no MIDI device named \"%s\"\n", device.c_str());
         return 2;
     }
     AnswerCounter counter;

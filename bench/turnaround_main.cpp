@@ -1,11 +1,11 @@
 // tonquill_turnaround: one Update of FILE through the console host or the Qt window, timing
 // every turnaround between a board answer and the next data packet.
 //
-//     tonquill_turnaround FILE [--host console|qt] [--jack]
+//     tonquill_turnaround FILE [--host console|qt] [--midi]
 //
 // The board is the simulated board in this process, in real time with no transmission time,
-// or with --jack whatever the machine's MIDI system offers (`tonquill sim` on a JACK server).
-// Prints one line of key=value pairs.
+// or with --midi whatever the machine's MIDI system offers (`tonquill sim` on a JACK server, or
+// on the ALSA sequencer). Prints one line of key=value pairs.
 
 #include "cli/chosen_devices.h"
 #include "console_upload.h"
@@ -29,7 +29,7 @@ namespace {
 
 struct Run {
     std::string host = "console";
-    bool jack = false;
+    bool overMidi = false;
     std::string path;
 };
 
@@ -37,6 +37,16 @@ long peakResidentKib() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
+}
+
+// User and system time of the whole process, every thread.
+double cpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 std::string oneLine(std::string text) {
@@ -48,7 +58,7 @@ std::string oneLine(std::string text) {
     return text;
 }
 
-int upload(const Run& run, boardload::MidiSystem& midi, boardload::Clock& clock,
+int upload(const Run& run, const char* link, boardload::MidiSystem& midi, boardload::Clock& clock,
            [[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
     bench::TimedMidi timed(midi);
     tonquill::NoSerialSystem serial;
@@ -81,11 +91,11 @@ int upload(const Run& run, boardload::MidiSystem& midi, boardload::Clock& clock,
     const bench::SampleSummary trip = bench::summarize(timed.roundTrips());
     std::printf("host=%s link=%s packets=%zu turnarounds=%zu median_us=%.2f p99_us=%.2f "
                 "max_us=%.2f round_trip_median_us=%.0f round_trip_p99_us=%.0f data_phase_s=%.3f "
-                "update_s=%.3f peak_rss_kib=%ld%s result=\"%s\"\n",
-                run.host.c_str(), run.jack ? "jack" : "in-process", timed.dataPackets(),
-                turnaround.count, turnaround.median, turnaround.p99, turnaround.max, trip.median,
-                trip.p99, timed.dataPhaseSeconds(), outcome.seconds, peakResidentKib(),
-                extra.c_str(), oneLine(outcome.result).c_str());
+                "update_s=%.3f cpu_s=%.3f peak_rss_kib=%ld%s result=\"%s\"\n",
+                run.host.c_str(), link, timed.dataPackets(), turnaround.count, turnaround.median,
+                turnaround.p99, turnaround.max, trip.median, trip.p99, timed.dataPhaseSeconds(),
+                outcome.seconds, cpuSeconds(), peakResidentKib(), extra.c_str(),
+                oneLine(outcome.result).c_str());
     std::fflush(stdout);
     return timed.dataPackets() > 0 && turnaround.count + 1 >= timed.dataPackets() ? 0 : 1;
 }
@@ -99,16 +109,17 @@ int main(int argc, char** argv) {
     app.add_option("FILE", run.path, "The file to write")->required()->check(CLI::ExistingFile);
     app.add_option("--host", run.host, "The window's host")
         ->check(CLI::IsMember({"console", "qt"}));
-    app.add_flag("--jack", run.jack,
+    app.add_flag("--midi", run.overMidi,
                  "Through the machine's MIDI system (a running `tonquill sim`) instead of the "
                  "simulated board in this process");
     CLI11_PARSE(app, argc, argv);
 
-    if (run.jack) {
+    if (run.overMidi) {
         platform::RtMidiSystem midi("Tonquill Bench");
         boardload::SteadyClock clock;
-        return upload(run, midi, clock, argc, argv);
+        const bool alsa = midi.backend() == platform::RtMidiSystem::Backend::Alsa;
+        return upload(run, alsa ? "alsa" : "jack", midi, clock, argc, argv);
     }
     sim::InProcessBoard board(sim::InProcessOptions{.realTime = true});
-    return upload(run, board.midi(), board.clock(), argc, argv);
+    return upload(run, "in-process", board.midi(), board.clock(), argc, argv);
 }

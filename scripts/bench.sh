@@ -14,6 +14,7 @@ size_kib=${SIZE_KIB:-2048}    # the upload of the turnaround and floor figures
 memory_kib=${MEMORY_KIB:-4096} # the upload of the memory figures
 delay_ms=${DELAY_MS:-20}       # the fixed-delay sender's pause after each message
 
+source scripts/bench-common.sh
 bash scripts/install-deps.sh
 cmake --preset default >/dev/null
 cmake --build --preset default -j "$(nproc)" >/dev/null
@@ -33,16 +34,6 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A sound bank of the given size: "Bank", destination 0 (the bank area, 0x80000), format
-# "0033", the rest random.
-make_bank() {
-  { printf 'Bank\0\0\0\0'; head -c 138 /dev/zero; printf '0033'; head -c $(($2 - 150)) /dev/urandom; } >"$1"
-}
-# The value of key=value in a line.
-field() { sed -n "s/.*\\b$1=\\([^ ]*\\).*/\\1/p" <<<"$2"; }
-median() { printf '%s\n' "$@" | sort -g | awk '{v[NR]=$1} END {print v[int((NR+1)/2)]}'; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.3f", a / b}'; }
-now() { date +%s.%N; }
 # Runs a command (its output into the file given first), sampling its memory every 20 ms: the
 # peak resident size (shared JACK memory included) and the peak of its own resident memory,
 # anonymous and file-backed.
@@ -93,9 +84,9 @@ for round in $(seq "$rounds"); do
   echo "== Round $round of $rounds over JACK (${size_kib} KiB)"
   floor=$("$bin/bench/tonquill_link_floor" "$bank")
   echo "$floor" | tee -a "$out/floor.txt"
-  console=$("$bin/bench/tonquill_turnaround" "$bank" --host console --jack 2>/dev/null)
+  console=$("$bin/bench/tonquill_turnaround" "$bank" --host console --midi 2>/dev/null)
   echo "$console" | tee -a "$out/turnaround-jack.txt"
-  qt=$("$bin/bench/tonquill_turnaround" "$bank" --host qt --jack 2>/dev/null)
+  qt=$("$bin/bench/tonquill_turnaround" "$bank" --host qt --midi 2>/dev/null)
   echo "$qt" | tee -a "$out/turnaround-jack.txt"
   start=$(now)
   "$bin/cli/tonquill" upload "$bank" --yes --midi-out 'Tonquill Sim' --midi-in 'Tonquill Sim' \
@@ -124,12 +115,8 @@ echo "tonquill_upload $(with_memory "$out/upload-memory.log" "$bin/cli/tonquill"
   --yes --midi-out 'Tonquill Sim' --midi-in 'Tonquill Sim') result=\"$(tail -1 "$out/upload-memory.log")\"" \
   | tee -a "$out/memory.txt"
 echo "qt_window $(with_memory "$out/qt-memory.log" "$bin/bench/tonquill_turnaround" "$big" \
-  --host qt --jack) $(grep -o 'result=.*' "$out/qt-memory.log")" | tee -a "$out/memory.txt"
+  --host qt --midi) $(grep -o 'result=.*' "$out/qt-memory.log")" | tee -a "$out/memory.txt"
 
-turnaround_row() {
-  local line=$1
-  echo "| $2 | $(field median_us "$line") us | $(field p99_us "$line") us | $(field max_us "$line") us |"
-}
 echo
 echo "== Figures"
 echo "| turnaround (answer in the ring -> next packet handed over) | median | p99 | max |"
