@@ -5,7 +5,10 @@
 #include <RtMidi.h>
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <unistd.h>
 
 namespace platform {
 
@@ -35,13 +38,20 @@ struct ErrorSink {
 
 class RtOutputPort final : public MidiOutputPort {
 public:
-    RtOutputPort(std::unique_ptr<ErrorSink> errors, std::unique_ptr<RtMidiOut> port)
-        : sink(std::move(errors)), out(std::move(port)) {}
+    // peer: the name of the device the port was connected to in the listing (its client:port
+    // address included), empty for a virtual port that others connect to.
+    RtOutputPort(std::unique_ptr<ErrorSink> errors, std::unique_ptr<RtMidiOut> port,
+                 std::string peerName)
+        : sink(std::move(errors)), out(std::move(port)), peer(std::move(peerName)) {}
 
     // What was handed over still goes out: ALSA sends are drained at once.
     ~RtOutputPort() override { out.reset(); }
 
     bool sendLong(const std::uint8_t* bytes, std::size_t count) override {
+        if (!peerPresent()) {
+            sink->text = "the MIDI device " + peer + " has gone";
+            return false;
+        }
         sink->failed = false;
         sink->warned = false;
         try {
@@ -50,8 +60,8 @@ public:
             sink->text = e.getMessage();
             return false;
         }
-        // The ALSA sequencer reports a message it could not send (a port gone, a message cut
-        // short) as a warning only.
+        // The ALSA sequencer reports a message it could not send (a message cut short) as a
+        // warning only.
         return !sink->failed && !sink->warned;
     }
 
@@ -62,8 +72,30 @@ public:
     }
 
 private:
+    // When the device's port goes (an interface unplugged, a program closed), the ALSA
+    // sequencer drops the connection to it without a word, and later sends reach no one while
+    // RtMidi reports success; so the device must still be in the listing of the port's own
+    // client. A device that came back under the same address and name passes, although its
+    // connection is gone: its sends are lost as before, and the waits for its answers time out.
+    bool peerPresent() {
+        if (peer.empty())
+            return true;
+        if (out->getPortName(peerIndex) == peer)
+            return true;
+        const unsigned count = out->getPortCount();
+        for (unsigned i = 0; i < count; ++i) {
+            if (out->getPortName(i) == peer) {
+                peerIndex = i;
+                return true;
+            }
+        }
+        return false;
+    }
+
     std::unique_ptr<ErrorSink> sink; // outlives the port that reports into it
     std::unique_ptr<RtMidiOut> out;
+    std::string peer;
+    unsigned peerIndex = 0; // where the device was found last in the port's own listing
 };
 
 class RtInputPort final : public MidiInputPort {
@@ -119,18 +151,29 @@ bool openByName(RtMidi& midi, const std::string& name, const std::string& portNa
 
 RtMidiSystem::RtMidiSystem(std::string clientName) : linkClient(std::move(clientName)) {
     // The ALSA sequencer when the machine has one; its absence throws, and means: try JACK.
-    // Without its device there is no sequencer to ask, and no need to hear the library say so.
+    // Without its device there is no sequencer to ask, and no need to hear the library say so;
+    // nor with a device this user may not open (not in the audio group), where the libraries
+    // would print their complaints and keep the reason to themselves.
+    std::string alsaError;
     if (alsaCompiled() && std::filesystem::exists(AlsaSequencer)) {
-        try {
-            RtMidiIn probe(Alsa, linkClient + " probe");
-            chosen = Backend::Alsa;
-            return;
-        } catch (const RtMidiError& e) {
-            error = e.getMessage();
+        if (::access(AlsaSequencer, R_OK | W_OK) != 0) {
+            alsaError = std::string("cannot open the ALSA sequencer ") + AlsaSequencer + ": " +
+                        std::strerror(errno);
+        } else {
+            try {
+                RtMidiIn probe(Alsa, linkClient + " probe");
+                chosen = Backend::Alsa;
+                return;
+            } catch (const RtMidiError& e) {
+                alsaError = e.getMessage();
+            }
         }
+        error = alsaError;
     }
     if (jack::serverAnswers(probeClient(), error))
         chosen = Backend::Jack;
+    else if (!alsaError.empty())
+        error = alsaError + "; " + error;
 }
 
 std::string RtMidiSystem::probeClient() const {
@@ -198,7 +241,8 @@ std::unique_ptr<MidiOutputPort> RtMidiSystem::openOutput(unsigned index) {
         return nullptr;
     if (chosen == Backend::Jack)
         return jack::openOutput(linkClient, "out", name, &linkOutputOrder, error);
-    return makeOutput(linkClient, [&name](RtMidi& out) { return openByName(out, name, "out"); });
+    return makeOutput(linkClient, name,
+                      [&name](RtMidi& out) { return openByName(out, name, "out"); });
 }
 
 std::unique_ptr<MidiInputPort> RtMidiSystem::openInput(unsigned index, MidiInputSink& sink) {
@@ -214,7 +258,7 @@ std::unique_ptr<MidiOutputPort> RtMidiSystem::openVirtualOutput(const std::strin
                                                                 const std::string& port) {
     if (chosen == Backend::Jack)
         return jack::openOutput(client, port, "", nullptr, error);
-    return makeOutput(client, [&port](RtMidi& out) {
+    return makeOutput(client, "", [&port](RtMidi& out) {
         out.openVirtualPort(port);
         return true;
     });
@@ -232,6 +276,7 @@ std::unique_ptr<MidiInputPort> RtMidiSystem::openVirtualInput(const std::string&
 }
 
 std::unique_ptr<MidiOutputPort> RtMidiSystem::makeOutput(const std::string& client,
+                                                         const std::string& peer,
                                                          const std::function<bool(RtMidi&)>& open) {
     if (chosen != Backend::Alsa)
         return nullptr;
@@ -243,7 +288,7 @@ std::unique_ptr<MidiOutputPort> RtMidiSystem::makeOutput(const std::string& clie
             error = errors->failed ? errors->text : "no such MIDI output";
             return nullptr;
         }
-        return std::make_unique<RtOutputPort>(std::move(errors), std::move(out));
+        return std::make_unique<RtOutputPort>(std::move(errors), std::move(out), peer);
     } catch (const RtMidiError& e) {
         error = e.getMessage();
         return nullptr;

@@ -58,8 +58,10 @@ private:
     std::vector<std::string> listPorts(Direction direction);
     // The client that lists ports, named so that its ports would be left out.
     std::string probeClient() const;
-    // A port of a new ALSA client, opened by the given step.
+    // A port of a new ALSA client, opened by the given step; peer names the device it is
+    // connected to (empty for a virtual port).
     std::unique_ptr<boardload::MidiOutputPort> makeOutput(const std::string& client,
+                                                          const std::string& peer,
                                                           const std::function<bool(RtMidi&)>& open);
     std::unique_ptr<boardload::MidiInputPort> makeInput(const std::string& client,
                                                         boardload::MidiInputSink& sink,
