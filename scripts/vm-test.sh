@@ -110,21 +110,24 @@ else
     echo "vm: booting $release under plain emulation (no hardware virtualisation here)"
 fi
 
-# The USB serial adapter: an FTDI chip in the VM (/dev/ttyUSB0), its cable a pseudo-terminal of
-# the host with the simulated board on the far end.
+# The USB serial adapters: FTDI chips in the VM. /dev/ttyUSB0's cable is a pseudo-terminal of
+# the host with the simulated board on the far end, agreeing to the speed change as a board on
+# a serial line does; /dev/ttyUSB1 has nothing on its far end.
 adapter=()
 if [ "${VM_SERIAL:-$suite}" = 1 ]; then
-    "$build/cli/tonquill" sim --serial >"$results/serial-board.log" 2>&1 &
+    "$build/cli/tonquill" sim --serial --baud-swap >"$results/serial-board.log" 2>&1 &
     board=$!
-    trap 'kill "$board" 2>/dev/null; wait "$board" 2>/dev/null; rm -rf "$results"' EXIT
+    trap 'kill "$board" 2>/dev/null; wait "$board" 2>/dev/null; [ -n "${VM_KEEP:-}" ] || rm -rf "$results"' EXIT
     for _ in $(seq 100); do
         line=$(grep -m1 '^serial port: ' "$results/serial-board.log" || true)
         [ -n "$line" ] && break
         sleep 0.05
     done
     [ -n "$line" ] || { echo "vm: the simulated board gave no serial port"; exit 125; }
-    adapter=(-device qemu-xhci,id=xhci -device usb-serial,bus=xhci.0,chardev=serial
-             -chardev "serial,id=serial,path=${line#serial port: }")
+    adapter=(-device qemu-xhci,id=xhci
+             -device usb-serial,bus=xhci.0,port=1,chardev=board
+             -chardev "serial,id=board,path=${line#serial port: }"
+             -device usb-serial,bus=xhci.0,port=2,chardev=nothing -chardev file,id=nothing,path=/dev/null)
 fi
 
 started=$(date +%s)
