@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Boots Debian's own kernel in QEMU, with this machine's root filesystem shared read-only, and
-# runs tests inside, where the ALSA sequencer, virtual raw MIDI devices (snd-virmidi) and a USB
-# serial adapter (ftdi_sio) are the kernel's real code. Programs come from the build tree of the
-# host; nothing is built inside.
+# runs tests inside, where the ALSA sequencer, virtual raw MIDI devices (snd-virmidi) and USB
+# serial adapters (ftdi_sio) are the kernel's real code. Programs come from the build tree of the
+# host; nothing is built inside. The simulated board behind the first adapter logs to
+# serial-board.log in the run's results folder (build/default/vm/run.*, kept with VM_KEEP=1).
 #   bash scripts/vm-test.sh                     the VM suite: the tests labelled "vm" of
 #                                               build/default; prints "N passed, M failed"
 #   bash scripts/vm-test.sh -R alsa_adapter     the same with a ctest selection
 #   bash scripts/vm-test.sh -- aconnect -l      one command inside; its output and status
 # Environment: VM_BUILD_DIR (default build/default), VM_TIME_LIMIT (seconds for the whole VM,
-# default 1200), VM_MEMORY (MB, default 1024), VM_CPUS (default 2).
+# default 1200), VM_MEMORY (MB, default 1024), VM_CPUS (default 2), VM_SERIAL (1: the serial
+# adapters and their board also for a command after "--"; the suite always has them), VM_KEEP.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 here=$(pwd)
