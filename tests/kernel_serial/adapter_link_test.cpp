@@ -21,6 +21,7 @@ namespace {
 
 using kernel_serial::BoardDevice;
 using kernel_serial::BoardPort;
+using kernel_serial::SilentDevice;
 using kernel_serial::SilentPort;
 using kernel_serial::TheBoard;
 using Clock = std::chrono::steady_clock;
@@ -36,10 +37,10 @@ TEST(AdapterDiscovery, NumbersTheUsbAdaptersFirstThenTheRealUart) {
     EXPECT_EQ(platform::PosixSerialSystem().ports(), expected);
 }
 
-// A second descriptor on the device, to read back what the driver took. Opened before the port
-// under test: the kernel raises DTR and RTS at every open of a line that is not at speed 0, so
-// a later one would change what it looks at. Root passes the port's exclusivity, and the lock
-// only stops openers that take it too.
+// A descriptor of the device beside the port under test: to read back what the driver took, or
+// as another program's. Opened before the port: the kernel raises DTR and RTS at every open of a
+// line that is not at speed 0, so a later one would change what it looks at. Root passes the
+// port's exclusivity, and the lock only stops openers that take it too.
 class DeviceView {
 public:
     explicit DeviceView(const char* path)
@@ -63,6 +64,18 @@ public:
         EXPECT_EQ(::ioctl(fd, TIOCMGET, &lines), 0)
             << "the driver refuses TIOCMGET: " << std::strerror(errno);
         return lines;
+    }
+    bool raiseModemLines() const {
+        const int lines = TIOCM_DTR | TIOCM_RTS;
+        return ::ioctl(fd, TIOCMBIS, &lines) == 0;
+    }
+    // As a terminal program that takes the device for itself without the lock.
+    bool takeExclusively() const { return ::ioctl(fd, TIOCEXCL) == 0; }
+    bool exclusive() const {
+        int state = 0;
+        EXPECT_EQ(::ioctl(fd, TIOCGEXCL, &state), 0)
+            << "the driver refuses TIOCGEXCL: " << std::strerror(errno);
+        return state != 0;
     }
 
 private:
@@ -128,6 +141,26 @@ TEST(AdapterSettings, TheDriverHoldsRaw8N1WithoutFlowControlAndDtrRtsOff) {
             EXPECT_EQ(lines & TIOCM_DTR, 0) << "DTR is on";
             EXPECT_EQ(lines & TIOCM_RTS, 0) << "RTS is on";
         }
+    }
+}
+
+// Another program holds the silent adapter for itself, with DTR and RTS on: the loader, run by
+// root, must neither open it, nor probe it, nor leave it changed.
+TEST(AdapterSharing, APortAnotherProgramHoldsExclusivelyStaysItsForRootToo) {
+    const DeviceView other(SilentDevice);
+    ASSERT_TRUE(other.isOpen()) << SilentDevice << ": " << std::strerror(errno);
+    ASSERT_TRUE(other.takeExclusively()) << "the driver refuses TIOCEXCL: " << std::strerror(errno);
+    ASSERT_TRUE(other.raiseModemLines()) << "the driver refuses TIOCMBIS: " << std::strerror(errno);
+    platform::PosixSerialSystem serial;
+    testing::QuietMidi midi;
+    SteadyClock clock;
+    BoardLink link(LinkSystems{midi, serial, clock, nullptr});
+    for (const std::uint16_t speed : {SpeedUntouched, SpeedStandard}) {
+        SCOPED_TRACE(speed == SpeedUntouched ? "probing" : "opening at 38400 baud");
+        EXPECT_FALSE(link.Open(makeSerialSelector(SilentPort), speed));
+        link.Close();
+        EXPECT_TRUE(other.exclusive());
+        EXPECT_EQ(other.modemLines() & (TIOCM_DTR | TIOCM_RTS), TIOCM_DTR | TIOCM_RTS);
     }
 }
 
