@@ -1,6 +1,7 @@
 // The serial adapter's code on a real kernel tty driver (ftdi_sio, in the test VM): how it
-// numbers the devices, what the driver keeps of its settings and modem lines, and BoardLink to
-// the host's board at both speeds and on lines where nothing answers.
+// numbers the devices, what the driver keeps of its settings and modem lines, a device another
+// program holds, and BoardLink to the host's board at both speeds and on lines where nothing
+// answers.
 
 #include "board_line.h"
 
