@@ -361,6 +361,17 @@ bool SendPostIdentifyNotice(BoardLink& link, std::uint8_t value) {
     return link.SendLong(message.data(), message.size());
 }
 
+bool AskForFastSerialSpeed(BoardLink& link, std::span<std::uint8_t> buffer,
+                           const std::function<void(std::uint32_t)>& wait) {
+    link.SendLong(BaudSwapRequest.data(), BaudSwapRequest.size());
+    link.SetTimeout(BaudSwapAnswerMs);
+    wait(BaudSwapAnswerMs);
+    std::size_t got = 0;
+    link.ReadBytes(buffer.data(), buffer.size(), got);
+    const auto received = buffer.first(got);
+    return std::find(received.begin(), received.end(), BaudSwapAgreed) != received.end();
+}
+
 // ---- Interpreting an identity ----------------------------------------------------------------
 
 namespace {

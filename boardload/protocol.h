@@ -10,6 +10,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -173,6 +174,16 @@ AnswerCode WaitAnswer(BoardLink& link, const BoardIdentity& board);
 // Nothing while the link is closed or bit 15 is clear.
 void SelectBankProgram(BoardLink& link, std::uint16_t selection);
 bool SendPostIdentifyNotice(BoardLink& link, std::uint8_t value = 0);
+
+// The pauses of the serial speed change: for the board's agreement, and before the reopening.
+constexpr std::uint32_t BaudSwapAnswerMs = 200;
+constexpr std::uint32_t BaudSwapReopenMs = 2000;
+// The serial speed change's question: sends BaudSwapRequest, lets BaudSwapAnswerMs pass through
+// wait (a window keeps its events going there) and reads once, into buffer, what came back. True
+// when the board agreed (BaudSwapAgreed among those bytes): it now listens at 115200 baud, and
+// the link is to be closed and, BaudSwapReopenMs later, opened again at SpeedFast.
+bool AskForFastSerialSpeed(BoardLink& link, std::span<std::uint8_t> buffer,
+                           const std::function<void(std::uint32_t)>& wait);
 
 // ---- Interpreting an identity ----------------------------------------------------------------
 

@@ -17,8 +17,6 @@ namespace {
 constexpr std::uint32_t maxAttemptCount = 20;
 constexpr std::uint32_t firmwareStartMs = 6000;
 constexpr std::uint32_t beforeFirstPacketMs = 200;
-constexpr std::uint32_t baudSwapAnswerMs = 200;
-constexpr std::uint32_t baudSwapReopenMs = 2000;
 constexpr std::uint64_t maxAddressableWords = 0xFFFFFFFF;
 // Not a board's answer: the packet could not even be read from the file.
 constexpr AnswerCode NoAnswer = 0;
@@ -255,18 +253,16 @@ bool LoaderDialog::ChangeSerialSpeed(Transfer& transfer) {
     if (linkKindOf(linkSelector) != LinkKind::Serial) {
         return true;
     }
-    link.SendLong(BaudSwapRequest.data(), BaudSwapRequest.size());
-    link.SetTimeout(baudSwapAnswerMs);
-    WaitWithProgress(baudSwapAnswerMs, std::nullopt);
-    std::size_t got = 0;
-    link.ReadBytes(transfer.buffer.data(), 2 * std::size_t{packetSize}, got);
-    auto received = std::span(transfer.buffer).first(got);
-    if (std::find(received.begin(), received.end(), BaudSwapAgreed) == received.end()) {
+    const auto wait = [this](std::uint32_t milliseconds) {
+        WaitWithProgress(milliseconds, std::nullopt);
+    };
+    if (!AskForFastSerialSpeed(link, std::span(transfer.buffer).first(2 * std::size_t{packetSize}),
+                               wait)) {
         return true; // the board stays at 38400 baud
     }
     host().setControlText(IdStatusBox, LoadString(129));
     link.Close();
-    WaitWithProgress(baudSwapReopenMs, std::nullopt);
+    wait(BaudSwapReopenMs);
     if (!link.Open(linkSelector, SpeedFast)) {
         Warn(LoadString(134), "Major failure", MessageButtons::Ok);
         return transfer.fail(AnswerTimeout);

@@ -103,6 +103,13 @@ private:
     int fd;
 };
 
+// Exclusivity lets root through, so a device that another program took for itself would open
+// for us: its modem lines dropped, its exclusivity gone when we close.
+bool heldExclusively(int fd) {
+    int exclusive = 0;
+    return ::ioctl(fd, TIOCGEXCL, &exclusive) == 0 && exclusive != 0;
+}
+
 // A ttyS device is a real UART when the kernel knows its port type. Read from sysfs: opening
 // the device to ask would raise DTR on every UART of the machine.
 bool isRealUart(const std::filesystem::path& ttyClass, const std::string& name) {
@@ -181,8 +188,9 @@ std::unique_ptr<boardload::SerialPort> PosixSerialSystem::open(unsigned portNumb
         return nullptr;
     // Not shared: a second open of the device fails while we hold it. The lock stops openers
     // that take it (another loader, terminal programs), root among them, whom exclusivity lets
-    // through.
-    if (!::isatty(fd) || ::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::ioctl(fd, TIOCEXCL) != 0) {
+    // through. A device another program holds exclusively is busy for us, root or not.
+    if (!::isatty(fd) || heldExclusively(fd) || ::flock(fd, LOCK_EX | LOCK_NB) != 0 ||
+        ::ioctl(fd, TIOCEXCL) != 0) {
         ::close(fd);
         return nullptr;
     }

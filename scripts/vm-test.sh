@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Boots Debian's own kernel in QEMU, with this machine's root filesystem shared read-only, and
-# runs tests inside, where the ALSA sequencer, virtual raw MIDI devices (snd-virmidi) and a USB
-# serial adapter (ftdi_sio) are the kernel's real code. Programs come from the build tree of the
-# host; nothing is built inside.
+# runs tests inside, where the ALSA sequencer, virtual raw MIDI devices (snd-virmidi) and USB
+# serial adapters (ftdi_sio) are the kernel's real code. Programs come from the build tree of the
+# host; nothing is built inside. The simulated board behind the first adapter logs to
+# serial-board.log in the run's results folder (build/default/vm/run.*, kept with VM_KEEP=1).
 #   bash scripts/vm-test.sh                     the VM suite: the tests labelled "vm" of
 #                                               build/default; prints "N passed, M failed"
 #   bash scripts/vm-test.sh -R alsa_adapter     the same with a ctest selection
 #   bash scripts/vm-test.sh -- aconnect -l      one command inside; its output and status
 # Environment: VM_BUILD_DIR (default build/default), VM_TIME_LIMIT (seconds for the whole VM,
-# default 1200), VM_MEMORY (MB, default 1024), VM_CPUS (default 2).
+# default 1200), VM_MEMORY (MB, default 1024), VM_CPUS (default 2), VM_SERIAL (1: the serial
+# adapters and their board also for a command after "--"; the suite always has them), VM_KEEP.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 here=$(pwd)
@@ -110,11 +112,12 @@ else
     echo "vm: booting $release under plain emulation (no hardware virtualisation here)"
 fi
 
-# The USB serial adapter: an FTDI chip in the VM (/dev/ttyUSB0), its cable a pseudo-terminal of
-# the host with the simulated board on the far end.
+# The USB serial adapters: FTDI chips in the VM. /dev/ttyUSB0's cable is a pseudo-terminal of
+# the host with the simulated board on the far end, agreeing to the speed change as a board on
+# a serial line does; /dev/ttyUSB1 has nothing on its far end.
 adapter=()
 if [ "${VM_SERIAL:-$suite}" = 1 ]; then
-    "$build/cli/tonquill" sim --serial >"$results/serial-board.log" 2>&1 &
+    "$build/cli/tonquill" sim --serial --baud-swap >"$results/serial-board.log" 2>&1 &
     board=$!
     trap 'kill "$board" 2>/dev/null; wait "$board" 2>/dev/null; [ -n "${VM_KEEP:-}" ] || rm -rf "$results"' EXIT
     for _ in $(seq 100); do
@@ -123,8 +126,10 @@ if [ "${VM_SERIAL:-$suite}" = 1 ]; then
         sleep 0.05
     done
     [ -n "$line" ] || { echo "vm: the simulated board gave no serial port"; exit 125; }
-    adapter=(-device qemu-xhci,id=xhci -device usb-serial,bus=xhci.0,chardev=serial
-             -chardev "serial,id=serial,path=${line#serial port: }")
+    adapter=(-device qemu-xhci,id=xhci
+             -device usb-serial,bus=xhci.0,port=1,chardev=board
+             -chardev "serial,id=board,path=${line#serial port: }"
+             -device usb-serial,bus=xhci.0,port=2,chardev=nothing -chardev file,id=nothing,path=/dev/null)
 fi
 
 started=$(date +%s)
