@@ -407,6 +407,10 @@ void LoaderDialog::WaitWithProgress(std::uint32_t milliseconds, std::optional<in
             ++secondsShown;
             window.progressStepIt(*progressBarId);
         }
+        // Until the end, or the next step of the bar; deadlines pass once the count is beyond.
+        const std::uint32_t until =
+            progressBarId ? std::min(milliseconds, (secondsShown + 1) * 1000) : milliseconds;
+        clock.waitUntil(start + until - 1, clock.wakeup().generation());
     }
     if (progressBarId) {
         window.showControl(*progressBarId, false);
