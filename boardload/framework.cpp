@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <ctime>
 #include <sys/stat.h>
+#include <utility>
 
 namespace boardload {
 
@@ -26,6 +27,24 @@ void Wakeup::notify() {
     changed.notify_all();
 }
 
+void Wakeup::requestCancel() {
+    {
+        const std::lock_guard held(lock);
+        cancelled = true;
+    }
+    notify();
+}
+
+bool Wakeup::cancelRequested() const {
+    const std::lock_guard held(lock);
+    return cancelled;
+}
+
+bool Wakeup::takeCancel() {
+    const std::lock_guard held(lock);
+    return std::exchange(cancelled, false);
+}
+
 void Wakeup::setListener(std::function<void()> listener) {
     const std::lock_guard held(lock);
     listening = std::move(listener);
@@ -33,7 +52,7 @@ void Wakeup::setListener(std::function<void()> listener) {
 
 void Wakeup::waitUntil(std::chrono::steady_clock::time_point until, std::uint64_t seen) {
     std::unique_lock held(lock);
-    changed.wait_until(held, until, [&] { return count != seen; });
+    changed.wait_until(held, until, [&] { return count != seen || cancelled; });
 }
 
 void Clock::waitUntil(std::uint32_t deadline, std::uint64_t seen) {

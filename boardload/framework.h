@@ -32,10 +32,18 @@ public:
     // Until the generation is no longer `seen`, or `until`.
     void waitUntil(std::chrono::steady_clock::time_point until, std::uint64_t seen);
 
+    // Ends every wait on this wakeup at once, and each one begun after it, until the request is
+    // taken: the one who waits decides what the request means.
+    void requestCancel();
+    bool cancelRequested() const;
+    // True once for each request (requests that come before it is taken are one).
+    bool takeCancel();
+
 private:
     mutable std::mutex lock;
     std::condition_variable changed;
     std::uint64_t count = 0;
+    bool cancelled = false;
     std::function<void()> listening;
 };
 
@@ -50,7 +58,7 @@ public:
     // The waits that read this clock sleep on its wakeup.
     Wakeup& wakeup() { return wake; }
     // Sleeps until the millisecond count passes `deadline` or the wakeup's generation is no
-    // longer `seen`; returns at once when either is so already.
+    // longer `seen` (input came, or a cancel request); returns at once when either is so already.
     virtual void waitUntil(std::uint32_t deadline, std::uint64_t seen);
     // Called by waits that sleep elsewhere (a serial port's read of about 1 ms): the thread is
     // lent for a moment to whoever shares it.

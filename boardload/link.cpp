@@ -272,7 +272,7 @@ bool BoardLink::ReadBytes(std::uint8_t* destination, std::size_t count, std::siz
                 destination[got++] = byte;
                 continue;
             }
-            if (deadlinePassed(c.milliseconds(), deadline))
+            if (deadlinePassed(c.milliseconds(), deadline) || c.wakeup().cancelRequested())
                 return false;
             c.waitUntil(deadline, seen);
         }

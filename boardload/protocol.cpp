@@ -278,7 +278,7 @@ bool RequestIdentity(BoardLink& link, BoardIdentity& identity) {
                 identity = collector.identity();
                 return true;
             }
-            if (deadlinePassed(clock.milliseconds(), deadline))
+            if (deadlinePassed(clock.milliseconds(), deadline) || clock.wakeup().cancelRequested())
                 return false;
             if (!took)
                 clock.waitUntil(deadline, seen);
@@ -294,7 +294,8 @@ bool RequestIdentity(BoardLink& link, BoardIdentity& identity) {
                     return true;
                 }
             }
-        } while (!deadlinePassed(clock.milliseconds(), deadline));
+        } while (!deadlinePassed(clock.milliseconds(), deadline) &&
+                 !clock.wakeup().cancelRequested());
         return false;
     case LinkKind::None:
         break;
@@ -325,7 +326,7 @@ AnswerCode WaitAnswer(BoardLink& link, const BoardIdentity& board) {
     Clock& clock = link.clock();
     const std::uint32_t deadline = deadlineAfter(link);
     AnswerCollector collector(kind, board);
-    while (!deadlinePassed(clock.milliseconds(), deadline)) {
+    while (!deadlinePassed(clock.milliseconds(), deadline) && !clock.wakeup().cancelRequested()) {
         const std::uint64_t seen = clock.wakeup().generation();
         if (kind == LinkKind::Midi) {
             if (link.InputAvailable() == 0) {

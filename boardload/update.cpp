@@ -177,8 +177,8 @@ std::string LoaderDialog::Transfer::result(std::int64_t end) const {
     if (aborted) {
         return downloadStart ? format("Update aborted by user: 0x%X of 0x%X words written\n%s",
                                       sent, words, timeLine.c_str())
-                             : format("%s\nUpdate aborted by user while erasing: nothing written",
-                                      fileName.c_str());
+                             : format("%s\nUpdate aborted by user%s: nothing written",
+                                      fileName.c_str(), eraseStart ? " while erasing" : "");
     }
     if (!failed) {
         return format("0x%X words %s", words, timeLine.c_str());
@@ -273,6 +273,13 @@ bool LoaderDialog::ChangeSerialSpeed(Transfer& transfer) {
 bool LoaderDialog::IdentifyForTransfer(Transfer& transfer) {
     host().setControlText(IdStatusBox, LoadString(140));
     bool answered = RequestIdentity(link, transfer.identity);
+    while (!answered && systems.clock.wakeup().cancelRequested()) {
+        if (PollAbort()) {
+            transfer.aborted = true;
+            return false;
+        }
+        answered = RequestIdentity(link, transfer.identity);
+    }
     boardIdentity = transfer.identity;
     if (!answered) {
         return transfer.fail(AnswerTimeout);
@@ -371,6 +378,16 @@ bool LoaderDialog::SendPackets(Transfer& transfer) {
             SendDataPacket(link, transfer.identity, transfer.writeBase + transfer.sent,
                            std::span(buffer).first(2 * std::size_t{count}), 0, shortPacketForm);
             transfer.lastAnswer = shortPacketForm ? AnswerAck : WaitAnswer(link, transfer.identity);
+            // A wait ended by a cancel request: the poll asks; kept on, the answer is waited
+            // for again.
+            while (transfer.lastAnswer == AnswerTimeout &&
+                   systems.clock.wakeup().cancelRequested()) {
+                if (PollAbort()) {
+                    transfer.aborted = true;
+                    return false;
+                }
+                transfer.lastAnswer = WaitAnswer(link, transfer.identity);
+            }
             if (++transfer.attemptCount > maxAttemptCount) {
                 return transfer.fail(transfer.lastAnswer);
             }
@@ -401,7 +418,7 @@ void LoaderDialog::WaitWithProgress(std::uint32_t milliseconds, std::optional<in
     Clock& clock = systems.clock;
     std::uint32_t start = clock.milliseconds();
     std::uint32_t secondsShown = 0;
-    for (std::uint32_t elapsed = 0; elapsed < milliseconds;
+    for (std::uint32_t elapsed = 0; elapsed < milliseconds && !clock.wakeup().cancelRequested();
          elapsed = clock.milliseconds() - start) {
         while (progressBarId && elapsed / 1000 > secondsShown) {
             ++secondsShown;
@@ -418,6 +435,8 @@ void LoaderDialog::WaitWithProgress(std::uint32_t milliseconds, std::optional<in
 }
 
 bool LoaderDialog::PollAbort() {
+    // A cancel request ends the wait it falls into; this poll is what it asks for.
+    systems.clock.wakeup().takeCancel();
     if (host().takeOneMessage() != PendingMessage::EscapeKey) {
         return false;
     }

@@ -204,7 +204,7 @@ void ConsoleHost::progressStepIt(int id) {
 
 void ConsoleHost::catchInterrupts() {
     if (!interruptGuard) {
-        interruptGuard = std::make_unique<InterruptAsEscape>();
+        interruptGuard = std::make_unique<InterruptAsEscape>(clock.wakeup());
     }
 }
 
