@@ -79,7 +79,7 @@ for _ in $(seq 50); do jack_lsp >/dev/null 2>&1 && break; sleep 0.1; done
 sim_pid=$!
 for _ in $(seq 50); do jack_lsp 2>/dev/null | grep -q 'Tonquill Sim USB' && break; sleep 0.1; done
 
-declare -a r_console r_qt r_tonquill r_delay d_console d_qt
+declare -a r_console r_qt r_tonquill r_delay d_console d_qt cpu_console cpu_qt cpu_tonquill
 for round in $(seq "$rounds"); do
   echo "== Round $round of $rounds over JACK (${size_kib} KiB)"
   floor=$("$bin/bench/tonquill_link_floor" "$bank")
@@ -88,11 +88,12 @@ for round in $(seq "$rounds"); do
   echo "$console" | tee -a "$out/turnaround-jack.txt"
   qt=$("$bin/bench/tonquill_turnaround" "$bank" --host qt --midi 2>/dev/null)
   echo "$qt" | tee -a "$out/turnaround-jack.txt"
-  start=$(now)
-  "$bin/cli/tonquill" upload "$bank" --yes --midi-out 'Tonquill Sim' --midi-in 'Tonquill Sim' \
-    >"$out/upload.log" 2>&1
-  tonquill_s=$(awk -v a="$start" -v b="$(now)" 'BEGIN {printf "%.3f", b - a}')
-  echo "tonquill_upload_s=$tonquill_s result=\"$(tail -1 "$out/upload.log")\"" | tee -a "$out/upload.txt"
+  TIMEFORMAT='%R %U %S'
+  times=$({ time "$bin/cli/tonquill" upload "$bank" --yes --midi-out 'Tonquill Sim' \
+    --midi-in 'Tonquill Sim' >"$out/upload.log" 2>&1; } 2>&1)
+  read -r tonquill_s user system <<<"$times"
+  echo "tonquill_upload_s=$tonquill_s user_s=$user system_s=$system" \
+    "result=\"$(tail -1 "$out/upload.log")\"" | tee -a "$out/upload.txt"
   delay=$("$bin/bench/tonquill_link_floor" "$bank" --delay-ms "$delay_ms")
   echo "$delay" | tee -a "$out/floor.txt"
 
@@ -103,6 +104,9 @@ for round in $(seq "$rounds"); do
   r_delay+=("$(ratio "$(field total_s "$delay")" "$total")")
   d_console+=("$(ratio "$(field data_phase_s "$console")" "$(field data_phase_s "$floor")")")
   d_qt+=("$(ratio "$(field data_phase_s "$qt")" "$(field data_phase_s "$floor")")")
+  cpu_console+=("$(ratio "$(field cpu_s "$console")" "$(field update_s "$console")")")
+  cpu_qt+=("$(ratio "$(field cpu_s "$qt")" "$(field update_s "$qt")")")
+  cpu_tonquill+=("$(awk -v u="$user" -v s="$system" -v w="$tonquill_s" 'BEGIN {printf "%.3f", (u + s) / w}')")
 done
 
 echo "== What a later reaction costs on this link: the floor client waiting after each answer"
@@ -132,3 +136,5 @@ echo "|---|---|---|---|---|"
 echo "| whole upload / floor | $(median "${r_console[@]}") | $(median "${r_qt[@]}") |" \
   "$(median "${r_tonquill[@]}") | $(median "${r_delay[@]}") |"
 echo "| data phase / floor's | $(median "${d_console[@]}") | $(median "${d_qt[@]}") | | |"
+echo "| CPU time / wall time | $(median "${cpu_console[@]}") | $(median "${cpu_qt[@]}") |" \
+  "$(median "${cpu_tonquill[@]}") | |"

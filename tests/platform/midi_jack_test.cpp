@@ -242,7 +242,9 @@ TEST_F(MidiJackTest, ClosingTheInputBeforeTheOutputLosesNothing) {
 }
 
 // A window takes some tens of microseconds to answer the board; the link's output waits for it
-// in the cycle that brought the answer, so that a packet still takes one cycle, not two.
+// in the cycle that brought the answer, so that a packet still takes one cycle, not two. The
+// sender here watches the ring itself, so that its reaction is exactly the one it chooses: the
+// loader's own waits sleep, and how soon they wake is the benchmarks' business.
 TEST_F(MidiJackTest, APacketSentAMomentAfterTheAnswerLeavesInTheAnswersCycle) {
     const JackGraph graph;
     ASSERT_TRUE(graph.ready());
@@ -259,7 +261,15 @@ TEST_F(MidiJackTest, APacketSentAMomentAfterTheAnswerLeavesInTheAnswersCycle) {
     const jack_nframes_t start = graph.frameTime();
     for (std::uint32_t i = 0; i < Packets; ++i) {
         SendDataPacket(link, identity, 0x8000 + 16 * i, words, 0, false);
-        ASSERT_EQ(WaitAnswer(link, identity), AnswerAck);
+        AnswerCollector answer(LinkKind::Midi, identity);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (!answer.done() && std::chrono::steady_clock::now() < deadline) {
+            std::uint8_t byte = 0;
+            if (link.TakeInputByte(byte)) {
+                answer.feed(byte);
+            }
+        }
+        ASSERT_EQ(answer.result(), AnswerAck);
         const auto reacted = std::chrono::steady_clock::now() + Reaction;
         while (std::chrono::steady_clock::now() < reacted) {
         }
