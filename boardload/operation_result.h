@@ -12,6 +12,7 @@
 
 namespace boardload {
 
+// How an operation ended; the comments name the operations that leave each.
 enum class Outcome {
     BoardFound,     // detection, identity query: a board answered the identity request
     NoBoard,        // no board answered (also a transfer that never reached its board)
@@ -31,8 +32,8 @@ enum class Outcome {
 
 // What the detection or the identity query found.
 struct IdentityResult {
-    Outcome outcome = Outcome::NoBoard; // BoardFound, NoBoard or LinkFailed
-    BoardIdentity identity{};           // the reply; its 0xFF values without one
+    Outcome outcome;          // BoardFound, NoBoard or LinkFailed
+    BoardIdentity identity{}; // the reply; its 0xFF values without one
     bool operator==(const IdentityResult&) const = default;
 };
 
@@ -66,7 +67,7 @@ struct FirmwareRestart {
 };
 
 struct UpdateResult {
-    Outcome outcome = Outcome::Refused;
+    Outcome outcome;
     // With TransferFailed, and with NoBoard when the transfer found no board.
     std::optional<TransferFailure> failure = std::nullopt;
     std::uint32_t words = 0;        // in the file
