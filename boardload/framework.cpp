@@ -5,10 +5,64 @@
 #include <cstdarg>
 #include <ctime>
 #include <sys/stat.h>
+#include <utility>
 
 namespace boardload {
 
 // ---- Clocks --------------------------------------------------------------------------------
+
+std::uint64_t Wakeup::generation() const {
+    const std::lock_guard held(lock);
+    return count;
+}
+
+void Wakeup::notify() {
+    {
+        const std::lock_guard held(lock);
+        ++count;
+        if (listening) {
+            listening();
+        }
+    }
+    changed.notify_all();
+}
+
+void Wakeup::requestCancel() {
+    {
+        const std::lock_guard held(lock);
+        cancelled = true;
+    }
+    notify();
+}
+
+bool Wakeup::cancelRequested() const {
+    const std::lock_guard held(lock);
+    return cancelled;
+}
+
+bool Wakeup::takeCancel() {
+    const std::lock_guard held(lock);
+    return std::exchange(cancelled, false);
+}
+
+void Wakeup::setListener(std::function<void()> listener) {
+    const std::lock_guard held(lock);
+    listening = std::move(listener);
+}
+
+void Wakeup::waitUntil(std::chrono::steady_clock::time_point until, std::uint64_t seen) {
+    std::unique_lock held(lock);
+    changed.wait_until(held, until, [&] { return count != seen || cancelled; });
+}
+
+void Clock::waitUntil(std::uint32_t deadline, std::uint64_t seen) {
+    const auto left = static_cast<std::int32_t>(deadline - milliseconds());
+    if (left < 0) {
+        return;
+    }
+    // One millisecond more: the count moves on within its millisecond.
+    wake.waitUntil(std::chrono::steady_clock::now() + std::chrono::milliseconds(left + 1), seen);
+}
 
 std::uint32_t SteadyClock::milliseconds() {
     const auto since = std::chrono::steady_clock::now().time_since_epoch();

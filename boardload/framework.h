@@ -3,10 +3,13 @@
 // dialogs, modal runs, one pending message at a time; plus clocks, files and text formatting.
 // Qt, the console and the tests each provide a DialogHost; the dialogs never know which.
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +18,35 @@ namespace boardload {
 
 // ---- Clocks --------------------------------------------------------------------------------
 
+// What ends a wait before its deadline: input from the board (told by the link's input, on the
+// system's thread) or a cancel request (from any thread, but not from a signal handler). A wait
+// reads generation() before it looks for input, and then sleeps until the generation moves on
+// or its deadline passes, so that nothing told in between is missed.
+class Wakeup {
+public:
+    std::uint64_t generation() const;
+    void notify();
+    // Also tells whoever listens (a window's event loop, woken from another thread); called
+    // with the wakeup's lock held, so it must be quick and must not call back.
+    void setListener(std::function<void()> listener);
+    // Until the generation is no longer `seen`, or `until`.
+    void waitUntil(std::chrono::steady_clock::time_point until, std::uint64_t seen);
+
+    // Ends every wait on this wakeup at once, and each one begun after it, until the request is
+    // taken: the one who waits decides what the request means.
+    void requestCancel();
+    bool cancelRequested() const;
+    // True once for each request (requests that come before it is taken are one).
+    bool takeCancel();
+
+private:
+    mutable std::mutex lock;
+    std::condition_variable changed;
+    std::uint64_t count = 0;
+    bool cancelled = false;
+    std::function<void()> listening;
+};
+
 class Clock {
 public:
     virtual ~Clock() = default;
@@ -22,6 +54,18 @@ public:
     virtual std::uint32_t milliseconds() = 0;
     // Calendar time in whole seconds, for the elapsed times shown to the user.
     virtual std::int64_t calendarSeconds() = 0;
+
+    // The waits that read this clock sleep on its wakeup.
+    Wakeup& wakeup() { return wake; }
+    // Sleeps until the millisecond count passes `deadline` or the wakeup's generation is no
+    // longer `seen` (input came, or a cancel request); returns at once when either is so already.
+    virtual void waitUntil(std::uint32_t deadline, std::uint64_t seen);
+    // Called by waits that sleep elsewhere (a serial port's read of about 1 ms): the thread is
+    // lent for a moment to whoever shares it.
+    virtual void yieldTurn() {}
+
+private:
+    Wakeup wake;
 };
 
 // Compares across the wrap of the millisecond count.
@@ -37,7 +81,8 @@ public:
 
 // Virtual time for tests and the in-process simulated board: every poll of milliseconds() moves
 // time on by one poll step and runs the events that have come due, so a 40-second timeout passes
-// in microseconds, deterministically. Single-threaded: events run on the polling thread.
+// in microseconds, deterministically. Single-threaded: events run on the polling thread, and a
+// wait does not sleep (the wait's next reading of the clock moves time on).
 class SimulatedClock final : public Clock {
 public:
     using Event = std::function<void()>;
@@ -47,6 +92,7 @@ public:
 
     std::uint32_t milliseconds() override;
     std::int64_t calendarSeconds() override;
+    void waitUntil(std::uint32_t, std::uint64_t) override {}
 
     std::uint64_t nowMicros() const { return now; }
     // Moves time on, running every event due up to the new time in time order.

@@ -69,11 +69,15 @@ InputRing::InputRing() {
 
 void InputRing::onShortMessage(std::uint32_t packed) {
     push(static_cast<std::uint8_t>(packed & 0xFF));
+    if (wake)
+        wake->notify();
 }
 
 void InputRing::onLongMessage(const std::uint8_t* bytes, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i)
         push(bytes[i]);
+    if (wake)
+        wake->notify();
 }
 
 bool InputRing::push(std::uint8_t byte) {
@@ -120,7 +124,9 @@ namespace {
 constexpr const char* NoMemoryForBuffer = "not enough memory for sys ex buffer";
 } // namespace
 
-BoardLink::BoardLink(const LinkSystems& linkSystems) : systems(linkSystems) {}
+BoardLink::BoardLink(const LinkSystems& linkSystems) : systems(linkSystems) {
+    ring.setWakeup(systems.clock.wakeup());
+}
 
 // The link leaves nothing open behind it, whatever its owner forgot.
 BoardLink::~BoardLink() {
@@ -251,19 +257,24 @@ bool BoardLink::SendShort(const std::uint8_t* bytes, std::size_t count) {
 bool BoardLink::ReadBytes(std::uint8_t* destination, std::size_t count, std::size_t& got) {
     got = 0;
     switch (kind()) {
-    case LinkKind::Serial:
-        return port->read(destination, count, got);
+    case LinkKind::Serial: {
+        const bool read = port->read(destination, count, got);
+        systems.clock.yieldTurn();
+        return read;
+    }
     case LinkKind::Midi: {
         Clock& c = systems.clock;
         const std::uint32_t deadline = c.milliseconds() + static_cast<std::uint32_t>(timeout);
         while (got < count) {
+            const std::uint64_t seen = c.wakeup().generation();
             std::uint8_t byte = 0;
             if (ring.pop(byte)) {
                 destination[got++] = byte;
                 continue;
             }
-            if (deadlinePassed(c.milliseconds(), deadline))
+            if (deadlinePassed(c.milliseconds(), deadline) || c.wakeup().cancelRequested())
                 return false;
+            c.waitUntil(deadline, seen);
         }
         return true;
     }

@@ -136,7 +136,7 @@ struct LinkSystems {
 // The 64-byte ring between the MIDI input thread (the only producer) and the window's thread
 // (the only consumer). One-byte indices, no lock: the producer stores a slot before it publishes
 // ringWrite, the consumer takes a slot before it publishes ringRead. It holds 63 unread bytes;
-// a byte that finds it full is dropped.
+// a byte that finds it full is dropped. Each message delivered wakes the waits for input.
 class InputRing final : public MidiInputSink {
 public:
     static constexpr std::size_t Size = 64;
@@ -149,6 +149,8 @@ public:
     void onLongMessage(const std::uint8_t* bytes, std::size_t count) override;
     // False when the ring was full and the byte was dropped.
     bool push(std::uint8_t byte);
+    // Told after every message; set while no producer runs.
+    void setWakeup(Wakeup& wakeup) { wake = &wakeup; }
 
     // Consumer side.
     bool pop(std::uint8_t& byte);
@@ -160,6 +162,7 @@ public:
 
 private:
     std::array<std::uint8_t, Size> inputRing;
+    Wakeup* wake = nullptr;
     std::atomic<std::uint8_t> ringRead{0};
     std::atomic<std::uint8_t> ringWrite{0};
 };

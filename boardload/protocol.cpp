@@ -270,14 +270,19 @@ bool RequestIdentity(BoardLink& link, BoardIdentity& identity) {
     case LinkKind::Midi:
         // The deadline is checked after every byte too, so that a flood of input cannot hold
         // the wait past it.
-        do {
+        for (;;) {
+            const std::uint64_t seen = clock.wakeup().generation();
             std::uint8_t byte = 0;
-            if (link.TakeInputByte(byte) && collector.feed(byte)) {
+            const bool took = link.TakeInputByte(byte);
+            if (took && collector.feed(byte)) {
                 identity = collector.identity();
                 return true;
             }
-        } while (!deadlinePassed(clock.milliseconds(), deadline));
-        return false;
+            if (deadlinePassed(clock.milliseconds(), deadline) || clock.wakeup().cancelRequested())
+                return false;
+            if (!took)
+                clock.waitUntil(deadline, seen);
+        }
     case LinkKind::Serial:
         do {
             std::array<std::uint8_t, SerialIdentityChunk> chunk{};
@@ -289,7 +294,8 @@ bool RequestIdentity(BoardLink& link, BoardIdentity& identity) {
                     return true;
                 }
             }
-        } while (!deadlinePassed(clock.milliseconds(), deadline));
+        } while (!deadlinePassed(clock.milliseconds(), deadline) &&
+                 !clock.wakeup().cancelRequested());
         return false;
     case LinkKind::None:
         break;
@@ -320,8 +326,13 @@ AnswerCode WaitAnswer(BoardLink& link, const BoardIdentity& board) {
     Clock& clock = link.clock();
     const std::uint32_t deadline = deadlineAfter(link);
     AnswerCollector collector(kind, board);
-    while (!deadlinePassed(clock.milliseconds(), deadline)) {
+    while (!deadlinePassed(clock.milliseconds(), deadline) && !clock.wakeup().cancelRequested()) {
+        const std::uint64_t seen = clock.wakeup().generation();
         if (kind == LinkKind::Midi) {
+            if (link.InputAvailable() == 0) {
+                clock.waitUntil(deadline, seen);
+                continue;
+            }
             // One batch: every byte present now; those after a complete answer are dropped.
             for (std::size_t batch = link.InputAvailable(); batch > 0; --batch) {
                 std::uint8_t byte = 0;

@@ -214,8 +214,8 @@ std::string LoaderDialog::Transfer::text(const UpdateResult& result) const {
         return result.downloadSeconds
                    ? format("Update aborted by user: 0x%X of 0x%X words written\n%s",
                             result.wordsWritten, result.words, timeLine.c_str())
-                   : format("%s\nUpdate aborted by user while erasing: nothing written",
-                            fileName.c_str());
+                   : format("%s\nUpdate aborted by user%s: nothing written", fileName.c_str(),
+                            eraseStart ? " while erasing" : "");
     }
     if (!result.failure) {
         return format("0x%X words %s", result.words, timeLine.c_str());
@@ -324,6 +324,13 @@ bool LoaderDialog::ChangeSerialSpeed(Transfer& transfer) {
 bool LoaderDialog::IdentifyForTransfer(Transfer& transfer) {
     host().setControlText(IdStatusBox, LoadString(140));
     bool answered = RequestIdentity(link, transfer.identity);
+    while (!answered && systems.clock.wakeup().cancelRequested()) {
+        if (PollAbort()) {
+            transfer.aborted = true;
+            return false;
+        }
+        answered = RequestIdentity(link, transfer.identity);
+    }
     boardIdentity = transfer.identity;
     if (!answered) {
         return transfer.fail(TransferStep::Identification, AnswerTimeout);
@@ -424,6 +431,16 @@ bool LoaderDialog::SendPackets(Transfer& transfer) {
             SendDataPacket(link, transfer.identity, transfer.writeBase + transfer.sent,
                            std::span(buffer).first(2 * std::size_t{count}), 0, shortPacketForm);
             transfer.lastAnswer = shortPacketForm ? AnswerAck : WaitAnswer(link, transfer.identity);
+            // A wait ended by a cancel request: the poll asks; kept on, the answer is waited
+            // for again.
+            while (transfer.lastAnswer == AnswerTimeout &&
+                   systems.clock.wakeup().cancelRequested()) {
+                if (PollAbort()) {
+                    transfer.aborted = true;
+                    return false;
+                }
+                transfer.lastAnswer = WaitAnswer(link, transfer.identity);
+            }
             if (++transfer.attemptCount > maxAttemptCount) {
                 return transfer.fail(TransferStep::Download, transfer.lastAnswer);
             }
@@ -454,12 +471,16 @@ void LoaderDialog::WaitWithProgress(std::uint32_t milliseconds, std::optional<in
     Clock& clock = systems.clock;
     std::uint32_t start = clock.milliseconds();
     std::uint32_t secondsShown = 0;
-    for (std::uint32_t elapsed = 0; elapsed < milliseconds;
+    for (std::uint32_t elapsed = 0; elapsed < milliseconds && !clock.wakeup().cancelRequested();
          elapsed = clock.milliseconds() - start) {
         while (progressBarId && elapsed / 1000 > secondsShown) {
             ++secondsShown;
             window.progressStepIt(*progressBarId);
         }
+        // Until the end, or the next step of the bar; deadlines pass once the count is beyond.
+        const std::uint32_t until =
+            progressBarId ? std::min(milliseconds, (secondsShown + 1) * 1000) : milliseconds;
+        clock.waitUntil(start + until - 1, clock.wakeup().generation());
     }
     if (progressBarId) {
         window.showControl(*progressBarId, false);
@@ -467,6 +488,8 @@ void LoaderDialog::WaitWithProgress(std::uint32_t milliseconds, std::optional<in
 }
 
 bool LoaderDialog::PollAbort() {
+    // A cancel request ends the wait it falls into; this poll is what it asks for.
+    systems.clock.wakeup().takeCancel();
     if (host().takeOneMessage() != PendingMessage::EscapeKey) {
         return false;
     }

@@ -203,7 +203,7 @@ void ConsoleHost::progressStepIt(int id) {
 
 void ConsoleHost::catchInterrupts() {
     if (!interruptGuard) {
-        interruptGuard = std::make_unique<InterruptAsEscape>();
+        interruptGuard = std::make_unique<InterruptAsEscape>(clock.wakeup());
     }
 }
 

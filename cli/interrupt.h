@@ -1,20 +1,28 @@
 #pragma once
 // Ctrl-C while a transfer runs: the handler only takes note, and the console host hands the note
 // to PollAbort as the Escape key with the abort confirmed, so the transfer ends through its own
-// finish step; in the wait for a restarting board the host ends the program on it. A second
+// finish step. The wait it falls into ends at once: a thread of this guard turns the note into a
+// cancel request on the loader's wakeup (a signal handler may not take its lock). A second
 // Ctrl-C ends the program the usual way.
+
+#include "boardload/framework.h"
+
+#include <thread>
 
 namespace tonquill {
 
 class InterruptAsEscape {
 public:
-    InterruptAsEscape();
+    explicit InterruptAsEscape(boardload::Wakeup& wakeup);
     ~InterruptAsEscape();
     InterruptAsEscape(const InterruptAsEscape&) = delete;
     InterruptAsEscape& operator=(const InterruptAsEscape&) = delete;
 
     // True once after each Ctrl-C.
     static bool take();
+
+private:
+    std::thread canceller;
 };
 
 } // namespace tonquill

@@ -1,5 +1,6 @@
 #include "timeline.h"
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 
@@ -11,6 +12,10 @@ std::uint64_t steadyMicros() {
     using namespace std::chrono;
     return static_cast<std::uint64_t>(
         duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+std::chrono::steady_clock::time_point steadyAt(std::uint64_t micros) {
+    return std::chrono::steady_clock::time_point(std::chrono::microseconds(micros));
 }
 
 } // namespace
@@ -27,9 +32,29 @@ void RealTimeline::after(std::uint64_t delayMicros, Event event) {
 
 void RealTimeline::idle(std::uint64_t micros) {
     const std::uint64_t until = nowMicros() + micros;
-    do {
+    runDue();
+    while (nowMicros() < until) {
+        sleepUntil(until, wakeup().generation());
         runDue();
-    } while (nowMicros() < until);
+    }
+}
+
+void RealTimeline::waitUntil(std::uint32_t deadline, std::uint64_t seen) {
+    runDue();
+    const auto left = static_cast<std::int32_t>(deadline - milliseconds());
+    if (left >= 0) {
+        // One millisecond more: the count moves on within its millisecond.
+        sleepUntil(nowMicros() + (static_cast<std::uint64_t>(left) + 1) * 1000, seen);
+        runDue();
+    }
+}
+
+void RealTimeline::sleepUntil(std::uint64_t micros, std::uint64_t seen) {
+    std::uint64_t next = 0;
+    if (nextDueIn(next)) {
+        micros = std::min(micros, nowMicros() + next);
+    }
+    wakeup().waitUntil(steadyAt(start + micros), seen);
 }
 
 std::uint32_t RealTimeline::milliseconds() {

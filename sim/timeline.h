@@ -59,10 +59,10 @@ private:
     boardload::SimulatedClock& clock;
 };
 
-// Real time, driven by whoever polls it. As a Clock it runs the due events at every poll of
-// milliseconds(), so the loader's busy waits deliver the board's bytes on the loader's own
-// thread; `tonquill sim` drives it from its event loop with runDue() and nextDueMicros().
-// One thread only.
+// Real time, driven by whoever reads it. As a Clock it runs the due events at every reading of
+// milliseconds() and sleeps in a wait until the next one is due, so the loader's waits deliver
+// the board's bytes on the loader's own thread; `tonquill sim` drives it from its event loop with
+// runDue() and nextDueIn(). One thread only.
 class RealTimeline final : public Timeline, public boardload::Clock {
 public:
     RealTimeline();
@@ -73,12 +73,16 @@ public:
 
     std::uint32_t milliseconds() override;
     std::int64_t calendarSeconds() override;
+    void waitUntil(std::uint32_t deadline, std::uint64_t seen) override;
 
     void runDue();
     // Microseconds until the next event is due (0 when one is due now); false without events.
     bool nextDueIn(std::uint64_t& micros);
 
 private:
+    // Until `micros` on this timeline or the next event, whichever comes first.
+    void sleepUntil(std::uint64_t micros, std::uint64_t seen);
+
     std::uint64_t start;
     std::uint64_t sequence = 0;
     std::multimap<std::pair<std::uint64_t, std::uint64_t>, Event> events;

@@ -1,8 +1,8 @@
 #pragma once
-// The clock of the loader's window. The loader waits for the board by reading its clock in a
-// loop, with no event loop running; reading it here also makes the event pass the loader's last
-// poll asked for, and paints what changed in the window meanwhile (at most once a frame), so a
-// text set just before a long wait shows during it.
+// The clock of the loader's window. The loader waits for the board with no event loop running;
+// reading the clock here also makes the event pass the loader's last poll asked for, and paints
+// what changed in the window meanwhile (at most once a frame), so a text set just before a long
+// wait shows during it. A wait sleeps a frame at a time at most, to do the same between.
 
 #include "framework.h"
 
@@ -14,6 +14,7 @@ public:
 
     std::uint32_t milliseconds() override;
     std::int64_t calendarSeconds() override { return source.calendarSeconds(); }
+    void waitUntil(std::uint32_t deadline, std::uint64_t seen) override;
 
 private:
     Clock& source;

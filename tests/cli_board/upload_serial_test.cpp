@@ -126,26 +126,42 @@ TEST_F(RestartInterrupt, DuringTheWaitEndsWithSix) {
     EXPECT_EQ(run.err.find("Firmware updating process"), std::string::npos) << run.err;
 }
 
-// The board never answers the only packet: the transfer fails without a poll that would have
-// taken the Ctrl-C, and the wait that follows ends at once.
-TEST_F(RestartInterrupt, ThatTheTransferEndedBeforeTakingEndsTheWaitAtOnce) {
+// The board never answers the only packet: a Ctrl-C in the wait for its answer ends that wait at
+// once and aborts the transfer, long before the wait's deadline. The restart wait that follows
+// a firmware transfer, failed or aborted, is a wait of its own.
+TEST_F(RestartInterrupt, InTheWaitForAnAnswerAbortsTheTransferAtOnce) {
     SerialBoard sim = board({"--silent-packet", "1"});
     ASSERT_NE(sim.path, "");
     const std::string firmware =
         folder.write("fw.bin", boardload::testing::firmwareImage("V2.01", 0x100));
-    Process upload(tonquill({"upload", firmware, "--serial", sim.path, "--yes", "--json"}));
+    Process upload(tonquill({"upload", firmware, "--serial", sim.path, "--yes"}));
     ASSERT_NE(sim.sim.waitForLine("packet 1 at ", std::chrono::seconds(30)), "");
+    upload.signal(SIGINT);
+    const auto signalled = std::chrono::steady_clock::now();
+    EXPECT_NE(upload.waitForLine("Update aborted by user: 0x0 of 0x80 words written",
+                                 std::chrono::seconds(5)),
+              "");
+    EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::seconds(1));
+    ASSERT_NE(
+        upload.waitForLine("Waiting some seconds for firmware starting", std::chrono::seconds(5)),
+        "");
     upload.signal(SIGINT);
     const Finished run = upload.finish();
     EXPECT_EQ(run.exitCode, 6) << run.out << run.err;
+    EXPECT_NE(run.err.find("Abort update process ?\n  -> OK (Ctrl-C)\n"), std::string::npos)
+        << run.err;
     EXPECT_NE(run.err.find(stopped + "\n"), std::string::npos) << run.err;
-    EXPECT_EQ(run.err.find("Firmware updating process"), std::string::npos) << run.err;
-    // The summary's result: the transfer's, then why the restart was not looked at.
-    EXPECT_NE(run.out.find("\\n! Timeout encountered ! (@ [0x0 - 0x7F[ )\\nStopped by Ctrl-C "
-                           "while the board restarts: which firmware it runs now was not "
-                           "checked.\", \"wordsWritten\": 0, "),
-              std::string::npos)
-        << run.out;
+}
+
+// The summary of a transfer aborted by Ctrl-C in the wait for an answer.
+TEST_F(SerialUpload, CtrlCInTheWaitForAnAnswerEndsAsAbortedInTheSummary) {
+    SerialBoard board({"--silent-packet", "1"});
+    ASSERT_NE(board.path, "");
+    Process upload(tonquill({"upload", preset, "--serial", board.path, "--json"}));
+    ASSERT_NE(board.sim.waitForLine("packet 1 at ", std::chrono::seconds(30)), "");
+    upload.signal(SIGINT);
+    const Finished run = upload.finish();
+    EXPECT_EQ(run.exitCode, 6) << run.out << run.err;
     EXPECT_NE(run.out.find("\"outcome\": \"aborted\", \"exitCode\": 6}\n"), std::string::npos)
         << run.out;
 }
