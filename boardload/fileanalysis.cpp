@@ -333,7 +333,7 @@ bool LoaderDialog::CheckBeforeUpdate() {
     firmwareUpdatePending = false;
     File file;
     if (!file.open(filePath, ShareMode::DenyNone)) {
-        return false;
+        return stopUpdate(Outcome::Refused);
     }
     bool firmware = isFirmwareImage(file);
     bool downgrade = false;
@@ -346,7 +346,7 @@ bool LoaderDialog::CheckBeforeUpdate() {
         }
         if (firmwareWordSum(file) != 0 &&
             Warn(LoadString(143), "Warning", MessageButtons::OkCancel) == MessageResult::Cancel) {
-            return false;
+            return stopUpdate(Outcome::Declined);
         }
     }
     file.close();
@@ -354,7 +354,7 @@ bool LoaderDialog::CheckBeforeUpdate() {
     if (firmware && destinationAddress == 0) {
         if (!board.firmwareUpdateAllowed) {
             Warn(LoadString(122), "Operation canceled", MessageButtons::Ok);
-            return false;
+            return stopUpdate(Outcome::Refused);
         }
         std::string question = LoadString(112);
         if (downgrade) {
@@ -362,7 +362,7 @@ bool LoaderDialog::CheckBeforeUpdate() {
                                       board.boardFwMinor, fileFwMajor, fileFwMinor);
         }
         if (Warn(question, "Warning", MessageButtons::OkCancel) != MessageResult::Ok) {
-            return false;
+            return stopUpdate(Outcome::Declined);
         }
         firmwareUpdatePending = true;
         return true;
@@ -370,12 +370,13 @@ bool LoaderDialog::CheckBeforeUpdate() {
     if (!firmware) {
         if (destinationAddress < lowestDataAddress) {
             Warn(LoadString(136), "Operation canceled", MessageButtons::Ok);
-            return false;
+            return stopUpdate(Outcome::Refused);
         }
         return true;
     }
     if (!board.firmwareUpdateAllowed) {
-        return Warn(LoadString(123), "Warning", MessageButtons::OkCancel) == MessageResult::Ok;
+        return Warn(LoadString(123), "Warning", MessageButtons::OkCancel) == MessageResult::Ok ||
+               stopUpdate(Outcome::Declined);
     }
     switch (Warn(LoadString(133), "Warning", MessageButtons::AbortRetryIgnore)) {
     case MessageResult::Retry:
@@ -385,7 +386,7 @@ bool LoaderDialog::CheckBeforeUpdate() {
     case MessageResult::Ignore:
         return true;
     default:
-        return false;
+        return stopUpdate(Outcome::Declined);
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "framework.h"
 
+#include <compare>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -30,6 +31,8 @@ bool isPresetFile(File& file);
 struct FirmwareVersion {
     int major = 0;
     int minor = 0;
+    // Majors first, the minors only when the majors are equal.
+    auto operator<=>(const FirmwareVersion&) const = default;
 };
 // The version text "Vx.yy" of an image carrying the "TQFIRMWARE" signature.
 std::optional<FirmwareVersion> readFirmwareVersion(File& file);

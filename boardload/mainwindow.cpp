@@ -310,12 +310,14 @@ bool LoaderDialog::DetectBoard() {
     bool opened = link.Open(linkSelector, SpeedStandard);
     if (!opened) {
         boardInfoText = LoadString(176);
+        detectionResult = IdentityResult{Outcome::LinkFailed};
     } else {
         link.DiscardInput();
         link.AllocSysExBuffers();
         BoardIdentity& identity = boardIdentity;
         if (!RequestIdentity(link, identity)) {
             boardInfoText = LoadString(178);
+            detectionResult = IdentityResult{Outcome::NoBoard, identity};
             window.enableControl(IdMemoryTypeCombo, true);
         } else {
             std::string name =
@@ -331,6 +333,7 @@ bool LoaderDialog::DetectBoard() {
                 window.enableControl(IdMemoryTypeCombo, true);
             }
             boardInfoText = BuildBoardDescription(identity, name);
+            detectionResult = IdentityResult{Outcome::BoardFound, identity};
             if (shortPacketForm) {
                 SendPostIdentifyNotice(link, 0);
             }

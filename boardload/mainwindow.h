@@ -1,10 +1,12 @@
 #pragma once
 // The loader's main window: the interface and device choice, the detected board, the memory
 // type, the destination and the file, and the Update that writes the file into the board. Its
-// file analysis lives in fileanalysis.cpp, its update procedure in update.cpp.
+// file analysis lives in fileanalysis.cpp, its update procedure in update.cpp. Each operation
+// leaves its typed result (operation_result.h) in a member beside the texts it shows.
 
 #include "framework.h"
 #include "link.h"
+#include "operation_result.h"
 #include "protocol.h"
 
 #include <cstdint>
@@ -99,6 +101,14 @@ public:
     int midiOutIndex = -1;
     int comPortIndex = -1;
 
+    // ---- What the operations found; none before the first one ran ----
+    // The last detection that opened (or tried to open) the link.
+    std::optional<IdentityResult> detectionResult;
+    // The last Update, from its button to the look for the board after a firmware image.
+    std::optional<UpdateResult> updateResult;
+    // The last Reboot: RebootSent, LinkFailed, or TransferFailed when the link had no buffer.
+    std::optional<Outcome> rebootResult;
+
 private:
     // One run of UploadFile and its steps (update.cpp); a step returns false when the transfer
     // ends there, failed or aborted.
@@ -111,6 +121,9 @@ private:
     void BuildDeviceLists(bool firstTime);
     void ProposeDestination(std::uint32_t address);
     void RunFirmwareRestartCheck(bool transferSucceeded);
+    // Leaves the result of an Update stopped before its transfer; false, for the check that
+    // stops it to return.
+    bool stopUpdate(Outcome why);
     MessageResult Warn(const std::string& text, const std::string& caption, MessageButtons buttons);
 
     LinkSystems systems;

@@ -351,17 +351,23 @@ AnswerCode WaitAnswer(BoardLink& link, const BoardIdentity& board) {
     return collector.result();
 }
 
+std::optional<BankSelection> bankSelectionOf(std::uint16_t selection) {
+    if (!(selection & 0x8000))
+        return std::nullopt;
+    return BankSelection{static_cast<std::uint8_t>(selection & 0x7F),
+                         static_cast<std::uint8_t>((selection >> 8) & 0x7F)};
+}
+
 void SelectBankProgram(BoardLink& link, std::uint16_t selection) {
-    if (!link.isOpen() || !(selection & 0x8000))
+    const std::optional<BankSelection> chosen = bankSelectionOf(selection);
+    if (!link.isOpen() || !chosen)
         return;
-    const auto bank = static_cast<std::uint8_t>(selection & 0x7F);
-    const auto program = static_cast<std::uint8_t>((selection >> 8) & 0x7F);
     for (std::uint8_t channel = 0; channel < 16; ++channel) {
         const std::array<std::uint8_t, 3> bankSelect = {static_cast<std::uint8_t>(0xB0 + channel),
-                                                        0x00, bank};
+                                                        0x00, chosen->bank};
         link.SendShort(bankSelect.data(), bankSelect.size());
         const std::array<std::uint8_t, 2> programChange = {
-            static_cast<std::uint8_t>(0xC0 + channel), program};
+            static_cast<std::uint8_t>(0xC0 + channel), chosen->program};
         link.SendShort(programChange.data(), programChange.size());
     }
 }

@@ -170,6 +170,14 @@ void SendDataPacket(BoardLink& link, const BoardIdentity& board, std::uint32_t a
                     std::span<const std::uint8_t> wordBytes, std::uint8_t command, bool shortForm);
 // Waits up to the link's timeout for this board's answer.
 AnswerCode WaitAnswer(BoardLink& link, const BoardIdentity& board);
+// The bank and program a selection word names: bit 15 set, the program in bits 8-14, the bank
+// in bits 0-6. None when bit 15 is clear.
+struct BankSelection {
+    std::uint8_t bank = 0;
+    std::uint8_t program = 0;
+    bool operator==(const BankSelection&) const = default;
+};
+std::optional<BankSelection> bankSelectionOf(std::uint16_t selection);
 // For a selection word with bit 15 set, on each channel c: B0+c 00 bank, then C0+c program.
 // Nothing while the link is closed or bit 15 is clear.
 void SelectBankProgram(BoardLink& link, std::uint16_t selection);

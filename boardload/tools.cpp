@@ -109,8 +109,9 @@ void AboutDialog::QueryBoardIdentity() {
     // Its boxes go over this dialog, the one in front.
     queryLink.SetMessageHost(dialog);
     ownerDialog->ComposeLinkSelector();
-    // A link that does not open lets the identity request fail, which is the answer shown.
-    queryLink.Open(ownerDialog->linkSelector, SpeedStandard);
+    // A link that does not open lets the identity request fail, which is the answer shown; only
+    // the result tells the two apart.
+    const bool opened = queryLink.Open(ownerDialog->linkSelector, SpeedStandard);
     queryLink.DiscardInput();
     queryLink.AllocSysExBuffers();
 
@@ -122,6 +123,7 @@ void AboutDialog::QueryBoardIdentity() {
 
     std::string result = NoAnswer;
     BoardIdentity identity;
+    identityQueryResult = IdentityResult{opened ? Outcome::NoBoard : Outcome::LinkFailed};
     if (RequestIdentity(queryLink, identity)) {
         const std::string line =
             format(LoadString(141).c_str(), identity.code, identity.device, identity.model,
@@ -135,6 +137,7 @@ void AboutDialog::QueryBoardIdentity() {
             SetDataPacketSize(packetSizeField);
         }
         result = name + line;
+        identityQueryResult = IdentityResult{Outcome::BoardFound, identity};
     }
     queryLink.FreeSysExBuffers();
     queryLink.Close();
@@ -211,10 +214,12 @@ void LoaderDialog::RebootBoard() {
     if (!link.Open(linkSelector, SpeedStandard)) {
         link.Close();
         host().messageBox(LoadString(114), "Error", MessageButtons::Ok, MessageIcon::Warning);
+        rebootResult = Outcome::LinkFailed;
         return;
     }
     link.DiscardInput();
-    link.AllocSysExBuffers();
+    // A link without its buffer has said so in its box; the request's own send goes unexamined.
+    rebootResult = link.AllocSysExBuffers() ? Outcome::RebootSent : Outcome::TransferFailed;
     link.SetTimeout(RebootSendTimeoutMs);
     // The board restarts without answering; nothing is awaited but its settling.
     link.SendLong(RebootRequest.data(), RebootRequest.size());

@@ -6,6 +6,7 @@
 
 #include "framework.h"
 #include "link.h"
+#include "operation_result.h"
 #include "resources.h"
 
 #include <cstdint>
@@ -68,6 +69,8 @@ public:
     // The window whose interface choice and board state the identity query uses; without one
     // the query is not offered.
     LoaderDialog* ownerDialog = nullptr;
+    // What the last identity query found; none before the first.
+    std::optional<IdentityResult> identityQueryResult;
 
 private:
     void ExchangeToControls();

@@ -18,7 +18,7 @@ constexpr std::uint32_t maxAttemptCount = 20;
 constexpr std::uint32_t firmwareStartMs = 6000;
 constexpr std::uint32_t beforeFirstPacketMs = 200;
 constexpr std::uint64_t maxAddressableWords = 0xFFFFFFFF;
-// Not a board's answer: the packet could not even be read from the file.
+// Not a board's answer: none was awaited.
 constexpr AnswerCode NoAnswer = 0;
 
 std::int32_t packetAnswerWait(std::uint32_t words) {
@@ -28,12 +28,12 @@ std::int32_t packetAnswerWait(std::uint32_t words) {
     return words > 0x20000 ? 4000 : 2000;
 }
 
-std::string elapsedText(std::int64_t start, std::int64_t end) {
-    return end == start ? LoadString(135) : format("in %ld s", static_cast<long>(end - start));
+std::string elapsedText(std::int64_t seconds) {
+    return seconds == 0 ? LoadString(135) : format("in %ld s", static_cast<long>(seconds));
 }
 
-std::string failureReason(AnswerCode answer) {
-    switch (answer) {
+std::string failureReason(const std::optional<AnswerCode>& answer) {
+    switch (answer.value_or(NoAnswer)) {
     case AnswerAbort:
         return LoadString(138);
     case AnswerTimeout:
@@ -47,20 +47,31 @@ std::string failureReason(AnswerCode answer) {
 
 } // namespace
 
+bool LoaderDialog::stopUpdate(Outcome why) {
+    updateResult = UpdateResult{.outcome = why};
+    return false;
+}
+
 void LoaderDialog::OnUpdateButton() {
     DialogHost& window = host();
+    updateResult.reset();
     if (filePath.empty()) {
         Warn(LoadString(105), "No File choosen", MessageButtons::Ok);
+        stopUpdate(Outcome::Refused);
         return;
     }
     ComposeLinkSelector();
     if (!link.Open(linkSelector, SpeedStandard)) {
         link.Close();
         Warn(LoadString(114), "Error", MessageButtons::Ok);
+        stopUpdate(Outcome::LinkFailed);
         return;
     }
     destinationAddress = std::min(destinationAddress, maxDestinationAddress);
-    if (!RefreshFileState(validateDestination) || !CheckBeforeUpdate()) {
+    // The destination field's check says why in its box; CheckBeforeUpdate leaves its own result.
+    const bool checked =
+        RefreshFileState(validateDestination) ? CheckBeforeUpdate() : stopUpdate(Outcome::Refused);
+    if (!checked) {
         link.Close();
         return;
     }
@@ -97,6 +108,7 @@ void LoaderDialog::OnUpdateButton() {
 void LoaderDialog::RunFirmwareRestartCheck(bool transferSucceeded) {
     int oldMajor = board.boardFwMajor;
     int oldMinor = board.boardFwMinor;
+    FirmwareRestart restart{.before = firmwareOf(board)};
     host().setControlText(IdStatusBox, LoadString(125));
     WaitWithProgress(firmwareStartMs, IdProgressBar);
 
@@ -110,22 +122,23 @@ void LoaderDialog::RunFirmwareRestartCheck(bool transferSucceeded) {
         board.boardFwMajor = board.boardFwMinor = -1;
         RebuildDeviceLists();
         keepDeviceChoice = 0;
-        int newMajor = board.boardFwMajor;
-        int newMinor = board.boardFwMinor;
-        if (newMajor != -1 && newMinor != -1) {
-            bool downgrade = newMajor < oldMajor || (newMajor == oldMajor && newMinor < oldMinor);
-            bool unchanged = newMajor == oldMajor && newMinor == oldMinor;
+        restart.after = firmwareOf(board);
+        if (const std::optional<FirmwareVersion> after = restart.after) {
+            restart.outcome = firmwareChange(restart.before, *after);
             // An unchanged version after a failed transfer is the old firmware still running,
             // not a successful upgrade.
-            report = !transferSucceeded && unchanged
-                         ? format("Firmware not updated: the board still runs %d.%02d", newMajor,
-                                  newMinor)
-                         : format(LoadString(downgrade ? 127 : 126).c_str(), oldMajor, oldMinor,
-                                  newMajor, newMinor);
+            report =
+                !transferSucceeded && restart.outcome == Outcome::FirmwareUnchanged
+                    ? format("Firmware not updated: the board still runs %d.%02d", after->major,
+                             after->minor)
+                    : format(LoadString(restart.outcome == Outcome::FirmwareDowngraded ? 127 : 126)
+                                 .c_str(),
+                             oldMajor, oldMinor, after->major, after->minor);
             break;
         }
         report = LoadString(177);
     }
+    updateResult->restart = restart;
     host().messageBox(report, "Firmware updating process", MessageButtons::Ok, MessageIcon::None);
 }
 
@@ -145,59 +158,86 @@ struct LoaderDialog::Transfer {
     std::uint32_t writeBase = 0;
     std::uint16_t memoryType = 0;
 
-    bool failed = false;
+    std::optional<TransferFailure> failure;
     bool aborted = false;
     AnswerCode lastAnswer = AnswerTimeout;
     std::uint32_t attemptCount = 0;
     std::uint32_t sent = 0;
     std::uint32_t packetWords = 0;
     std::optional<std::int64_t> eraseStart;
-    std::int64_t eraseEnd = 0;
+    std::optional<std::int64_t> eraseEnd;
     std::optional<std::int64_t> downloadStart;
+    std::optional<BankSelection> bankSelection;
 
     bool needsErasing() const { return sectorLayout(memoryType).noErase == 0; }
-    bool fail(AnswerCode answer) {
-        lastAnswer = answer;
-        failed = true;
+    bool fail(TransferStep step, std::optional<AnswerCode> answer) {
+        failure = TransferFailure{step, answer, attemptCount};
         return false;
     }
-    std::string result(std::int64_t end) const;
+    // What the transfer did, ending now; the status box's text is made from it.
+    UpdateResult result(std::int64_t end) const;
+    std::string text(const UpdateResult& result) const;
 };
 
-std::string LoaderDialog::Transfer::result(std::int64_t end) const {
-    std::string timeLine;
+UpdateResult LoaderDialog::Transfer::result(std::int64_t end) const {
+    // Before its identity the transfer has not reached its board.
+    const bool boardReached = !failure || (failure->step != TransferStep::SpeedChange &&
+                                           failure->step != TransferStep::Identification);
+    UpdateResult result{.outcome = aborted        ? Outcome::Aborted
+                                   : !failure     ? Outcome::Written
+                                   : boardReached ? Outcome::TransferFailed
+                                                  : Outcome::NoBoard,
+                        .failure = failure,
+                        .words = words,
+                        .wordsWritten = sent,
+                        .bankSelection = bankSelection};
+    if (eraseStart && eraseEnd) {
+        result.eraseSeconds = *eraseEnd - *eraseStart;
+    }
     if (downloadStart) {
-        std::string head = LoadString(failed || aborted ? 119 : 111);
-        timeLine = format("%s %s", head.c_str(), elapsedText(*downloadStart, end).c_str());
+        result.downloadSeconds = end - *downloadStart;
+    }
+    return result;
+}
+
+std::string LoaderDialog::Transfer::text(const UpdateResult& result) const {
+    std::string timeLine;
+    if (result.downloadSeconds) {
+        std::string head = LoadString(result.outcome == Outcome::Written ? 111 : 119);
+        timeLine = format("%s %s", head.c_str(), elapsedText(*result.downloadSeconds).c_str());
         if (needsErasing()) {
             timeLine +=
-                format(" (erased %s)", elapsedText(eraseStart.value_or(0), eraseEnd).c_str());
+                format(" (erased %s)", elapsedText(result.eraseSeconds.value_or(0)).c_str());
         }
     }
-    if (aborted) {
-        return downloadStart ? format("Update aborted by user: 0x%X of 0x%X words written\n%s",
-                                      sent, words, timeLine.c_str())
-                             : format("%s\nUpdate aborted by user%s: nothing written",
-                                      fileName.c_str(), eraseStart ? " while erasing" : "");
+    if (result.outcome == Outcome::Aborted) {
+        return result.downloadSeconds
+                   ? format("Update aborted by user: 0x%X of 0x%X words written\n%s",
+                            result.wordsWritten, result.words, timeLine.c_str())
+                   : format("%s\nUpdate aborted by user%s: nothing written", fileName.c_str(),
+                            eraseStart ? " while erasing" : "");
     }
-    if (!failed) {
-        return format("0x%X words %s", words, timeLine.c_str());
+    if (!result.failure) {
+        return format("0x%X words %s", result.words, timeLine.c_str());
     }
+    const TransferFailure& failed = *result.failure;
     std::string text;
-    if (downloadStart) {
-        std::string reason = failureReason(lastAnswer);
-        std::uint32_t from = shownBase + sent;
+    if (result.downloadSeconds) {
+        std::string reason = failureReason(failed.answer);
+        std::uint32_t from = shownBase + result.wordsWritten;
         std::uint32_t to = from + packetWords - 1;
-        text = sent != 0 ? format("{0x%X words %s}\n%s (@ [0x%X - 0x%X[ )", sent, timeLine.c_str(),
-                                  reason.c_str(), from, to)
-                         : format("{%s}\n%s (@ [0x%X - 0x%X[ )", timeLine.c_str(), reason.c_str(),
-                                  from, to);
+        text =
+            result.wordsWritten != 0
+                ? format("{0x%X words %s}\n%s (@ [0x%X - 0x%X[ )", result.wordsWritten,
+                         timeLine.c_str(), reason.c_str(), from, to)
+                : format("{%s}\n%s (@ [0x%X - 0x%X[ )", timeLine.c_str(), reason.c_str(), from, to);
     } else {
-        text = format("%s\n%s", fileName.c_str(), LoadString(eraseStart ? 132 : 130).c_str());
+        text = format("%s\n%s", fileName.c_str(),
+                      LoadString(failed.step == TransferStep::Erasure ? 132 : 130).c_str());
     }
-    if (attemptCount > 1) {
+    if (failed.attempts > 1) {
         text = format("%s\n%s", text.c_str(),
-                      format(LoadString(139).c_str(), static_cast<int>(attemptCount)).c_str());
+                      format(LoadString(139).c_str(), static_cast<int>(failed.attempts)).c_str());
     }
     return text;
 }
@@ -208,25 +248,33 @@ bool LoaderDialog::UploadFile(int progressBarId, int memoryTypeComboId) {
     packetSize = std::clamp(DataPacketSize(), MinDataPacketSize, MaxDataPacketSize);
     window.showControl(progressBarId, true);
 
+    // Ends the procedure before anything is sent, with its text and its result.
+    const auto endUnsent = [&](const std::string& text, const UpdateResult& result) {
+        window.setControlText(IdStatusBox, text);
+        updateResult = result;
+        window.showControl(progressBarId, false);
+        return false;
+    };
+    const UpdateResult fileFailed{.outcome = Outcome::TransferFailed,
+                                  .failure = TransferFailure{.step = TransferStep::File}};
     Transfer transfer;
     transfer.progressBarId = progressBarId;
     if (!transfer.file.open(filePath, ShareMode::DenyNone)) {
-        window.setControlText(IdStatusBox, LoadString(107));
-        window.showControl(progressBarId, false);
-        return false;
+        return endUnsent(LoadString(107), fileFailed);
     }
     std::uint64_t fileLength = transfer.file.length();
     std::uint16_t postUploadSelection = ComputePostUploadSelection(transfer.file);
     transfer.fileName = fileNameOf(filePath);
-    // Word addresses have 32 bits: a larger file would wrap around onto its own beginning.
-    const char* refusal = fileLength == 0                        ? "The file is empty"
-                          : fileLength > 2 * maxAddressableWords ? "The file is too large"
-                                                                 : nullptr;
-    if (refusal != nullptr) {
-        window.setControlText(
-            IdStatusBox, format("%s\n%s: nothing was sent.", transfer.fileName.c_str(), refusal));
-        window.showControl(progressBarId, false);
-        return false;
+    const auto nothingSent = [&](const char* why) {
+        return format("%s\n%s: nothing was sent.", transfer.fileName.c_str(), why);
+    };
+    // An empty file is refused as the checks refuse. Word addresses have 32 bits: a larger file
+    // would wrap around onto its own beginning, a transfer that cannot be made.
+    if (fileLength == 0) {
+        return endUnsent(nothingSent("The file is empty"), {.outcome = Outcome::Refused});
+    }
+    if (fileLength > 2 * maxAddressableWords) {
+        return endUnsent(nothingSent("The file is too large"), fileFailed);
     }
     transfer.words = static_cast<std::uint32_t>((fileLength + 1) / 2);
     transfer.odd = (fileLength & 1) != 0;
@@ -236,13 +284,16 @@ bool LoaderDialog::UploadFile(int progressBarId, int memoryTypeComboId) {
     bool written = ChangeSerialSpeed(transfer) && IdentifyForTransfer(transfer) &&
                    EraseRange(transfer) && SendPackets(transfer);
     if (written) {
-        if (postUploadSelection != 0) {
+        transfer.bankSelection = bankSelectionOf(postUploadSelection);
+        if (transfer.bankSelection) {
             SelectBankProgram(link, postUploadSelection);
         }
         window.comboSelect(memoryTypeComboId, transfer.memoryType);
     }
 
-    window.setControlText(IdStatusBox, transfer.result(systems.clock.calendarSeconds()));
+    UpdateResult result = transfer.result(systems.clock.calendarSeconds());
+    window.setControlText(IdStatusBox, transfer.text(result));
+    updateResult = std::move(result);
     transfer.file.close();
     window.showControl(progressBarId, false);
     link.FreeSysExBuffers();
@@ -265,7 +316,7 @@ bool LoaderDialog::ChangeSerialSpeed(Transfer& transfer) {
     wait(BaudSwapReopenMs);
     if (!link.Open(linkSelector, SpeedFast)) {
         Warn(LoadString(134), "Major failure", MessageButtons::Ok);
-        return transfer.fail(AnswerTimeout);
+        return transfer.fail(TransferStep::SpeedChange, std::nullopt);
     }
     return true;
 }
@@ -282,7 +333,7 @@ bool LoaderDialog::IdentifyForTransfer(Transfer& transfer) {
     }
     boardIdentity = transfer.identity;
     if (!answered) {
-        return transfer.fail(AnswerTimeout);
+        return transfer.fail(TransferStep::Identification, AnswerTimeout);
     }
     // The board answering now decides the packet form, not the one the last detection found.
     shortPacketForm = false;
@@ -313,6 +364,7 @@ bool LoaderDialog::EraseRange(Transfer& transfer) {
         std::uint32_t longest = sectors * 1000 + (sectors <= 16 ? 2000 : 0);
         SendErase(link, transfer.identity, transfer.writeBase, transfer.words);
         transfer.eraseStart = systems.clock.calendarSeconds();
+        transfer.eraseEnd.reset(); // the erasure that ends counts from its own command
         window.progressSetRange(bar, 0, static_cast<int>(sectors));
         link.SetTimeout(1000);
         // A command sent again after a NACK waits afresh: that NACK is not its answer.
@@ -331,10 +383,11 @@ bool LoaderDialog::EraseRange(Transfer& transfer) {
         }
         transfer.eraseEnd = systems.clock.calendarSeconds();
         if (++transfer.attemptCount > maxAttemptCount) {
-            return transfer.fail(transfer.lastAnswer);
+            return transfer.fail(TransferStep::Erasure, transfer.lastAnswer);
         }
     } while (transfer.lastAnswer == AnswerNack);
-    return transfer.lastAnswer == AnswerAck || transfer.fail(transfer.lastAnswer);
+    return transfer.lastAnswer == AnswerAck ||
+           transfer.fail(TransferStep::Erasure, transfer.lastAnswer);
 }
 
 bool LoaderDialog::SendPackets(Transfer& transfer) {
@@ -353,7 +406,7 @@ bool LoaderDialog::SendPackets(Transfer& transfer) {
     bool fullPackets = (transfer.identity.code & 0x80) != 0;
     auto& buffer = transfer.buffer;
     if (!transfer.file.seek(0)) {
-        return transfer.fail(NoAnswer);
+        return transfer.fail(TransferStep::Download, std::nullopt);
     }
     while (transfer.sent < words) {
         std::uint32_t packetWords = std::min(packetSize, words - transfer.sent);
@@ -363,7 +416,7 @@ bool LoaderDialog::SendPackets(Transfer& transfer) {
         std::size_t fileBytes = 2 * std::size_t{packetWords} - (lastOfOddFile ? 1 : 0);
         // A file that shrank under us must not send stale bytes as its content.
         if (transfer.file.read(buffer.data(), fileBytes) != fileBytes) {
-            return transfer.fail(NoAnswer);
+            return transfer.fail(TransferStep::Download, std::nullopt);
         }
         if (lastOfOddFile) {
             buffer[fileBytes] = 0xFF;
@@ -389,11 +442,11 @@ bool LoaderDialog::SendPackets(Transfer& transfer) {
                 transfer.lastAnswer = WaitAnswer(link, transfer.identity);
             }
             if (++transfer.attemptCount > maxAttemptCount) {
-                return transfer.fail(transfer.lastAnswer);
+                return transfer.fail(TransferStep::Download, transfer.lastAnswer);
             }
         } while (transfer.lastAnswer == AnswerNack);
         if (transfer.lastAnswer != AnswerAck) {
-            return transfer.fail(transfer.lastAnswer);
+            return transfer.fail(TransferStep::Download, transfer.lastAnswer);
         }
         transfer.sent += packetWords;
         window.progressSetPosition(bar, static_cast<int>(transfer.sent));

@@ -16,14 +16,14 @@ void addBoardOptions(CLI::App& command, BoardCommandOptions& options) {
     command.add_flag("--json", options.json,
                      "Instead of the status lines, print one JSON object at the end: code, "
                      "device, model, version, description, result, wordsWritten, "
-                     "elapsedSeconds, exitCode");
+                     "elapsedSeconds, outcome, exitCode");
 }
 
 BoardSession::BoardSession(const BoardCommandOptions& options_) : options(options_) {}
 
 BoardSession::~BoardSession() = default;
 
-int BoardSession::start() {
+std::optional<BoardEnd> BoardSession::start() {
     // A reader of stdout that goes away (`| head`) must not end a transfer halfway: writes then
     // fail instead, and the board is left as the window would leave it.
     std::signal(SIGPIPE, SIG_IGN);
@@ -31,10 +31,10 @@ int BoardSession::start() {
     systems = BoardSystems::open(options.link, startProblem, code);
     if (!systems) {
         note(startProblem);
-        return code;
+        return code == ExitUsage ? UsageEnd : boardEnd(boardload::Outcome::LinkFailed);
     }
     openWindow();
-    return ExitOk;
+    return std::nullopt;
 }
 
 void BoardSession::openWindow() {
@@ -59,23 +59,18 @@ void BoardSession::leaveRestartWait() {
                             "now was not checked.";
     note(why);
     const std::optional<std::string>& transfer = consoleHost->transferResult();
-    const int code = finish(ExitAborted, transfer ? *transfer + "\n" + why : why);
+    const int code =
+        finish(boardEnd(boardload::Outcome::Aborted), transfer ? *transfer + "\n" + why : why);
     // The window's wait, on the stack below, is never returned to: the devices are let go here
     // as the end of the command would let them go (the link itself is closed already).
     systems.reset();
     std::exit(code);
 }
 
-int BoardSession::detectionResult() const {
-    const std::string& info = dialog->boardInfoText;
-    if (info == LoadString(178)) {
-        return ExitNoBoard;
-    }
-    // Without devices the window composes no selector and detects nothing.
-    if (info.empty() || info == LoadString(176)) {
-        return ExitLinkFailed;
-    }
-    return ExitOk;
+boardload::Outcome BoardSession::detection() const {
+    // Without devices the window composes no selector and detects nothing: there is no link.
+    const std::optional<boardload::IdentityResult>& found = dialog->detectionResult;
+    return found ? found->outcome : boardload::Outcome::LinkFailed;
 }
 
 std::string BoardSession::noDevicesText() const {
@@ -93,28 +88,31 @@ void BoardSession::note(const std::string& text) const {
     std::fflush(stderr);
 }
 
-int BoardSession::finish(int exitCode, const std::string& result) {
+int BoardSession::finish(const BoardEnd& end, const std::string& result) {
     if (!options.json) {
         if (systems) {
             if (const std::string report = systems->boardReport(); !report.empty()) {
                 note(report);
             }
         }
-        return exitCode;
+        return end.exitCode;
     }
     RunSummary summary;
-    summary.exitCode = exitCode;
+    summary.exitCode = end.exitCode;
+    summary.outcome = end.outcome;
     summary.result = result.empty() ? startProblem : result;
     if (dialog) {
         if (dialog->boardIdentity != boardload::BoardIdentity{}) {
             summary.board = dialog->boardIdentity;
         }
         summary.description = dialog->boardInfoText;
-        summary.wordsWritten = consoleHost->wordsWritten();
+        if (dialog->updateResult) {
+            summary.wordsWritten = dialog->updateResult->wordsWritten;
+        }
         summary.elapsedSeconds = (systems->link().clock.milliseconds() - startedAt) / 1000.0;
     }
     writeJson(stdout, summary);
-    return exitCode;
+    return end.exitCode;
 }
 
 } // namespace tonquill

@@ -3,6 +3,7 @@
 // (LoaderDialog) on the console host, its start as the windowed program has it (device lists,
 // automatic choice, board detection), and the --json summary at the end.
 
+#include "board_exit.h"
 #include "board_systems.h"
 #include "boardload/mainwindow.h"
 #include "console_host.h"
@@ -11,6 +12,7 @@
 
 #include <CLI/CLI.hpp>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace tonquill {
@@ -30,16 +32,16 @@ public:
     ~BoardSession();
 
     // Opens the systems and starts the window (the command then starts the echo of what the
-    // window shows). ExitOk, or the exit code of a LINK that cannot be had (the reason has been
-    // printed).
-    int start();
+    // window shows). Nothing, or the end of a command whose LINK cannot be had (the reason has
+    // been printed).
+    std::optional<BoardEnd> start();
 
     ConsoleHost& host() { return *consoleHost; }
     boardload::LoaderDialog& window() { return *dialog; }
 
-    // What the last detection found: ExitOk when a board answered, ExitLinkFailed when the
-    // devices could not be opened (or there were none), ExitNoBoard when nobody answered.
-    int detectionResult() const;
+    // What the detection at the start found: BoardFound, NoBoard, or LinkFailed when the devices
+    // could not be opened (or there were none).
+    boardload::Outcome detection() const;
 
     // Why the window found nothing to reach a board through.
     std::string noDevicesText() const;
@@ -47,9 +49,9 @@ public:
     // Prints a line of the console's own on stderr.
     void note(const std::string& text) const;
 
-    // With --json, writes the summary; returns exitCode. An empty result stands for the reason
-    // start() gave up.
-    int finish(int exitCode, const std::string& result);
+    // With --json, writes the summary; returns the exit code. An empty result stands for the
+    // reason start() gave up.
+    int finish(const BoardEnd& end, const std::string& result);
 
 private:
     void openWindow();

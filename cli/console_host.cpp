@@ -143,7 +143,6 @@ void ConsoleHost::showControl(int id, bool shown) {
         return;
     }
     if (shown) {
-        progressEverShown = true;
         catchInterrupts();
         progress.show();
     } else {
@@ -190,14 +189,14 @@ void ConsoleHost::progressSetRange(int id, int low, int high) {
 void ConsoleHost::progressSetPosition(int id, int position) {
     WidgetlessHost::progressSetPosition(id, position);
     if (id == progressBar) {
-        trackProgress(position);
+        progress.setPosition(position);
     }
 }
 
 void ConsoleHost::progressStepIt(int id) {
     WidgetlessHost::progressStepIt(id);
     if (id == progressBar) {
-        trackProgress(controls().progressBar(id).position);
+        progress.setPosition(controls().progressBar(id).position);
         leaveIfInterruptedWhileRestarting();
     }
 }
@@ -223,13 +222,6 @@ void ConsoleHost::leaveIfInterruptedWhileRestarting() {
     }
 }
 
-void ConsoleHost::trackProgress(int position) {
-    progress.setPosition(position);
-    if (countingWords) {
-        wordsAccepted = position;
-    }
-}
-
 void ConsoleHost::followStatus(const std::string& text) {
     for (const auto& [start, unit] : options.progressPhases) {
         if (text.compare(0, start.size(), start) != 0) {
@@ -238,9 +230,6 @@ void ConsoleHost::followStatus(const std::string& text) {
         const bool words = unit == ProgressUnit::Words;
         if (words != countingWords || !words) {
             progress.setUnit(unit);
-        }
-        if (words && !countingWords) {
-            wordsAccepted = 0;
         }
         countingWords = words;
         return;
@@ -290,7 +279,6 @@ MessageResult ConsoleHost::answer(MessageButtons buttons) {
     if (escapeDelivered) {
         // The question that follows the Escape key: Ctrl-C has already confirmed it.
         escapeDelivered = false;
-        abortTaken = true;
         const MessageResult result = goAheadOf(buttons);
         writeLine(streams.err, std::string("  -> ") + nameOf(buttons, result) + " (Ctrl-C)");
         return result;
@@ -304,7 +292,6 @@ MessageResult ConsoleHost::answer(MessageButtons buttons) {
         return ask(buttons);
     }
     const MessageResult result = refusalOf(buttons);
-    questionDeclined = true;
     writeLine(streams.err,
               boardload::format("  -> %s (no terminal to ask on; --yes answers %s)",
                                 nameOf(buttons, result), nameOf(buttons, goAheadOf(buttons))));
@@ -326,7 +313,6 @@ MessageResult ConsoleHost::ask(MessageButtons buttons) {
         char line[128];
         if (std::fgets(line, sizeof line, streams.in) == nullptr) {
             const MessageResult result = refusalOf(buttons);
-            questionDeclined = true;
             writeLine(streams.err,
                       std::string("\n  -> ") + nameOf(buttons, result) + " (no answer)");
             return result;
@@ -335,9 +321,6 @@ MessageResult ConsoleHost::ask(MessageButtons buttons) {
         for (const Choice& choice : choices) {
             const std::string name = lowered(choice.name);
             if (!reply.empty() && (reply == name || reply == name.substr(0, 1))) {
-                if (choice.result == refusalOf(buttons)) {
-                    questionDeclined = true;
-                }
                 progress.redraw();
                 return choice.result;
             }

@@ -80,19 +80,11 @@ public:
     // currentStatus the text the status box holds now.
     void startEcho(bool currentStatus);
 
-    // ---- What happened ----
+    // ---- What it showed ----
 
     const std::vector<Box>& boxes() const { return shownBoxes; }
-    // A question was answered with its refusing button.
-    bool declined() const { return questionDeclined; }
-    // The user confirmed "abort" (Ctrl-C).
-    bool abortConfirmed() const { return abortTaken; }
-    // The progress bar appeared, i.e. a transfer got under way.
-    bool transferStarted() const { return progressEverShown; }
     // The status text when the bar went away at the end of the first transfer.
     const std::optional<std::string>& transferResult() const { return resultText; }
-    // Words the board accepted in the last download.
-    int wordsWritten() const { return wordsAccepted; }
 
     // ---- DialogHost ----
 
@@ -123,7 +115,6 @@ private:
     void putLine(std::FILE* stream, const std::string& text);
     void echoBoardDescription(const std::string& text);
     void followStatus(const std::string& text);
-    void trackProgress(int position);
     boardload::MessageResult answer(boardload::MessageButtons buttons);
     boardload::MessageResult ask(boardload::MessageButtons buttons);
     // Ctrl-C is noted for the window from now on, until the progress bar goes.
@@ -144,15 +135,11 @@ private:
     std::optional<int> ended;
 
     std::vector<Box> shownBoxes;
-    bool questionDeclined = false;
     bool escapeDelivered = false;
     // A Ctrl-C that no poll took before the transfer ended.
     bool interruptUntaken = false;
     bool restarting = false;
-    bool abortTaken = false;
-    bool progressEverShown = false;
     bool countingWords = false;
-    int wordsAccepted = 0;
     std::optional<std::string> resultText;
 };
 

@@ -14,17 +14,16 @@ IdentifyCommand::IdentifyCommand(CLI::App& parent)
 
 int IdentifyCommand::run() {
     BoardSession session(options);
-    if (const int code = session.start(); code != ExitOk) {
-        return session.finish(code, {});
+    if (const std::optional<BoardEnd> failed = session.start()) {
+        return session.finish(*failed, {});
     }
     session.host().startEcho(false);
-    const int code = session.detectionResult();
     std::string result = session.window().boardInfoText;
     if (result.empty()) {
         result = session.noDevicesText();
         session.note(result);
     }
-    return session.finish(code, result);
+    return session.finish(boardEnd(session.detection()), result);
 }
 
 } // namespace tonquill

@@ -1,11 +1,12 @@
 #include "reboot_command.h"
 
 #include "board_exit.h"
-#include "boardload/resources.h"
 
 #include <cstdio>
 
 namespace tonquill {
+
+using boardload::Outcome;
 
 RebootCommand::RebootCommand(CLI::App& parent)
     : Subcommand(parent.add_subcommand(
@@ -17,42 +18,40 @@ RebootCommand::RebootCommand(CLI::App& parent)
 
 int RebootCommand::run() {
     BoardSession session(options);
-    if (const int code = session.start(); code != ExitOk) {
-        return session.finish(code, {});
+    if (const std::optional<BoardEnd> failed = session.start()) {
+        return session.finish(*failed, {});
     }
     session.host().startEcho(false);
+    const Outcome detected = session.detection();
     // Without devices the window would "open" a link that reaches nothing and report no failure.
-    if (session.detectionResult() == ExitLinkFailed) {
+    if (detected == Outcome::LinkFailed) {
         const std::string why = session.window().boardInfoText.empty()
                                     ? session.noDevicesText()
                                     : session.window().boardInfoText;
         session.note(why);
-        return session.finish(ExitLinkFailed, why);
+        return session.finish(boardEnd(detected), why);
     }
     // A board that does not identify may still hear the request, but a script must be able to
     // tell such a request from one that reached a board.
-    const bool noBoard = session.detectionResult() == ExitNoBoard;
+    const bool noBoard = detected == Outcome::NoBoard;
     if (noBoard) {
         session.note("No board answered; the reboot request is sent all the same.");
     }
-    const std::size_t boxesBefore = session.host().boxes().size();
     session.host().click(boardload::IdRebootButton);
-    const auto& boxes = session.host().boxes();
-    if (boxes.size() > boxesBefore) {
-        // The window refused: the link could not be opened or had no buffer.
-        const std::string& text = boxes.back().text;
-        return session.finish(
-            text == boardload::LoadString(114) ? ExitLinkFailed : ExitTransferFailed, text);
+    const Outcome sent = *session.window().rebootResult;
+    if (sent != Outcome::RebootSent) {
+        // The window said why in its box: the link could not be opened or had no buffer.
+        return session.finish(boardEnd(sent), session.host().boxes().back().text);
     }
     const std::string done = "Reboot request sent.";
     if (!options.json) {
         std::printf("%s\n", done.c_str());
     }
     if (noBoard) {
-        return session.finish(ExitNoBoard,
+        return session.finish(boardEnd(detected),
                               "No board answered; the reboot request was sent all the same.");
     }
-    return session.finish(ExitOk, done);
+    return session.finish(boardEnd(sent), done);
 }
 
 } // namespace tonquill

@@ -68,10 +68,11 @@ void writeJson(std::FILE* out, const RunSummary& summary) {
                                   quoted(boardload::versionText(id.version)).c_str());
     }
     std::fprintf(out,
-                 "{%s, \"description\": %s, \"result\": %s, \"wordsWritten\": %d, "
-                 "\"elapsedSeconds\": %.3f, \"exitCode\": %d}\n",
+                 "{%s, \"description\": %s, \"result\": %s, \"wordsWritten\": %lu, "
+                 "\"elapsedSeconds\": %.3f, \"outcome\": %s, \"exitCode\": %d}\n",
                  board.c_str(), quoted(summary.description).c_str(), quoted(summary.result).c_str(),
-                 summary.wordsWritten, summary.elapsedSeconds, summary.exitCode);
+                 static_cast<unsigned long>(summary.wordsWritten), summary.elapsedSeconds,
+                 quoted(summary.outcome).c_str(), summary.exitCode);
     std::fflush(out);
 }
 

@@ -14,8 +14,9 @@ struct RunSummary {
     std::optional<boardload::BoardIdentity> board;
     std::string description;
     std::string result;
-    int wordsWritten = 0;
+    std::uint32_t wordsWritten = 0;
     double elapsedSeconds = 0;
+    std::string outcome; // the stable name of how the command ended
     int exitCode = 0;
 };
 

@@ -1,11 +1,9 @@
 #include "upload_command.h"
 
 #include "board_exit.h"
-#include "boardload/resources.h"
 #include "boardload/tools.h"
 #include "preset_load.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -13,21 +11,12 @@
 
 namespace tonquill {
 
-using boardload::LoadString;
+using boardload::Outcome;
 
 namespace {
 
 // The entries of the memory type combo, by the --memory word.
 const std::map<std::string, int> memoryEntries = {{"ram", 0}, {"flash", 1}};
-
-bool contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
-
-bool endsWith(const std::string& text, const std::string& end) {
-    return text.size() >= end.size() &&
-           text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
 
 // Why the file cannot be read, or nothing. The window refuses such a file without naming it or
 // the reason, and would wait for ever on a pipe that nobody writes.
@@ -90,21 +79,21 @@ int UploadCommand::run() {
     BoardSession session(options);
     if (const std::string why = unreadableReason(path); !why.empty()) {
         session.note(why);
-        return session.finish(ExitRefused, why);
+        return session.finish(boardEnd(Outcome::Refused), why);
     }
-    if (const int code = session.start(); code != ExitOk) {
-        return session.finish(code, {});
+    if (const std::optional<BoardEnd> failed = session.start()) {
+        return session.finish(*failed, {});
     }
     boardload::LoaderDialog& window = session.window();
     ConsoleHost& host = session.host();
-    if (const int code = session.detectionResult(); code != ExitOk) {
+    if (const Outcome detected = session.detection(); detected != Outcome::BoardFound) {
         host.startEcho(false);
         std::string why = window.boardInfoText;
         if (why.empty()) {
             why = session.noDevicesText();
             session.note(why);
         }
-        return session.finish(code, why);
+        return session.finish(boardEnd(detected), why);
     }
     if (words) {
         boardload::SetDataPacketSize(*words);
@@ -132,54 +121,36 @@ int UploadCommand::run() {
                 "was written.",
                 host.comboItem(boardload::IdMemoryTypeCombo, current).c_str(), memory->c_str());
             session.note(why);
-            return session.finish(ExitRefused, why);
+            return session.finish(boardEnd(Outcome::Refused), why);
         }
     }
 
     host.click(boardload::IdUpdateButton);
-    const auto [code, result] = outcome(session);
-    return session.finish(code, result);
+    const auto [ended, result] = outcome(session);
+    return session.finish(boardEnd(ended), result);
 }
 
-std::pair<int, std::string> UploadCommand::outcome(BoardSession& session) const {
+std::pair<Outcome, std::string> UploadCommand::outcome(BoardSession& session) const {
+    const boardload::UpdateResult& update = *session.window().updateResult;
     const ConsoleHost& host = session.host();
     const auto& boxes = host.boxes();
     const std::string lastBox = boxes.empty() ? std::string() : boxes.back().text;
-    const bool linkRefused = std::any_of(
-        boxes.begin(), boxes.end(), [](const auto& box) { return box.text == LoadString(114); });
-    if (linkRefused) {
-        return {ExitLinkFailed, LoadString(114)};
-    }
-    if (!host.transferStarted()) {
-        // A check said why in its box; a file that vanished left its text in the status box.
-        const std::string why = host.declined()   ? "A question was declined: " + lastBox
+    const std::optional<std::string>& transfer = host.transferResult();
+    if (!transfer) {
+        // The link or a check said why in its box; a file that vanished left its text in the
+        // status box.
+        const std::string why = update.outcome == Outcome::Declined
+                                    ? "A question was declined: " + lastBox
                                 : lastBox.empty() ? host.controlText(boardload::IdStatusBox)
                                                   : lastBox;
-        return {ExitRefused, why};
+        return {update.outcome, why};
     }
-    const std::string result = host.transferResult().value_or(std::string());
-    if (host.abortConfirmed()) {
-        return {ExitAborted, result};
+    // After a firmware image written whole, the look for the board decides; its report is the
+    // Update's last box.
+    if (update.outcome == Outcome::Written && update.restart) {
+        return {update.restart->outcome, *transfer + "\n" + lastBox};
     }
-    if (contains(result, LoadString(111))) {
-        // After a firmware image the window looks for the board again and reports the versions.
-        const auto restart = std::find_if(boxes.begin(), boxes.end(), [](const auto& box) {
-            return box.caption == "Firmware updating process";
-        });
-        if (restart == boxes.end()) {
-            return {ExitOk, result};
-        }
-        return {restart->text == LoadString(177) ? ExitNoBoard : ExitOk,
-                result + "\n" + restart->text};
-    }
-    if (endsWith(result, LoadString(130))) {
-        return {ExitNoBoard, result};
-    }
-    std::error_code error;
-    if (std::filesystem::file_size(path, error) == 0 && !error) {
-        return {ExitRefused, result};
-    }
-    return {ExitTransferFailed, result};
+    return {update.outcome, *transfer};
 }
 
 } // namespace tonquill

@@ -17,8 +17,8 @@ public:
     int run() override;
 
 private:
-    // The exit code of the Update that just ran, and the text that says why.
-    std::pair<int, std::string> outcome(BoardSession& session) const;
+    // How the Update that just ran ended, and the text that says why.
+    std::pair<boardload::Outcome, std::string> outcome(BoardSession& session) const;
 
     BoardCommandOptions options;
     std::string path;

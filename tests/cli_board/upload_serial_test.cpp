@@ -1,6 +1,7 @@
 // The board commands over a serial line: `tonquill sim --serial` on a pseudo-terminal, the
 // loader on its slave side through --serial PATH, with the speed change to 115200 baud.
 
+#include "framework.h"
 #include "process.h"
 #include "upload_files.h"
 
@@ -152,6 +153,19 @@ TEST_F(RestartInterrupt, InTheWaitForAnAnswerAbortsTheTransferAtOnce) {
     EXPECT_NE(run.err.find(stopped + "\n"), std::string::npos) << run.err;
 }
 
+// The summary of a transfer aborted by Ctrl-C in the wait for an answer.
+TEST_F(SerialUpload, CtrlCInTheWaitForAnAnswerEndsAsAbortedInTheSummary) {
+    SerialBoard board({"--silent-packet", "1"});
+    ASSERT_NE(board.path, "");
+    Process upload(tonquill({"upload", preset, "--serial", board.path, "--json"}));
+    ASSERT_NE(board.sim.waitForLine("packet 1 at ", std::chrono::seconds(30)), "");
+    upload.signal(SIGINT);
+    const Finished run = upload.finish();
+    EXPECT_EQ(run.exitCode, 6) << run.out << run.err;
+    EXPECT_NE(run.out.find("\"outcome\": \"aborted\", \"exitCode\": 6}\n"), std::string::npos)
+        << run.out;
+}
+
 TEST_F(SerialUpload, MemoryTypeOfABoardThatLeavesTheChoiceOpen) {
     // A model outside the board table: the window leaves the memory type to the user.
     SerialBoard board({"--model", "99"});
@@ -229,6 +243,7 @@ TEST(SerialLink, AMissingDeviceCannotBeOpened) {
         tonquill::testing::run(tonquill({"identify", "--serial", "/dev/no-such-tty", "--json"}));
     EXPECT_EQ(run.exitCode, 2) << run.out << run.err;
     EXPECT_NE(run.out.find("\"exitCode\": 2}"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\"outcome\": \"link_failed\""), std::string::npos) << run.out;
 }
 
 // A path that is there but opens as no serial port (a plain file; a port another link holds) is
@@ -244,5 +259,126 @@ TEST_F(SerialUpload, APathThatIsNoUsablePortIsNamed) {
         EXPECT_NE(run.err.find("tonquill: " + why), std::string::npos) << command[0] << run.err;
     }
 }
+
+// How a board command ends, by its exit code and the summary's outcome, as the board on the line
+// behaves.
+struct Ending {
+    const char* name;
+    std::vector<std::string> board;   // options of `tonquill sim --serial`
+    std::vector<std::string> command; // the board command; FILE stands for the file's path
+    boardload::testing::Bytes file;
+    int exitCode;
+    const char* outcome;
+};
+
+void PrintTo(const Ending& ending, std::ostream* out) {
+    *out << ending.name;
+}
+
+class SerialEnding : public SerialUpload, public ::testing::WithParamInterface<Ending> {};
+
+TEST_P(SerialEnding, GivesItsExitCodeAndOutcome) {
+    const Ending& ending = GetParam();
+    SerialBoard board(ending.board);
+    ASSERT_NE(board.path, "");
+    const std::string file = folder.write("upload.bin", ending.file);
+    std::vector<std::string> arguments;
+    for (const std::string& word : ending.command) {
+        arguments.push_back(word == "FILE" ? file : word);
+    }
+    arguments.insert(arguments.end(), {"--serial", board.path, "--json"});
+    const Finished run = tonquill::testing::run(tonquill(arguments));
+    EXPECT_EQ(run.exitCode, ending.exitCode) << run.out << run.err;
+    EXPECT_NE(run.out.find(boardload::format("\"outcome\": \"%s\", \"exitCode\": %d}\n",
+                                             ending.outcome, ending.exitCode)),
+              std::string::npos)
+        << run.out;
+}
+
+// Device 25 takes firmware, with the version given.
+std::vector<std::string> firmwareBoard(const char* version, const char* restartMillis = "1000") {
+    return {"--device", "25", "--model", "35", "--version", version, "--restart-ms", restartMillis};
+}
+
+using boardload::testing::firmwareImage;
+using boardload::testing::presetFile;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SerialEnding,
+    ::testing::Values(Ending{"Identified", {}, {"identify"}, {}, 0, "board_found"},
+                      Ending{
+                          "NothingIdentifies", {"--no-identity"}, {"identify"}, {}, 3, "no_board"},
+                      Ending{"RebootSent", {}, {"reboot"}, {}, 0, "reboot_sent"},
+                      Ending{"RebootUnanswered", {"--no-identity"}, {"reboot"}, {}, 3, "no_board"},
+                      Ending{"Written", {}, {"upload", "FILE"}, presetFile(), 0, "written"},
+                      Ending{"UploadWithoutBoard",
+                             {"--no-identity"},
+                             {"upload", "FILE"},
+                             presetFile(),
+                             3,
+                             "no_board"},
+                      Ending{"AddressRefused",
+                             {},
+                             {"upload", "FILE", "--address", "0x1000"},
+                             presetFile(),
+                             4,
+                             "refused"},
+                      Ending{"EmptyFileRefused", {}, {"upload", "FILE"}, {}, 4, "refused"},
+                      Ending{"QuestionDeclined",
+                             firmwareBoard("1.05"),
+                             {"upload", "FILE"},
+                             firmwareImage("V2.01"),
+                             4,
+                             "declined"},
+                      Ending{"EraseAborted",
+                             {"--abort-erase"},
+                             {"upload", "FILE"},
+                             presetFile(),
+                             5,
+                             "transfer_failed"},
+                      Ending{"PacketAborted",
+                             {"--abort-packet", "1"},
+                             {"upload", "FILE"},
+                             presetFile(),
+                             5,
+                             "transfer_failed"},
+                      Ending{"PacketUnanswered",
+                             {"--silent-packet", "1"},
+                             {"upload", "FILE"},
+                             presetFile(),
+                             5,
+                             "transfer_failed"},
+                      Ending{"UnknownAnswer",
+                             {"--status-packet", "1:08"},
+                             {"upload", "FILE"},
+                             presetFile(),
+                             5,
+                             "transfer_failed"},
+                      Ending{"FirmwareUpgraded",
+                             firmwareBoard("1.05"),
+                             {"upload", "FILE", "--yes"},
+                             firmwareImage("V2.01"),
+                             0,
+                             "firmware_upgraded"},
+                      Ending{"FirmwareUnchanged",
+                             firmwareBoard("1.05"),
+                             {"upload", "FILE", "--yes"},
+                             firmwareImage("V1.05"),
+                             0,
+                             "firmware_unchanged"},
+                      Ending{"FirmwareDowngraded",
+                             firmwareBoard("2.03"),
+                             {"upload", "FILE", "--yes"},
+                             firmwareImage("V1.05"),
+                             0,
+                             "firmware_downgraded"},
+                      // Still silent when the window looks for it twice after its restart.
+                      Ending{"BoardNotFoundAgain",
+                             firmwareBoard("1.05", "20000"),
+                             {"upload", "FILE", "--yes"},
+                             firmwareImage("V2.01"),
+                             3,
+                             "board_not_found_again"}),
+    [](const ::testing::TestParamInfo<Ending>& param) { return std::string(param.param.name); });
 
 } // namespace

@@ -86,6 +86,7 @@ TEST_F(SimUpload, JsonSummaryInsteadOfStatusLines) {
         << run.out;
     EXPECT_NE(run.out.find("\"wordsWritten\": 4096, \"elapsedSeconds\": "), std::string::npos);
     EXPECT_NE(run.out.find("\"exitCode\": 0}\n"), std::string::npos);
+    EXPECT_NE(run.out.find("\"outcome\": \"written\""), std::string::npos) << run.out;
 }
 
 TEST_F(SimUpload, IdentifyAndReboot) {
@@ -165,6 +166,7 @@ TEST_F(SimUpload, AFileThatCannotBeReadIsNamedWithTheReason) {
         run = tonquill::testing::run(tonquill({"upload", item.path, "--sim", "--json"}));
         EXPECT_EQ(run.exitCode, 4);
         EXPECT_NE(run.out.find("\"result\": \"" + why + "\""), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find("\"outcome\": \"refused\""), std::string::npos) << run.out;
     }
 }
 

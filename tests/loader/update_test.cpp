@@ -133,6 +133,7 @@ protected:
         const auto& texts = host.texts(IdStatusBox);
         return std::find(texts.begin(), texts.end(), text) != texts.end();
     }
+    const UpdateResult& lastUpdate() const { return window->updateResult.value(); }
 
     SimulatedClock clock;
     std::unique_ptr<sim::InProcessBoard> bench;
@@ -174,6 +175,17 @@ TEST_F(UpdateTest, PresetIntoFlash) {
     EXPECT_FALSE(host.isControlShown(IdProgressBar));
     EXPECT_EQ(host.focused(), 0);
     EXPECT_FALSE(loader.link.isOpen());
+
+    EXPECT_EQ(loader.detectionResult,
+              (IdentityResult{Outcome::BoardFound, {0x87, 5, 7, 0x312E3035}}));
+    EXPECT_EQ(lastUpdate().outcome, Outcome::Written);
+    EXPECT_EQ(lastUpdate().failure, std::nullopt);
+    EXPECT_EQ(lastUpdate().words, 0x3Au);
+    EXPECT_EQ(lastUpdate().wordsWritten, 0x3Au);
+    EXPECT_TRUE(lastUpdate().eraseSeconds.has_value());
+    EXPECT_TRUE(lastUpdate().downloadSeconds.has_value());
+    EXPECT_EQ(lastUpdate().bankSelection, std::nullopt) << "a preset selects nothing";
+    EXPECT_EQ(lastUpdate().restart, std::nullopt);
 }
 
 TEST_F(UpdateTest, PresetIntoRam) {
@@ -189,6 +201,8 @@ TEST_F(UpdateTest, PresetIntoRam) {
     EXPECT_EQ(boardWords(0x70000, 58), fileWords(preset));
     ASSERT_EQ(record().packets.size(), 1u);
     EXPECT_EQ(record().packets[0].words, 58u) << "code without bit 7: packets as long as the data";
+    EXPECT_EQ(lastUpdate().eraseSeconds, std::nullopt) << "nothing erased";
+    EXPECT_TRUE(lastUpdate().downloadSeconds.has_value());
 }
 
 TEST_F(UpdateTest, BankIsSelectedOnEveryChannelAfterItsUpload) {
@@ -201,6 +215,7 @@ TEST_F(UpdateTest, BankIsSelectedOnEveryChannelAfterItsUpload) {
         expected.push_back({channel, 3, 5});
     }
     EXPECT_EQ(record().programSelections, expected);
+    EXPECT_EQ(lastUpdate().bankSelection, (BankSelection{3, 5}));
 }
 
 // A board taking firmware updates: device 25, model 35, firmware 1.05.
@@ -238,19 +253,29 @@ TEST_F(UpdateTest, RestartReportComparesTheVersions) {
         std::uint32_t before;
         const char* image;
         std::vector<std::string> boxes;
+        FirmwareRestart restart;
     };
     std::string sure = LoadString(112);
     const Case cases[] = {
         {0x322E3033,
          "V1.05",
          {sure + "\nMaybe downgrading firmware. Check the file !\n(2.03 -> 1.05)",
-          "Firmware downgrade (2.03 -> 1.05)"}},
-        {0x312E3035, "V1.05", {sure, "Firmware upgrade successful (1.05 -> 1.05)"}},
-        {0x312E3130, "V2.01", {sure, "Firmware upgrade successful (1.10 -> 2.01)"}},
+          "Firmware downgrade (2.03 -> 1.05)"},
+         {Outcome::FirmwareDowngraded, {{2, 3}}, {{1, 5}}}},
+        // The text calls it an upgrade; the result tells the version did not change.
+        {0x312E3035,
+         "V1.05",
+         {sure, "Firmware upgrade successful (1.05 -> 1.05)"},
+         {Outcome::FirmwareUnchanged, {{1, 5}}, {{1, 5}}}},
+        {0x312E3130,
+         "V2.01",
+         {sure, "Firmware upgrade successful (1.10 -> 2.01)"},
+         {Outcome::FirmwareUpgraded, {{1, 10}}, {{2, 1}}}},
         {0x322E3130,
          "V2.09",
          {sure + "\nMaybe downgrading firmware. Check the file !\n(2.10 -> 2.09)",
-          "Firmware downgrade (2.10 -> 2.09)"}},
+          "Firmware downgrade (2.10 -> 2.09)"},
+         {Outcome::FirmwareDowngraded, {{2, 10}}, {{2, 9}}}},
     };
     for (const Case& c : cases) {
         startBoard(firmwareBoard(c.before));
@@ -259,6 +284,8 @@ TEST_F(UpdateTest, RestartReportComparesTheVersions) {
         openWindow();
         upload("fw.bin", firmwareImage(c.image, 0x300));
         EXPECT_EQ(boxTexts(), c.boxes) << c.image;
+        EXPECT_EQ(lastUpdate().outcome, Outcome::Written) << c.image;
+        EXPECT_EQ(lastUpdate().restart, c.restart) << c.image;
     }
 }
 
@@ -266,11 +293,12 @@ TEST_F(UpdateTest, RestartCheckTriesTwiceBeforeGivingUp) {
     struct Case {
         std::uint32_t restartMillis;
         std::string report;
+        Outcome restart;
     };
     // The first look comes 6 s after the upload; the second one 400 ms later.
     const Case cases[] = {
-        {6200, "Firmware upgrade successful (1.05 -> 2.01)"},
-        {30000, LoadString(177)},
+        {6200, "Firmware upgrade successful (1.05 -> 2.01)", Outcome::FirmwareUpgraded},
+        {30000, LoadString(177), Outcome::BoardNotFoundAgain},
     };
     for (const Case& c : cases) {
         sim::BoardConfig config = firmwareBoard();
@@ -286,6 +314,10 @@ TEST_F(UpdateTest, RestartCheckTriesTwiceBeforeGivingUp) {
         ASSERT_GE(info.size(), 2u);
         EXPECT_EQ(info[info.size() - 2], LoadString(178));
         EXPECT_EQ(info.back() == LoadString(178), c.report == LoadString(177));
+        ASSERT_TRUE(lastUpdate().restart.has_value());
+        EXPECT_EQ(lastUpdate().restart->outcome, c.restart);
+        EXPECT_EQ(lastUpdate().restart->after.has_value(),
+                  c.restart != Outcome::BoardNotFoundAgain);
     }
 }
 
@@ -298,6 +330,8 @@ TEST_F(UpdateTest, RestartCheckWithTheBoardStillUnpluggedReportsNoBoard) {
     upload("fw.bin", firmwareImage("V2.01", 0x300));
     EXPECT_FALSE(host.isControlEnabled(IdMidiRadio)) << "the board's devices are gone";
     EXPECT_EQ(host.boxes().back().text, LoadString(177));
+    EXPECT_EQ(lastUpdate().restart,
+              (FirmwareRestart{Outcome::BoardNotFoundAgain, FirmwareVersion{1, 5}, std::nullopt}));
 }
 
 TEST_F(UpdateTest, RetryWritesFirmwareAtZeroWithoutAskingAgain) {
@@ -321,24 +355,28 @@ TEST_F(UpdateTest, FailedFirmwareTransferClaimsNoUpgradeButARestartCounts) {
         bool unplugWhileRestarting;
         const char* result;
         std::string report;
+        Outcome restart;
     };
     const Case cases[] = {
         {"second packet aborted",
          {.packetFaults = {{2, sim::Reply::withStatus(sim::Reply::StatusAbort)}}},
          false,
          "Board aborts operation !",
-         "Firmware not updated: the board still runs 1.05"},
+         "Firmware not updated: the board still runs 1.05",
+         Outcome::FirmwareUnchanged},
         {"erase aborted",
          {.eraseReply = sim::Reply::withStatus(sim::Reply::StatusAbort)},
          false,
          "Trouble in Flash erasing!",
-         "Firmware not updated: the board still runs 1.05"},
+         "Firmware not updated: the board still runs 1.05",
+         Outcome::FirmwareUnchanged},
         // The board restarts on the new image before its last answer gets out.
         {"last answer lost in the restart",
          {},
          true,
          "! Timeout encountered !",
-         "Firmware upgrade successful (1.05 -> 2.01)"},
+         "Firmware upgrade successful (1.05 -> 2.01)",
+         Outcome::FirmwareUpgraded},
     };
     for (const Case& c : cases) {
         startBoard(firmwareBoard(), c.faults, c.unplugWhileRestarting);
@@ -352,51 +390,87 @@ TEST_F(UpdateTest, FailedFirmwareTransferClaimsNoUpgradeButARestartCounts) {
             return text.find(c.result) != std::string::npos;
         })) << c.what;
         EXPECT_EQ(boxTexts(), (std::vector<std::string>{LoadString(112), c.report})) << c.what;
+        // The transfer's failure stands beside what the look found.
+        EXPECT_EQ(lastUpdate().outcome, Outcome::TransferFailed) << c.what;
+        ASSERT_TRUE(lastUpdate().restart.has_value()) << c.what;
+        EXPECT_EQ(lastUpdate().restart->outcome, c.restart) << c.what;
     }
 }
 
 TEST_F(UpdateTest, FailuresShowTheirReason) {
     using sim::Reply;
     const std::string name = "data.bin";
+    using Step = TransferStep;
     struct Case {
         const char* what;
         sim::FaultPlan faults;
         std::string result;
+        // What the result says: the outcome, the failure and the words the board accepted.
+        Outcome outcome;
+        std::optional<TransferFailure> failure;
+        std::uint32_t wordsWritten;
     };
     const Case cases[] = {
         {"no identity reply",
          {.noIdentityReply = true},
-         name + "\nBoard does not answer !\nCheck the communication link interface."},
+         name + "\nBoard does not answer !\nCheck the communication link interface.",
+         Outcome::NoBoard,
+         TransferFailure{Step::Identification, AnswerTimeout, 0},
+         0},
         {"erase aborted",
          {.eraseReply = Reply::withStatus(Reply::StatusAbort)},
-         name + "\nTrouble in Flash erasing!\nMay check the hardware memories."},
+         name + "\nTrouble in Flash erasing!\nMay check the hardware memories.",
+         Outcome::TransferFailed,
+         TransferFailure{Step::Erasure, AnswerAbort, 1},
+         0},
         {"erase unanswered",
          {.eraseReply = Reply::silence()},
-         name + "\nTrouble in Flash erasing!\nMay check the hardware memories."},
+         name + "\nTrouble in Flash erasing!\nMay check the hardware memories.",
+         Outcome::TransferFailed,
+         TransferFailure{Step::Erasure, AnswerTimeout, 1},
+         0},
         {"erase refused 21 times",
          {.eraseReply = Reply::withStatus(Reply::StatusNack)},
          name + "\nTrouble in Flash erasing!\nMay check the hardware memories.\nNACK received 21 "
-                "consecutively !"},
+                "consecutively !",
+         Outcome::TransferFailed,
+         TransferFailure{Step::Erasure, AnswerNack, 21},
+         0},
         {"every packet refused",
          {.nackEveryPacket = true},
          "\\{Elapsed time " + elapsed + " \\(erased " + elapsed +
              "\\)\\}\n! Error encountered during process ! \\(@ \\[0x8000 - 0x807F\\[ \\)\nNACK "
-             "received 21 consecutively !"},
+             "received 21 consecutively !",
+         Outcome::TransferFailed,
+         TransferFailure{Step::Download, AnswerNack, 21},
+         0},
         {"third packet aborted",
          {.packetFaults = {{3, Reply::withStatus(Reply::StatusAbort)}}},
          "\\{0x100 words Elapsed time " + elapsed + " \\(erased " + elapsed +
-             "\\)\\}\nBoard aborts operation ! \\(@ \\[0x8100 - 0x817F\\[ \\)"},
+             "\\)\\}\nBoard aborts operation ! \\(@ \\[0x8100 - 0x817F\\[ \\)",
+         Outcome::TransferFailed,
+         TransferFailure{Step::Download, AnswerAbort, 1},
+         0x100},
         {"second packet unanswered",
          {.packetFaults = {{2, Reply::silence()}}},
          "\\{0x80 words Elapsed time " + elapsed + " \\(erased " + elapsed +
-             "\\)\\}\n! Timeout encountered ! \\(@ \\[0x8080 - 0x80FF\\[ \\)"},
+             "\\)\\}\n! Timeout encountered ! \\(@ \\[0x8080 - 0x80FF\\[ \\)",
+         Outcome::TransferFailed,
+         TransferFailure{Step::Download, AnswerTimeout, 1},
+         0x80},
         {"unknown status",
          {.packetFaults = {{1, Reply::withStatus(0x08)}}},
          "\\{Elapsed time " + elapsed + " \\(erased " + elapsed +
-             "\\)\\}\nUnknown SYX received ! \\(@ \\[0x8000 - 0x807F\\[ \\)"},
+             "\\)\\}\nUnknown SYX received ! \\(@ \\[0x8000 - 0x807F\\[ \\)",
+         Outcome::TransferFailed,
+         TransferFailure{Step::Download, AnswerUnknown, 1},
+         0},
         {"refused twice, then taken",
          {.packetFaults = {{2, Reply::withStatus(Reply::StatusNack), 2}}},
-         "0x180 words written into memory " + elapsed + " \\(erased " + elapsed + "\\)"},
+         "0x180 words written into memory " + elapsed + " \\(erased " + elapsed + "\\)",
+         Outcome::Written,
+         std::nullopt,
+         0x180},
     };
     for (const Case& c : cases) {
         startBoard({}, c.faults);
@@ -413,6 +487,11 @@ TEST_F(UpdateTest, FailuresShowTheirReason) {
         EXPECT_FALSE(loader.link.isOpen()) << c.what;
         EXPECT_TRUE(host.isControlEnabled(IdUpdateButton)) << c.what;
         EXPECT_FALSE(host.isControlShown(IdProgressBar)) << c.what;
+        EXPECT_EQ(lastUpdate().outcome, c.outcome) << c.what;
+        EXPECT_EQ(lastUpdate().failure, c.failure) << c.what;
+        EXPECT_EQ(lastUpdate().wordsWritten, c.wordsWritten) << c.what;
+        EXPECT_EQ(lastUpdate().words, 0x180u) << c.what;
+        EXPECT_EQ(lastUpdate().restart, std::nullopt) << c.what;
     }
 }
 
@@ -445,6 +524,9 @@ TEST_F(UpdateTest, FileShrinkingDuringTheTransferFails) {
                              "\\)\\}\n! Error encountered during process ! "
                              "\\(@ \\[0x[0-9A-F]+ - 0x[0-9A-F]+\\[ \\)"));
     EXPECT_LT(record().packets.size(), 2u * 256) << "the file's end is not sent";
+    EXPECT_EQ(lastUpdate().outcome, Outcome::TransferFailed);
+    EXPECT_EQ(lastUpdate().failure, (TransferFailure{TransferStep::Download, std::nullopt, 0}))
+        << "no answer was awaited for what could not be read";
 }
 
 TEST_F(UpdateTest, RefusedFileLeavesTheBoardAlone) {
@@ -456,6 +538,7 @@ TEST_F(UpdateTest, RefusedFileLeavesTheBoardAlone) {
     EXPECT_TRUE(record().erasures.empty());
     EXPECT_TRUE(record().packets.empty());
     EXPECT_TRUE(host.isControlEnabled(IdUpdateButton));
+    EXPECT_EQ(lastUpdate().outcome, Outcome::Refused);
 }
 
 TEST_F(UpdateTest, FileVanishingBeforeTheTransfer) {
@@ -468,6 +551,10 @@ TEST_F(UpdateTest, FileVanishingBeforeTheTransfer) {
     host.click(IdUpdateButton);
     EXPECT_TRUE(statusShowed("selected file is no longer existing !"));
     EXPECT_TRUE(record().erasures.empty());
+    EXPECT_EQ(lastUpdate().outcome, Outcome::TransferFailed);
+    EXPECT_EQ(lastUpdate().failure, TransferFailure{TransferStep::File});
+    // Still a firmware image: the board is looked for again.
+    EXPECT_TRUE(lastUpdate().restart.has_value());
 }
 
 TEST_F(UpdateTest, SerialUploadAfterTheSpeedChange) {
@@ -503,6 +590,8 @@ TEST_F(UpdateTest, SerialSpeedChangeFailing) {
     EXPECT_EQ(boxTexts(), std::vector<std::string>{"Unable to swap to baud rate: 115200."});
     EXPECT_EQ(host.boxes()[0].caption, "Major failure");
     EXPECT_EQ(result, "s.TQP\nBoard does not answer !\nCheck the communication link interface.");
+    EXPECT_EQ(lastUpdate().outcome, Outcome::NoBoard);
+    EXPECT_EQ(lastUpdate().failure, (TransferFailure{TransferStep::SpeedChange, std::nullopt, 0}));
 }
 
 TEST_F(UpdateTest, OddFilesAndPacketPadding) {
@@ -617,6 +706,10 @@ TEST_F(UpdateTest, EscapeAbortsBetweenPackets) {
                                      "Elapsed time " +
                                      elapsed + " \\(erased " + elapsed + "\\)"));
     EXPECT_EQ(record().packets.size(), 2u);
+    EXPECT_EQ(lastUpdate().outcome, Outcome::Aborted);
+    EXPECT_EQ(lastUpdate().failure, std::nullopt);
+    EXPECT_EQ(lastUpdate().wordsWritten, 0x100u);
+    EXPECT_EQ(lastUpdate().words, 0x800u);
 }
 
 TEST_F(UpdateTest, EmptyFileSendsNothing) {
@@ -625,6 +718,7 @@ TEST_F(UpdateTest, EmptyFileSendsNothing) {
     EXPECT_EQ(upload("empty.bin", {}), "empty.bin\nThe file is empty: nothing was sent.");
     EXPECT_TRUE(record().erasures.empty());
     EXPECT_TRUE(record().packets.empty());
+    EXPECT_EQ(lastUpdate().outcome, Outcome::Refused) << "refused as the checks refuse";
 }
 
 TEST_F(UpdateTest, FileBeyondTheAddressSpaceSendsNothing) {
@@ -636,6 +730,8 @@ TEST_F(UpdateTest, FileBeyondTheAddressSpaceSendsNothing) {
     host.click(IdUpdateButton);
     EXPECT_EQ(host.controlText(IdStatusBox), "huge.bin\nThe file is too large: nothing was sent.");
     EXPECT_TRUE(record().erasures.empty());
+    EXPECT_EQ(lastUpdate().outcome, Outcome::TransferFailed);
+    EXPECT_EQ(lastUpdate().failure, TransferFailure{TransferStep::File});
 }
 
 TEST_F(UpdateTest, FlashQuestionForAnUnnamedBoard) {

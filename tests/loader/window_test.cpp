@@ -113,6 +113,7 @@ TEST_F(LoaderWindowTest, NoBoardAnswering) {
     EXPECT_EQ(host.controlText(IdStatusBox), LoadString(105));
     EXPECT_EQ(host.controlText(IdDestinationField), "0x0");
     EXPECT_TRUE(host.boxes().empty());
+    EXPECT_EQ(loader.detectionResult, IdentityResult{Outcome::NoBoard});
 }
 
 TEST_F(LoaderWindowTest, UnansweredDetectionKeepsTheChosenMemoryType) {
@@ -144,6 +145,7 @@ TEST_F(LoaderWindowTest, DevicesHeldElsewhere) {
     midi.busy = true;
     openWindow();
     EXPECT_EQ(host.controlText(IdBoardInfo), LoadString(176));
+    EXPECT_EQ(window->detectionResult, IdentityResult{Outcome::LinkFailed});
 }
 
 TEST_F(LoaderWindowTest, NoDevicesAtAll) {
@@ -159,6 +161,7 @@ TEST_F(LoaderWindowTest, NoDevicesAtAll) {
     host.click(IdRefreshButton);
     EXPECT_FALSE(host.isControlEnabled(IdUpdateButton)) << "Refresh does not enable Update";
     EXPECT_FALSE(host.isChecked(IdMidiRadio));
+    EXPECT_EQ(window->detectionResult, std::nullopt) << "no link to detect on";
 }
 
 TEST_F(LoaderWindowTest, SerialPortChosenWhenMidiIsMissing) {
@@ -417,6 +420,8 @@ protected:
         std::vector<std::string> boxes;
         std::uint32_t destinationAfter;
         bool pending;
+        // How a check that stops the Update ends it.
+        std::optional<Outcome> stopped = std::nullopt;
     };
 
     void check(const Case& c) {
@@ -439,6 +444,8 @@ protected:
         EXPECT_EQ(loader.destinationAddress, c.destinationAfter) << c.what;
         EXPECT_EQ(loader.firmwareUpdatePending, c.pending) << c.what;
         EXPECT_EQ(host.pendingAnswers(), 0u) << c.what << ": every scripted answer was asked for";
+        const auto& stopped = loader.updateResult;
+        EXPECT_EQ(stopped ? std::optional(stopped->outcome) : std::nullopt, c.stopped) << c.what;
     }
 };
 
@@ -461,7 +468,8 @@ TEST_F(UpdateChecks, FirmwareAtAddressZero) {
          false,
          {sure},
          0,
-         false},
+         false,
+         Outcome::Declined},
         {"downgrade", firmwareImage("V1.05"), 0, true, {R::Ok}, true, {downgrade}, 0, true},
         {"no signature, no downgrade line", unsignedImage, 0, true, {R::Ok}, true, {sure}, 0, true},
         {"board refuses firmware",
@@ -472,7 +480,8 @@ TEST_F(UpdateChecks, FirmwareAtAddressZero) {
          false,
          {LoadString(122)},
          0,
-         false},
+         false,
+         Outcome::Refused},
         {"bad checksum, go on",
          firmwareImage("V2.04", 0x400, false),
          0,
@@ -490,7 +499,8 @@ TEST_F(UpdateChecks, FirmwareAtAddressZero) {
          false,
          {LoadString(143)},
          0,
-         false},
+         false,
+         Outcome::Declined},
     };
     for (const Case& c : cases) {
         check(c);
@@ -509,7 +519,8 @@ TEST_F(UpdateChecks, FirmwareElsewhereAndOtherFiles) {
          false,
          {LoadString(133)},
          0x8000,
-         false},
+         false,
+         Outcome::Declined},
         {"retry forces address 0",
          firmwareImage("V2.04"),
          0x8000,
@@ -545,7 +556,8 @@ TEST_F(UpdateChecks, FirmwareElsewhereAndOtherFiles) {
          false,
          {LoadString(123)},
          0x8000,
-         false},
+         false,
+         Outcome::Declined},
         {"data below 0x4000",
          plainData(64),
          0x3FFF,
@@ -554,9 +566,19 @@ TEST_F(UpdateChecks, FirmwareElsewhereAndOtherFiles) {
          false,
          {LoadString(136)},
          0x3FFF,
-         false},
+         false,
+         Outcome::Refused},
         {"data at 0x4000", plainData(64), 0x4000, true, {}, true, {}, 0x4000, false},
-        {"too large for firmware", tooLarge, 0, true, {}, false, {LoadString(136)}, 0, false},
+        {"too large for firmware",
+         tooLarge,
+         0,
+         true,
+         {},
+         false,
+         {LoadString(136)},
+         0,
+         false,
+         Outcome::Refused},
     };
     for (const Case& c : cases) {
         check(c);
@@ -570,6 +592,7 @@ TEST_F(UpdateChecks, VanishedFileEndsQuietly) {
     EXPECT_FALSE(loader.CheckBeforeUpdate());
     EXPECT_FALSE(loader.firmwareUpdatePending);
     EXPECT_TRUE(host.boxes().empty());
+    EXPECT_EQ(loader.updateResult->outcome, Outcome::Refused);
 }
 
 TEST_F(LoaderWindowTest, UpdateRefusals) {
@@ -578,6 +601,7 @@ TEST_F(LoaderWindowTest, UpdateRefusals) {
     ASSERT_EQ(host.boxes().size(), 1u);
     EXPECT_EQ(host.boxes()[0].text, "Please, choose first a file !");
     EXPECT_EQ(host.boxes()[0].caption, "No File choosen");
+    EXPECT_EQ(window->updateResult->outcome, Outcome::Refused);
 
     midi.outputs = {"USB out"};
     midi.inputs = {"USB in"};
@@ -589,6 +613,7 @@ TEST_F(LoaderWindowTest, UpdateRefusals) {
     EXPECT_EQ(host.boxes()[1].text,
               "Unable to open specified communication device.\nTry an other one.");
     EXPECT_EQ(host.boxes()[1].caption, "Error");
+    EXPECT_EQ(window->updateResult->outcome, Outcome::LinkFailed);
 }
 
 } // namespace

@@ -71,6 +71,8 @@ TEST_F(IdentityQuery, AnnouncedPacketSizeTakesEffectAtOnce) {
                             "Firmware version= 1.05 (0x312E3035)");
     EXPECT_EQ(window->board.boardFwMajor, 1);
     EXPECT_EQ(window->board.boardFwMinor, 5);
+    EXPECT_EQ(about->identityQueryResult,
+              (IdentityResult{Outcome::BoardFound, {0x86, 5, 7, 0x312E3035}}));
 }
 
 TEST_F(IdentityQuery, CancelAfterwardsKeepsTheBoardsValue) {
@@ -102,6 +104,7 @@ TEST_F(IdentityQuery, NoAnswerAfterItsTimeLimit) {
     EXPECT_GE(waited, 400'000u);
     EXPECT_LT(waited, 500'000u);
     EXPECT_EQ(DataPacketSize(), 128u);
+    EXPECT_EQ(about->identityQueryResult, IdentityResult{Outcome::NoBoard});
 }
 
 TEST_F(IdentityQuery, AnInterfaceThatCannotOpenHasNoAnswer) {
@@ -109,6 +112,8 @@ TEST_F(IdentityQuery, AnInterfaceThatCannotOpenHasNoAnswer) {
     bench->midi().setPluggedIn(false);
     pressSyxId();
     EXPECT_EQ(aboutHost.controlText(IdAboutBoardText), "No answer !");
+    // The same text; the result tells the link from the board.
+    EXPECT_EQ(about->identityQueryResult, IdentityResult{Outcome::LinkFailed});
 }
 
 TEST_F(IdentityQuery, ABufferShortageIsShownOverTheDialog) {
