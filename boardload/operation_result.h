@@ -28,6 +28,8 @@ enum class Outcome {
     FirmwareDowngraded,
     FirmwareUnchanged,
     BoardNotFoundAgain,
+    // The wait for the restarting board was ended by a cancel request: nothing was looked for.
+    RestartNotChecked,
 };
 
 // What the detection or the identity query found.

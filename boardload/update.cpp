@@ -111,6 +111,11 @@ void LoaderDialog::RunFirmwareRestartCheck(bool transferSucceeded) {
     FirmwareRestart restart{.before = firmwareOf(board)};
     host().setControlText(IdStatusBox, LoadString(125));
     WaitWithProgress(firmwareStartMs, IdProgressBar);
+    if (systems.clock.wakeup().takeCancel()) {
+        restart.outcome = Outcome::RestartNotChecked;
+        updateResult->restart = restart;
+        return;
+    }
 
     std::string report;
     for (int attempt = 1; attempt <= 2; ++attempt) {

@@ -31,6 +31,8 @@ BoardEnd boardEnd(boardload::Outcome outcome) {
         return {ExitTransferFailed, "transfer_failed"};
     case Outcome::Aborted:
         return {ExitAborted, "aborted"};
+    case Outcome::RestartNotChecked:
+        return {ExitAborted, "restart_not_checked"};
     }
     return {ExitTransferFailed, "transfer_failed"};
 }

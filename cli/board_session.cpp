@@ -5,7 +5,6 @@
 
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 
 namespace tonquill {
 
@@ -43,7 +42,6 @@ void BoardSession::openWindow() {
     consoleOptions.quiet = options.json;
     consoleOptions.progressPhases = loaderProgressPhases();
     consoleOptions.restartWait = LoadString(125);
-    consoleOptions.leaveRestartWait = [this] { leaveRestartWait(); };
     boardload::LinkSystems& link = systems->link();
     dialog.reset();
     consoleHost = std::make_unique<ConsoleHost>(ConsoleStreams::standard(),
@@ -52,19 +50,6 @@ void BoardSession::openWindow() {
     dialog = std::make_unique<boardload::LoaderDialog>(link);
     startedAt = link.clock.milliseconds();
     consoleHost->open(*dialog);
-}
-
-void BoardSession::leaveRestartWait() {
-    const std::string why = "Stopped by Ctrl-C while the board restarts: which firmware it runs "
-                            "now was not checked.";
-    note(why);
-    const std::optional<std::string>& transfer = consoleHost->transferResult();
-    const int code =
-        finish(boardEnd(boardload::Outcome::Aborted), transfer ? *transfer + "\n" + why : why);
-    // The window's wait, on the stack below, is never returned to: the devices are let go here
-    // as the end of the command would let them go (the link itself is closed already).
-    systems.reset();
-    std::exit(code);
 }
 
 boardload::Outcome BoardSession::detection() const {

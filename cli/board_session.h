@@ -55,8 +55,6 @@ public:
 
 private:
     void openWindow();
-    // Ctrl-C while the board restarts on its new firmware: ends the program with ExitAborted.
-    [[noreturn]] void leaveRestartWait();
 
     BoardCommandOptions options;
     std::unique_ptr<BoardSystems> systems;

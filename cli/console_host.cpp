@@ -147,14 +147,11 @@ void ConsoleHost::showControl(int id, bool shown) {
         progress.show();
     } else {
         statusEcho.flush();
-        // No poll takes a Ctrl-C once the bar has gone.
-        interruptUntaken = interruptUntaken || InterruptAsEscape::take();
         progress.hide();
         interruptGuard.reset();
         if (!resultText) {
             resultText = controlText(statusBox);
         }
-        leaveIfInterruptedWhileRestarting();
     }
 }
 
@@ -171,7 +168,6 @@ void ConsoleHost::setControlText(int id, const std::string& text) {
         if (echoing && !options.quiet) {
             statusEcho.follow(text);
         }
-        leaveIfInterruptedWhileRestarting();
     } else if (id == boardInformation && echoing) {
         echoBoardDescription(text);
     }
@@ -197,28 +193,12 @@ void ConsoleHost::progressStepIt(int id) {
     WidgetlessHost::progressStepIt(id);
     if (id == progressBar) {
         progress.setPosition(controls().progressBar(id).position);
-        leaveIfInterruptedWhileRestarting();
     }
 }
 
 void ConsoleHost::catchInterrupts() {
     if (!interruptGuard) {
         interruptGuard = std::make_unique<InterruptAsEscape>(clock.wakeup());
-    }
-}
-
-// The window's wait for a restarting board takes no messages, and nothing is left to abort: the
-// transfer is over and the link closed. A Ctrl-C then, or one the transfer ended before taking,
-// ends the program at once or at the next second of the wait instead of being lost.
-void ConsoleHost::leaveIfInterruptedWhileRestarting() {
-    if (!restarting || !options.leaveRestartWait) {
-        return;
-    }
-    interruptUntaken = interruptUntaken || InterruptAsEscape::take();
-    if (interruptUntaken) {
-        statusEcho.flush();
-        progress.hide();
-        options.leaveRestartWait();
     }
 }
 

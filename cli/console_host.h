@@ -5,7 +5,7 @@
 // second), the board description after each detection, message boxes with their caption on stderr,
 // the progress bar as a live line on a terminal's stderr. Questions are asked on a terminal, or
 // answered by --yes or the refusing button; Ctrl-C during a transfer is the Escape key with the
-// abort confirmed, and during the wait for a restarting board it ends the program.
+// abort confirmed, and during the wait for a restarting board it ends that wait.
 
 #include "boardload/framework.h"
 #include "boardload/resources.h"
@@ -44,10 +44,9 @@ struct ConsoleOptions {
     std::string applicationTitle = boardload::ApplicationTitle;
     // Status texts that start a phase of the progress bar, and what the bar counts in it.
     std::vector<std::pair<std::string, ProgressUnit>> progressPhases;
-    // The status text that starts the wait for a board restarting on a new firmware, and what
-    // ends the program when Ctrl-C comes then; it does not return.
+    // The status text that starts the wait for a board restarting on a new firmware: a Ctrl-C
+    // from then on ends that wait.
     std::string restartWait;
-    std::function<void()> leaveRestartWait;
 };
 
 // The phases of the loader window's progress bar: erasing, downloading, waiting for a new
@@ -119,7 +118,6 @@ private:
     boardload::MessageResult ask(boardload::MessageButtons buttons);
     // Ctrl-C is noted for the window from now on, until the progress bar goes.
     void catchInterrupts();
-    void leaveIfInterruptedWhileRestarting();
 
     ConsoleStreams streams;
     ConsoleOptions options;
@@ -137,7 +135,6 @@ private:
     std::vector<Box> shownBoxes;
     bool escapeDelivered = false;
     // A Ctrl-C that no poll took before the transfer ended.
-    bool interruptUntaken = false;
     bool restarting = false;
     bool countingWords = false;
     std::optional<std::string> resultText;

@@ -145,6 +145,13 @@ std::pair<Outcome, std::string> UploadCommand::outcome(BoardSession& session) co
                                                   : lastBox;
         return {update.outcome, why};
     }
+    // Also after a failed transfer: the user stopped the program, whatever the transfer did.
+    if (update.restart && update.restart->outcome == Outcome::RestartNotChecked) {
+        const std::string why = "Stopped by Ctrl-C while the board restarts: which firmware it "
+                                "runs now was not checked.";
+        session.note(why);
+        return {Outcome::RestartNotChecked, *transfer + "\n" + why};
+    }
     // After a firmware image written whole, the look for the board decides; its report is the
     // Update's last box.
     if (update.outcome == Outcome::Written && update.restart) {

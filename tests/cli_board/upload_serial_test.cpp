@@ -166,6 +166,22 @@ TEST_F(SerialUpload, CtrlCInTheWaitForAnAnswerEndsAsAbortedInTheSummary) {
         << run.out;
 }
 
+// A Ctrl-C during a long erasure ends the wait for its answer at once, not at the next sector.
+TEST_F(SerialUpload, CtrlCDuringTheErasureAbortsAtOnce) {
+    SerialBoard board({"--slow-erase", "20000"});
+    ASSERT_NE(board.path, "");
+    Process upload(tonquill({"upload", preset, "--serial", board.path}));
+    ASSERT_NE(upload.waitForLine("Wait Flash(s) to be erased", std::chrono::seconds(30)), "");
+    upload.signal(SIGINT);
+    const auto signalled = std::chrono::steady_clock::now();
+    const Finished run = upload.finish();
+    EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::seconds(1));
+    EXPECT_EQ(run.exitCode, 6) << run.out << run.err;
+    EXPECT_NE(run.out.find("Update aborted by user while erasing: nothing written"),
+              std::string::npos)
+        << run.out;
+}
+
 TEST_F(SerialUpload, MemoryTypeOfABoardThatLeavesTheChoiceOpen) {
     // A model outside the board table: the window leaves the memory type to the user.
     SerialBoard board({"--model", "99"});
