@@ -5,7 +5,7 @@
 # AddressSanitizer and UndefinedBehaviorSanitizer, the ring and link tests under
 # ThreadSanitizer, and each fuzz target for FUZZ_SECONDS (default 20). Exits non-zero when
 # anything fails.
-#   bash scripts/test.sh --quick     the default build and its tests only
+#   bash scripts/test.sh --quick     the default build, its tests and the VM's only
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
