@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <thread>
 
 namespace tonquill {
 namespace {
@@ -65,11 +66,18 @@ protected:
                                             .midiSpeed = sim::LinkSpeed::midiCable()});
     }
 
-    // Ctrl-C once the board has seen this many packets.
+    // Ctrl-C once the board has seen this many packets. The cancel request it makes comes from
+    // a thread of the interrupt guard; virtual time waits for it, so that it falls into the same
+    // wait every run.
     void interruptAtPacket(std::size_t packet) {
         bench->simulatedClock()->after(10'000, [this, packet] {
             if (bench->board().record().packets.size() >= packet) {
                 std::raise(SIGINT);
+                const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+                while (!bench->clock().wakeup().cancelRequested() &&
+                       std::chrono::steady_clock::now() < limit) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
             } else {
                 interruptAtPacket(packet);
             }
@@ -146,12 +154,14 @@ TEST_F(ConsoleUpload, ADownloadLeavesATrailFromTheFirstToTheLastAddress) {
 }
 
 // How a download ends before its last packet: the text that says so follows the last address
-// the board accepted.
+// the board accepted, short of a packet the loader stopped waiting for.
 struct Ending {
     const char* name;
     sim::FaultPlan faults;
     std::size_t interruptAt; // 0: no Ctrl-C
     const char* text;
+    // A Ctrl-C ends the wait for the answer to a packet the board takes all the same.
+    std::uint32_t unanswered = 0;
 };
 
 void PrintTo(const Ending& ending, std::ostream* out) {
@@ -169,7 +179,9 @@ TEST_P(ConsoleUploadEnding, FollowsTheLastAddressReached) {
     const std::uint32_t accepted = wordsAccepted();
     ASSERT_GT(accepted, 0u);
     ASSERT_LT(accepted, bankWords);
-    EXPECT_EQ(lineBefore(GetParam().text), addressLine(destination + accepted)) << accepted;
+    EXPECT_EQ(lineBefore(GetParam().text),
+              addressLine(destination + accepted - GetParam().unanswered))
+        << accepted;
     EXPECT_LT(addressLines().size(), packets / 4);
 }
 
@@ -184,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(
                {.packetFaults = {{150, sim::Reply::withStatus(sim::Reply::StatusAbort), 1}}},
                0,
                "{0x4A80 words Elapsed time"},
-        Ending{"CtrlC", {}, 120, "Update aborted by user: 0x"}),
+        Ending{"CtrlC", {}, 120, "Update aborted by user: 0x", packetWords}),
     [](const auto& param) { return std::string(param.param.name); });
 
 } // namespace
