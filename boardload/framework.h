@@ -60,9 +60,6 @@ public:
     // Sleeps until the millisecond count passes `deadline` or the wakeup's generation is no
     // longer `seen` (input came, or a cancel request); returns at once when either is so already.
     virtual void waitUntil(std::uint32_t deadline, std::uint64_t seen);
-    // Called by waits that sleep elsewhere (a serial port's read of about 1 ms): the thread is
-    // lent for a moment to whoever shares it.
-    virtual void yieldTurn() {}
 
 private:
     Wakeup wake;

@@ -257,11 +257,8 @@ bool BoardLink::SendShort(const std::uint8_t* bytes, std::size_t count) {
 bool BoardLink::ReadBytes(std::uint8_t* destination, std::size_t count, std::size_t& got) {
     got = 0;
     switch (kind()) {
-    case LinkKind::Serial: {
-        const bool read = port->read(destination, count, got);
-        systems.clock.yieldTurn();
-        return read;
-    }
+    case LinkKind::Serial:
+        return port->read(destination, count, got);
     case LinkKind::Midi: {
         Clock& c = systems.clock;
         const std::uint32_t deadline = c.milliseconds() + static_cast<std::uint32_t>(timeout);

@@ -59,7 +59,7 @@ for round in $(seq "$rounds"); do
   d_qt+=("$(ratio "$(field data_phase_s "$qt")" "$(field data_phase_s "$floor")")")
   cpu_console+=("$(ratio "$(field cpu_s "$console")" "$(field update_s "$console")")")
   cpu_qt+=("$(ratio "$(field cpu_s "$qt")" "$(field update_s "$qt")")")
-  cpu_tonquill+=("$(awk -v u="$user" -v s="$system" -v w="$wall" 'BEGIN {printf "%.3f", (u + s) / w}')")
+  cpu_tonquill+=("$(cpu_share "$user" "$system" "$wall")")
 done
 
 echo

@@ -10,6 +10,8 @@ field() { sed -n "s/.*\\b$1=\\([^ ]*\\).*/\\1/p" <<<"$2"; }
 median() { printf '%s\n' "$@" | sort -g | awk '{v[NR]=$1} END {print v[int((NR+1)/2)]}'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.3f", a / b}'; }
 now() { date +%s.%N; }
+# The share of the wall time a process spent on the processor: user, system, wall seconds.
+cpu_share() { awk -v u="$1" -v s="$2" -v w="$3" 'BEGIN {printf "%.3f", (u + s) / w}'; }
 # A row of the turnaround table from a tonquill_turnaround line.
 turnaround_row() {
   local line=$1

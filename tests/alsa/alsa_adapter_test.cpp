@@ -356,6 +356,14 @@ protected:
         EXPECT_EQ(link.InputName(), rawDeviceName(0));
     }
 
+    // The input that hears raw device n, delivering to the recorder.
+    std::unique_ptr<MidiInputPort> listenTo(unsigned device, Recorder& recorder) {
+        EXPECT_EQ(midi.inputCount(), machineListing().size());
+        auto input = midi.openInput(indexOfRawDevice(device), recorder);
+        EXPECT_TRUE(input) << midi.lastError();
+        return input;
+    }
+
     RtMidiSystem midi{"Tonquill ALSA test loader"};
     SteadyClock clock;
     NoSerial serial;
@@ -523,9 +531,8 @@ TEST_P(AlsaSysExInTest, ALongSysExArrivesReassembledInOrder) {
     CableEnd cable(0);
     ASSERT_TRUE(cable.ready()) << strerror(errno);
     Recorder recorder;
-    ASSERT_EQ(midi.inputCount(), machineListing().size());
-    auto input = midi.openInput(indexOfRawDevice(0), recorder);
-    ASSERT_TRUE(input) << midi.lastError();
+    auto input = listenTo(0, recorder);
+    ASSERT_TRUE(input);
     const Bytes message = sysEx(780, 3);
     const Pieces pieces = GetParam();
     if (pieces.size == 0)
@@ -553,9 +560,8 @@ TEST_F(AlsaTest, RealTimeBytesWithinASysExLeaveItsBytesInOrder) {
     CableEnd cable(0);
     ASSERT_TRUE(cable.ready()) << strerror(errno);
     Recorder recorder;
-    ASSERT_EQ(midi.inputCount(), machineListing().size());
-    auto input = midi.openInput(indexOfRawDevice(0), recorder);
-    ASSERT_TRUE(input) << midi.lastError();
+    auto input = listenTo(0, recorder);
+    ASSERT_TRUE(input);
     const Bytes message = sysEx(300, 5);
     ASSERT_TRUE(cable.write(message.data(), 100));
     ASSERT_TRUE(cable.write(Bytes{0xF8}));
@@ -633,9 +639,8 @@ TEST_F(AlsaTest, RealTimeBytesWrittenInsideAnIdentityReplyComeBeforeIt) {
     CableEnd cable(0);
     ASSERT_TRUE(cable.ready()) << strerror(errno);
     Recorder recorder;
-    ASSERT_EQ(midi.inputCount(), machineListing().size());
-    auto input = midi.openInput(indexOfRawDevice(0), recorder);
-    ASSERT_TRUE(input) << midi.lastError();
+    auto input = listenTo(0, recorder);
+    ASSERT_TRUE(input);
     ASSERT_TRUE(cable.write(Reply.data(), 8));
     std::this_thread::sleep_for(milliseconds(5));
     ASSERT_TRUE(cable.write(Bytes{0xF8, 0xFE}));
@@ -660,9 +665,8 @@ TEST_F(AlsaTest, ShortMessagesReachTheSinkAsTheLinkExpects) {
     const Bytes line = {0x90, 0x3C, 0x40, 0x3E, 0x41, 0xB2, 0x07, 0x64, 0x93, 0x40, 0x00};
     {
         Recorder recorder;
-        ASSERT_EQ(midi.inputCount(), machineListing().size());
-        auto input = midi.openInput(indexOfRawDevice(0), recorder);
-        ASSERT_TRUE(input) << midi.lastError();
+        auto input = listenTo(0, recorder);
+        ASSERT_TRUE(input);
         ASSERT_TRUE(cable.write(line));
         ASSERT_TRUE(recorder.waitForDeliveries(4));
         std::this_thread::sleep_for(milliseconds(50));
