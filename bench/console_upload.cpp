@@ -14,7 +14,6 @@ UploadOutcome uploadOnConsole(boardload::LinkSystems& systems, const std::string
     streams.out = out;
     tonquill::ConsoleOptions options;
     options.goAhead = true;
-    options.progressPhases = tonquill::loaderProgressPhases();
     tonquill::ConsoleHost host(streams, options, systems.clock);
     systems.messages = &host;
     boardload::LoaderDialog window(systems);

@@ -134,6 +134,11 @@ enum class Notification { Clicked, SelectionChanged };
 // What PollAbort finds when it takes one message off the queue.
 enum class PendingMessage { None, EscapeKey, Other };
 
+// What an update is busy with. Its waits are the ones a cancel request may end (Ctrl-C, Escape,
+// the close box); outside them none is asked for. A host also shows the phase's progress in its
+// own unit.
+enum class UpdatePhase { None, SpeedChange, Identification, Erasure, Download, RestartWait };
+
 // Command ids of the dialogs' OK and Cancel buttons.
 constexpr int IdOk = 1;
 constexpr int IdCancel = 2;
@@ -216,6 +221,8 @@ public:
     // Whether files dropped on the window reach the dialog's OnFilesDropped; none do until the
     // dialog asks.
     virtual void acceptDroppedFiles(bool /*accept*/) {}
+    // Told before the first status text of each phase.
+    virtual void phaseChanged(UpdatePhase /*phase*/) {}
 };
 
 // ---- Files -----------------------------------------------------------------------------------

@@ -124,6 +124,8 @@ private:
     // Leaves the result of an Update stopped before its transfer; false, for the check that
     // stops it to return.
     bool stopUpdate(Outcome why);
+    // Tells the host; a cancel request that no wait of the phase took ends with it.
+    void enterPhase(UpdatePhase phase);
     MessageResult Warn(const std::string& text, const std::string& caption, MessageButtons buttons);
 
     LinkSystems systems;

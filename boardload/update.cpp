@@ -52,6 +52,13 @@ bool LoaderDialog::stopUpdate(Outcome why) {
     return false;
 }
 
+void LoaderDialog::enterPhase(UpdatePhase phase) {
+    if (phase == UpdatePhase::None) {
+        systems.clock.wakeup().takeCancel();
+    }
+    host().phaseChanged(phase);
+}
+
 void LoaderDialog::OnUpdateButton() {
     DialogHost& window = host();
     updateResult.reset();
@@ -109,9 +116,12 @@ void LoaderDialog::RunFirmwareRestartCheck(bool transferSucceeded) {
     int oldMajor = board.boardFwMajor;
     int oldMinor = board.boardFwMinor;
     FirmwareRestart restart{.before = firmwareOf(board)};
+    enterPhase(UpdatePhase::RestartWait);
     host().setControlText(IdStatusBox, LoadString(125));
     WaitWithProgress(firmwareStartMs, IdProgressBar);
-    if (systems.clock.wakeup().takeCancel()) {
+    const bool cancelled = systems.clock.wakeup().takeCancel();
+    enterPhase(UpdatePhase::None);
+    if (cancelled) {
         restart.outcome = Outcome::RestartNotChecked;
         updateResult->restart = restart;
         return;
@@ -296,6 +306,7 @@ bool LoaderDialog::UploadFile(int progressBarId, int memoryTypeComboId) {
         window.comboSelect(memoryTypeComboId, transfer.memoryType);
     }
 
+    enterPhase(UpdatePhase::None);
     UpdateResult result = transfer.result(systems.clock.calendarSeconds());
     window.setControlText(IdStatusBox, transfer.text(result));
     updateResult = std::move(result);
@@ -309,6 +320,7 @@ bool LoaderDialog::ChangeSerialSpeed(Transfer& transfer) {
     if (linkKindOf(linkSelector) != LinkKind::Serial) {
         return true;
     }
+    enterPhase(UpdatePhase::SpeedChange);
     const auto wait = [this](std::uint32_t milliseconds) {
         WaitWithProgress(milliseconds, std::nullopt);
     };
@@ -327,6 +339,7 @@ bool LoaderDialog::ChangeSerialSpeed(Transfer& transfer) {
 }
 
 bool LoaderDialog::IdentifyForTransfer(Transfer& transfer) {
+    enterPhase(UpdatePhase::Identification);
     host().setControlText(IdStatusBox, LoadString(140));
     bool answered = RequestIdentity(link, transfer.identity);
     while (!answered && systems.clock.wakeup().cancelRequested()) {
@@ -363,6 +376,7 @@ bool LoaderDialog::EraseRange(Transfer& transfer) {
     int bar = transfer.progressBarId;
     transfer.attemptCount = 0;
     do {
+        enterPhase(UpdatePhase::Erasure);
         window.setControlText(IdStatusBox, LoadString(109));
         std::uint32_t sectors =
             sectorsTouched(transfer.words, transfer.shownBase, transfer.memoryType);
@@ -400,6 +414,7 @@ bool LoaderDialog::SendPackets(Transfer& transfer) {
     int bar = transfer.progressBarId;
     std::uint32_t words = transfer.words;
     std::string downloading = LoadString(110);
+    enterPhase(UpdatePhase::Download);
     window.setControlText(IdStatusBox, format("%s (0x%lX words)", downloading.c_str(),
                                               static_cast<unsigned long>(words)));
     link.SetTimeout(packetAnswerWait(words));

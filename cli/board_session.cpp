@@ -8,7 +8,6 @@
 
 namespace tonquill {
 
-using boardload::LoadString;
 
 void addBoardOptions(CLI::App& command, BoardCommandOptions& options) {
     addLinkOptions(command, options.link);
@@ -40,8 +39,6 @@ void BoardSession::openWindow() {
     ConsoleOptions consoleOptions;
     consoleOptions.goAhead = options.yes;
     consoleOptions.quiet = options.json;
-    consoleOptions.progressPhases = loaderProgressPhases();
-    consoleOptions.restartWait = LoadString(125);
     boardload::LinkSystems& link = systems->link();
     dialog.reset();
     consoleHost = std::make_unique<ConsoleHost>(ConsoleStreams::standard(),

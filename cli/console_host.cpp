@@ -90,22 +90,7 @@ std::string trimmed(const std::string& text) {
     return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
-std::vector<std::string> phaseStartsOf(const ConsoleOptions& options) {
-    std::vector<std::string> starts;
-    for (const auto& phase : options.progressPhases) {
-        starts.push_back(phase.first);
-    }
-    return starts;
-}
-
 } // namespace
-
-std::vector<std::pair<std::string, ProgressUnit>> loaderProgressPhases() {
-    using boardload::LoadString;
-    return {{LoadString(109), ProgressUnit::Sectors},
-            {LoadString(110), ProgressUnit::Words},
-            {LoadString(125), ProgressUnit::Seconds}};
-}
 
 ConsoleStreams ConsoleStreams::standard() {
     ConsoleStreams streams;
@@ -117,8 +102,7 @@ ConsoleStreams ConsoleStreams::standard() {
 ConsoleHost::ConsoleHost(ConsoleStreams streams_, ConsoleOptions options_, boardload::Clock& clock_)
     : streams(streams_), options(std::move(options_)), clock(clock_),
       progress(streams.errIsTerminal ? streams.err : nullptr, clock_),
-      statusEcho(clock_, phaseStartsOf(options),
-                 [this](const std::string& line) { putLine(streams.out, line); }) {}
+      statusEcho(clock_, [this](const std::string& line) { putLine(streams.out, line); }) {}
 
 ConsoleHost::~ConsoleHost() {
     statusEcho.flush();
@@ -130,7 +114,7 @@ void ConsoleHost::startEcho(bool currentStatus) {
     echoBoardDescription(controlText(boardInformation));
     const std::string status = controlText(statusBox);
     if (currentStatus && !options.quiet && !status.empty()) {
-        statusEcho.follow(status);
+        statusEcho.follow(status, phase);
     }
 }
 
@@ -143,12 +127,10 @@ void ConsoleHost::showControl(int id, bool shown) {
         return;
     }
     if (shown) {
-        catchInterrupts();
         progress.show();
     } else {
         statusEcho.flush();
         progress.hide();
-        interruptGuard.reset();
         if (!resultText) {
             resultText = controlText(statusBox);
         }
@@ -158,15 +140,8 @@ void ConsoleHost::showControl(int id, bool shown) {
 void ConsoleHost::setControlText(int id, const std::string& text) {
     WidgetlessHost::setControlText(id, text);
     if (id == statusBox) {
-        restarting = !options.restartWait.empty() &&
-                     text.compare(0, options.restartWait.size(), options.restartWait) == 0;
-        if (restarting) {
-            // Already before the wait shows its bar: a Ctrl-C from this line on is ours.
-            catchInterrupts();
-        }
-        followStatus(text);
         if (echoing && !options.quiet) {
-            statusEcho.follow(text);
+            statusEcho.follow(text, phase);
         }
     } else if (id == boardInformation && echoing) {
         echoBoardDescription(text);
@@ -196,23 +171,28 @@ void ConsoleHost::progressStepIt(int id) {
     }
 }
 
-void ConsoleHost::catchInterrupts() {
+void ConsoleHost::phaseChanged(boardload::UpdatePhase newPhase) {
+    using boardload::UpdatePhase;
+    phase = newPhase;
+    if (phase == UpdatePhase::None) {
+        interruptGuard.reset();
+        return;
+    }
     if (!interruptGuard) {
         interruptGuard = std::make_unique<InterruptAsEscape>(clock.wakeup());
     }
-}
-
-void ConsoleHost::followStatus(const std::string& text) {
-    for (const auto& [start, unit] : options.progressPhases) {
-        if (text.compare(0, start.size(), start) != 0) {
-            continue;
-        }
-        const bool words = unit == ProgressUnit::Words;
-        if (words != countingWords || !words) {
-            progress.setUnit(unit);
-        }
-        countingWords = words;
-        return;
+    switch (phase) {
+    case UpdatePhase::Erasure:
+        progress.setUnit(ProgressUnit::Sectors);
+        break;
+    case UpdatePhase::Download:
+        progress.setUnit(ProgressUnit::Words);
+        break;
+    case UpdatePhase::RestartWait:
+        progress.setUnit(ProgressUnit::Seconds);
+        break;
+    default:
+        break;
     }
 }
 

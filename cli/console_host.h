@@ -42,16 +42,7 @@ struct ConsoleOptions {
     bool quiet = false;
     // The caption of boxes that name none.
     std::string applicationTitle = boardload::ApplicationTitle;
-    // Status texts that start a phase of the progress bar, and what the bar counts in it.
-    std::vector<std::pair<std::string, ProgressUnit>> progressPhases;
-    // The status text that starts the wait for a board restarting on a new firmware: a Ctrl-C
-    // from then on ends that wait.
-    std::string restartWait;
 };
-
-// The phases of the loader window's progress bar: erasing, downloading, waiting for a new
-// firmware to start.
-std::vector<std::pair<std::string, ProgressUnit>> loaderProgressPhases();
 
 class ConsoleHost final : public boardload::WidgetlessHost {
 public:
@@ -104,6 +95,8 @@ public:
     int runModal(boardload::Dialog& dialog) override;
     void endDialog(int result) override { ended = result; }
     boardload::PendingMessage takeOneMessage() override;
+    // What the bar counts follows the phase; Ctrl-C is caught within a phase.
+    void phaseChanged(boardload::UpdatePhase phase) override;
 
     std::optional<int> endResult() const { return ended; }
 
@@ -113,11 +106,8 @@ private:
     void writeLine(std::FILE* stream, const std::string& text);
     void putLine(std::FILE* stream, const std::string& text);
     void echoBoardDescription(const std::string& text);
-    void followStatus(const std::string& text);
     boardload::MessageResult answer(boardload::MessageButtons buttons);
     boardload::MessageResult ask(boardload::MessageButtons buttons);
-    // Ctrl-C is noted for the window from now on, until the progress bar goes.
-    void catchInterrupts();
 
     ConsoleStreams streams;
     ConsoleOptions options;
@@ -134,9 +124,7 @@ private:
 
     std::vector<Box> shownBoxes;
     bool escapeDelivered = false;
-    // A Ctrl-C that no poll took before the transfer ended.
-    bool restarting = false;
-    bool countingWords = false;
+    boardload::UpdatePhase phase = boardload::UpdatePhase::None;
     std::optional<std::string> resultText;
 };
 

@@ -19,21 +19,18 @@ class StatusEcho {
 public:
     using Write = std::function<void(const std::string& line)>;
 
-    // phaseStarts: the texts that open a phase; a text that begins like the one before it
-    // updates it.
-    StatusEcho(boardload::Clock& clock, std::vector<std::string> phaseStarts, Write write);
+    StatusEcho(boardload::Clock& clock, Write write);
 
-    // The status box shows text now.
-    void follow(const std::string& text);
+    // The status box shows text now, in phase; a text of the phase of the one before it
+    // updates it.
+    void follow(const std::string& text, boardload::UpdatePhase phase);
     // Writes the update held back, if any.
     void flush();
 
 private:
-    bool updates(const std::string& previous, const std::string& text) const;
-
     boardload::Clock& clock;
-    std::vector<std::string> phaseStarts;
     Write write;
+    boardload::UpdatePhase writtenPhase = boardload::UpdatePhase::None;
     std::string written;
     std::string held;
     bool holding = false;

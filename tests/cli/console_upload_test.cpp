@@ -88,7 +88,6 @@ protected:
     void upload() {
         ConsoleOptions options;
         options.goAhead = true;
-        options.progressPhases = loaderProgressPhases();
         ConsoleHost host({out.stream(), err.stream()}, std::move(options), bench->clock());
         boardload::LinkSystems systems = bench->systems(&host);
         boardload::LoaderDialog window(systems);

@@ -13,6 +13,15 @@ struct Shown {
     std::string text;
 };
 
+// The phase a text of the table belongs to: the one it names.
+boardload::UpdatePhase phaseOf(const std::string& text) {
+    using boardload::UpdatePhase;
+    if (text.starts_with("erasing")) {
+        return UpdatePhase::Erasure;
+    }
+    return text.starts_with("downloading") ? UpdatePhase::Download : UpdatePhase::None;
+}
+
 struct EchoCase {
     const char* name;
     std::vector<Shown> shown;
@@ -30,15 +39,14 @@ class StatusEchoTable : public ::testing::TestWithParam<EchoCase> {};
 TEST_P(StatusEchoTable, WritesWhatALogNeeds) {
     boardload::SimulatedClock clock(0);
     std::vector<std::string> written;
-    StatusEcho echo(clock, {"erasing ...", "downloading ..."},
-                    [&](const std::string& line) { written.push_back(line); });
+    StatusEcho echo(clock, [&](const std::string& line) { written.push_back(line); });
     for (const Shown& item : GetParam().shown) {
         if (item.atMs == finish) {
             echo.flush();
             continue;
         }
         clock.advance(item.atMs * 1000 - clock.nowMicros());
-        echo.follow(item.text);
+        echo.follow(item.text, phaseOf(item.text));
     }
     EXPECT_EQ(written, GetParam().written);
 }
