@@ -54,11 +54,11 @@ private:
 
 UploadOutcome uploadInQtWindow(boardload::LinkSystems& machine, const std::string& path,
                                WindowPaints& paints) {
-    // As in boardload: the window paints during the loader's busy waits.
+    // As in boardload: the window paints during the loader's waits.
     boardload::qt::WindowClock clock(machine.clock);
     boardload::LinkSystems systems{machine.midi, machine.serial, clock};
     boardload::LoaderDialog loader(systems);
-    boardload::qt::QtDialogHost host(loader, nullptr);
+    boardload::qt::QtDialogHost host(loader, nullptr, &clock.wakeup());
     systems.messages = &host;
     host.initialise();
     host.window().show();

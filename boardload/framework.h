@@ -60,6 +60,11 @@ public:
     // Sleeps until the millisecond count passes `deadline` or the wakeup's generation is no
     // longer `seen` (input came, or a cancel request); returns at once when either is so already.
     virtual void waitUntil(std::uint32_t deadline, std::uint64_t seen);
+    // When a clock that runs events at its readings (a simulated board's timeline) has its next
+    // one due: a wait that does not sleep in waitUntil reads the clock again by then.
+    virtual std::optional<std::chrono::steady_clock::time_point> nextEventAt() {
+        return std::nullopt;
+    }
 
 private:
     Wakeup wake;

@@ -116,12 +116,17 @@ void LoaderDialog::RunFirmwareRestartCheck(bool transferSucceeded) {
     int oldMajor = board.boardFwMajor;
     int oldMinor = board.boardFwMinor;
     FirmwareRestart restart{.before = firmwareOf(board)};
+    const std::string transferText = host().controlText(IdStatusBox);
     enterPhase(UpdatePhase::RestartWait);
     host().setControlText(IdStatusBox, LoadString(125));
     WaitWithProgress(firmwareStartMs, IdProgressBar);
     const bool cancelled = systems.clock.wakeup().takeCancel();
     enterPhase(UpdatePhase::None);
     if (cancelled) {
+        // The wait's text would stay on as if the board were still awaited.
+        host().setControlText(IdStatusBox, transferText +
+                                               "\nStopped while the board restarts: which firmware "
+                                               "it runs now was not checked.");
         restart.outcome = Outcome::RestartNotChecked;
         updateResult->restart = restart;
         return;

@@ -57,6 +57,13 @@ void RealTimeline::sleepUntil(std::uint64_t micros, std::uint64_t seen) {
     wakeup().waitUntil(steadyAt(start + micros), seen);
 }
 
+std::optional<std::chrono::steady_clock::time_point> RealTimeline::nextEventAt() {
+    if (events.empty()) {
+        return std::nullopt;
+    }
+    return steadyAt(start + events.begin()->first.first);
+}
+
 std::uint32_t RealTimeline::milliseconds() {
     runDue();
     return static_cast<std::uint32_t>(nowMicros() / 1000);

@@ -5,6 +5,7 @@
 
 #include "boardload/framework.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -74,6 +75,7 @@ public:
     std::uint32_t milliseconds() override;
     std::int64_t calendarSeconds() override;
     void waitUntil(std::uint32_t deadline, std::uint64_t seen) override;
+    std::optional<std::chrono::steady_clock::time_point> nextEventAt() override;
 
     void runDue();
     // Microseconds until the next event is due (0 when one is due now); false without events.

@@ -100,13 +100,25 @@ QGroupBox* buildGroupBox(const QString& title, QWidget* parent) {
 // Counts the handlers of the core dialog that are running, however they return.
 class DialogWindow::Handling {
 public:
-    explicit Handling(DialogWindow& window) : depth(window.handlerDepth) { ++depth; }
-    ~Handling() { --depth; }
+    explicit Handling(DialogWindow& window) : handled(window) {
+        if (handled.handlerDepth++ == 0) {
+            handled.busyInput = std::make_unique<BusyInput>(handled, [&window = handled] {
+                if (window.cancelRequest) {
+                    window.cancelRequest();
+                }
+            });
+        }
+    }
+    ~Handling() {
+        if (--handled.handlerDepth == 0) {
+            handled.busyInput.reset();
+        }
+    }
     Handling(const Handling&) = delete;
     Handling& operator=(const Handling&) = delete;
 
 private:
-    int& depth;
+    DialogWindow& handled;
 };
 
 DialogWindow::DialogWindow(const DialogTemplate& dialogTemplate, Dialog& routedDialog,

@@ -4,12 +4,15 @@
 // Cancel to OnOk and OnCancel, presses on the background to OnBackgroundPressed, dropped files to
 // OnFilesDropped and the window's About entry to OnSystemCommand.
 
+#include "busy_input.h"
 #include "framework.h"
 #include "resources.h"
 
 #include <QDialog>
 #include <QString>
+#include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 class QButtonGroup;
@@ -34,9 +37,11 @@ public:
     QWidget* control(int id) const;
     void appendMenuEntry(WindowMenuEntry entry) { menuEntries.push_back(std::move(entry)); }
     const DialogTemplate& dialogTemplate() const { return layout; }
-    // True while a handler of the core dialog runs. A transfer takes the window's messages one
-    // at a time meanwhile, and the close box must not end the window under it.
+    // True while a handler of the core dialog runs: its waits run the event loop, and the
+    // user's input to the window is dropped meanwhile (BusyInput).
     bool isHandling() const { return handlerDepth > 0; }
+    // What Escape and the close box ask for while a handler runs.
+    void onCancelRequest(std::function<void()> request) { cancelRequest = std::move(request); }
 
     void reject() override;
 
@@ -63,6 +68,8 @@ private:
     std::map<int, QWidget*> controls;
     std::map<QObject*, int> notifyingLabels;
     int handlerDepth = 0;
+    std::unique_ptr<BusyInput> busyInput;
+    std::function<void()> cancelRequest;
 };
 
 } // namespace boardload::qt

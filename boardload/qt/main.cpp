@@ -27,9 +27,9 @@ int main(int argc, char** argv) {
     boardload::SteadyClock steadyClock;
     boardload::qt::WindowClock clock(steadyClock);
     boardload::LinkSystems systems{midi, serial, clock};
-    return boardload::InitInstance(boardload::CommandLineText(arguments), systems,
-                                   [](boardload::Dialog& mainWindow) {
-                                       boardload::qt::QtDialogHost host(mainWindow, nullptr);
-                                       return host.run();
-                                   });
+    return boardload::InitInstance(
+        boardload::CommandLineText(arguments), systems, [&clock](boardload::Dialog& mainWindow) {
+            boardload::qt::QtDialogHost host(mainWindow, nullptr, &clock.wakeup());
+            return host.run();
+        });
 }

@@ -1,7 +1,5 @@
 #include "qt_dialog_host.h"
 
-#include "deferred_poll.h"
-#include "display_pace.h"
 #include "file_dialog.h"
 #include "message_box.h"
 
@@ -13,6 +11,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <algorithm>
+#include <utility>
 
 namespace boardload::qt {
 
@@ -33,9 +32,12 @@ QString entryText(const QComboBox& combo, int index) {
 
 } // namespace
 
-QtDialogHost::QtDialogHost(Dialog& hostedDialog, QWidget* owner)
+QtDialogHost::QtDialogHost(Dialog& hostedDialog, QWidget* owner, Wakeup* cancelWakeup)
     : dialog(hostedDialog),
-      dialogWindow(std::make_unique<DialogWindow>(templateOf(hostedDialog), hostedDialog, owner)) {}
+      dialogWindow(std::make_unique<DialogWindow>(templateOf(hostedDialog), hostedDialog, owner)),
+      cancelTo(cancelWakeup) {
+    dialogWindow->onCancelRequest([this] { cancelRequested(); });
+}
 
 QtDialogHost::~QtDialogHost() = default;
 
@@ -84,7 +86,7 @@ void QtDialogHost::setControlText(int id, const std::string& text) {
     QWidget* widget = dialogWindow->control(id);
     const QString value = QString::fromStdString(text);
     if (auto* label = qobject_cast<QLabel*>(widget)) {
-        DisplayPace::ofApplication().setText(*label, value);
+        label->setText(value);
     } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
         edit->setText(value);
     } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
@@ -100,7 +102,7 @@ void QtDialogHost::setControlText(int id, const std::string& text) {
 std::string QtDialogHost::controlText(int id) const {
     const QWidget* widget = dialogWindow->control(id);
     if (const auto* label = qobject_cast<const QLabel*>(widget)) {
-        return DisplayPace::ofApplication().text(*label).toStdString();
+        return label->text().toStdString();
     }
     if (const auto* edit = qobject_cast<const QLineEdit*>(widget)) {
         return edit->text().toStdString();
@@ -218,19 +220,14 @@ void QtDialogHost::comboSelect(int id, int index) {
 
 void QtDialogHost::progressSetRange(int id, int low, int high) {
     if (auto* bar = find<QProgressBar>(id)) {
-        // A position still to be shown belongs to the old range.
-        DisplayPace& pace = DisplayPace::ofApplication();
-        pace.showAll();
         bar->setRange(low, std::max(low, high));
-        pace.changed(*bar);
     }
 }
 
 void QtDialogHost::progressSetPosition(int id, int position) {
     if (auto* bar = find<QProgressBar>(id)) {
         // A position beyond the range stops at its end.
-        DisplayPace::ofApplication().setValue(*bar,
-                                              std::clamp(position, bar->minimum(), bar->maximum()));
+        bar->setValue(std::clamp(position, bar->minimum(), bar->maximum()));
     }
 }
 
@@ -244,14 +241,11 @@ void QtDialogHost::progressStepIt(int id) {
         return;
     }
     const auto step = progressSteps.find(id);
-    progressSetPosition(id, DisplayPace::ofApplication().value(*bar) +
-                                (step == progressSteps.end() ? 10 : step->second));
+    progressSetPosition(id, bar->value() + (step == progressSteps.end() ? 10 : step->second));
 }
 
 MessageResult QtDialogHost::messageBox(const std::string& text, const std::string& caption,
                                        MessageButtons buttons, MessageIcon icon) {
-    // The window behind the box shows what led to it.
-    DisplayPace::ofApplication().showAll();
     return runMessageBox(dialogWindow.get(), text, caption, buttons, icon);
 }
 
@@ -260,7 +254,7 @@ std::optional<std::string> QtDialogHost::fileDialog(const FileDialogRequest& req
 }
 
 int QtDialogHost::runModal(Dialog& nested) {
-    QtDialogHost nestedHost(nested, dialogWindow.get());
+    QtDialogHost nestedHost(nested, dialogWindow.get(), cancelTo);
     return nestedHost.run();
 }
 
@@ -277,8 +271,24 @@ void QtDialogHost::acceptDroppedFiles(bool accept) {
     dialogWindow->setAcceptDrops(accept);
 }
 
+void QtDialogHost::phaseChanged(UpdatePhase newPhase) {
+    phase = newPhase;
+    if (phase == UpdatePhase::None) {
+        escapePending = false;
+    }
+}
+
+void QtDialogHost::cancelRequested() {
+    // Outside an update's phases no wait takes a request.
+    if (phase == UpdatePhase::None || cancelTo == nullptr) {
+        return;
+    }
+    escapePending = true;
+    cancelTo->requestCancel();
+}
+
 PendingMessage QtDialogHost::takeOneMessage() {
-    return DeferredPoll::ofApplication().poll(*dialogWindow);
+    return std::exchange(escapePending, false) ? PendingMessage::EscapeKey : PendingMessage::None;
 }
 
 } // namespace boardload::qt

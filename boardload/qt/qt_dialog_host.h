@@ -1,7 +1,8 @@
 #pragma once
 // The DialogHost of the windowed loader: it builds the dialog's template into a Qt window and
 // gives the dialog its controls by id, message boxes and file dialogs owned by that window,
-// modal runs of further dialogs, and the one-message-at-a-time polling of a running transfer.
+// modal runs of further dialogs, and, during an update's phases, Escape and the close box as a
+// cancel request that its poll then finds as the Escape key.
 
 #include "dialog_window.h"
 #include "framework.h"
@@ -16,8 +17,9 @@ namespace boardload::qt {
 
 class QtDialogHost final : public DialogHost {
 public:
-    // The window of `dialog`, owned by `owner`; the main window has none.
-    QtDialogHost(Dialog& dialog, QWidget* owner);
+    // The window of `dialog`, owned by `owner`; the main window has none. Cancel requests go to
+    // `cancelTo`, the wakeup of the loader's clock; without it there are none.
+    QtDialogHost(Dialog& dialog, QWidget* owner, Wakeup* cancelTo = nullptr);
     ~QtDialogHost() override;
     QtDialogHost(const QtDialogHost&) = delete;
     QtDialogHost& operator=(const QtDialogHost&) = delete;
@@ -60,14 +62,20 @@ public:
     PendingMessage takeOneMessage() override;
     void appendSystemMenuEntry(unsigned commandId, const std::string& text) override;
     void acceptDroppedFiles(bool accept) override;
+    void phaseChanged(UpdatePhase phase) override;
 
 private:
     template <typename Widget> Widget* find(int id) const;
+    // Escape or the close box while the dialog's handler runs.
+    void cancelRequested();
 
     Dialog& dialog;
     std::unique_ptr<DialogWindow> dialogWindow;
     std::optional<int> endedWith;
     std::map<int, int> progressSteps;
+    Wakeup* cancelTo;
+    UpdatePhase phase = UpdatePhase::None;
+    bool escapePending = false;
 };
 
 } // namespace boardload::qt

@@ -49,7 +49,7 @@ TEST_P(AlsaWindow, FindsTheBoardAtStartAndWritesAPresetThroughUpdate) {
     WindowClock clock(steadyClock);
     LinkSystems systems{midi, noPorts, clock};
     LoaderDialog loader(systems);
-    QtDialogHost host(loader, nullptr);
+    QtDialogHost host(loader, nullptr, &clock.wakeup());
     systems.messages = &host;
     host.initialise();
     host.window().show();

@@ -8,6 +8,7 @@
 #include "sim/in_process_board.h"
 #include "tools.h"
 #include "upload_files.h"
+#include "window_clock.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -28,8 +29,10 @@
 namespace boardload::qt {
 namespace {
 
+using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::MatchesRegex;
+using ::testing::StartsWith;
 
 class LoaderWindowTest : public ::testing::Test {
 protected:
@@ -175,13 +178,32 @@ TEST_F(LoaderWindowTest, ReadBackRunsOverTheWindowAndItsSaveDialogOverReadBack) 
     EXPECT_TRUE(host.window().isVisible());
 }
 
-TEST_F(LoaderWindowTest, EscapeDuringAnUpdateAsksAndAbortsWithoutClosingTheWindow) {
-    openWindow();
-    dropFile(folder.write("my.TQP", testing::presetFile()));
-    // Pressed while the transfer runs: it waits in the queue for the transfer's first poll.
+// As boardload runs: the board in real time, and the window's clock, whose waits run the event
+// loop.
+struct RealTimeWindow {
+    explicit RealTimeWindow(sim::BoardConfig config = {})
+        : bench(sim::InProcessOptions{.config = config, .realTime = true}) {
+        host.initialise();
+        host.window().show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&host.window()));
+    }
+
+    sim::InProcessBoard bench;
+    WindowClock clock{bench.clock()};
+    LinkSystems systems{bench.midi(), bench.serial(), clock};
+    LoaderDialog loader{systems};
+    QtDialogHost host{loader, nullptr, &clock.wakeup()};
+    testing::TempFolder folder;
+};
+
+TEST(LoaderWindowInRealTime, EscapeDuringAnUpdateAsksAndAbortsWithoutClosingTheWindow) {
+    RealTimeWindow shown;
+    QtDialogHost& host = shown.host;
+    shown.loader.OnFilesDropped({shown.folder.write("my.TQP", testing::presetFile())});
+    // Pressed while the transfer runs: it waits in the queue for the transfer's first wait.
     QCoreApplication::postEvent(&host.window(),
                                 new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
-    // The question comes at the transfer's first poll; the timers fire at every poll until then.
+    // The question comes at the poll after that wait; the timers fire in every pass until then.
     std::string asked;
     int polls = 0;
     std::function<void()> answer = [&] {
@@ -201,6 +223,39 @@ TEST_F(LoaderWindowTest, EscapeDuringAnUpdateAsksAndAbortsWithoutClosingTheWindo
 
     EXPECT_EQ(asked, "Abort update process ?");
     EXPECT_THAT(host.controlText(IdStatusBox), HasSubstr("Update aborted by user"));
+    EXPECT_TRUE(host.window().isVisible());
+    EXPECT_TRUE(host.isControlEnabled(IdUpdateButton));
+}
+
+// Escape in the wait for a board restarting on its new firmware ends the wait: the look for the
+// board is left out, and the window says so.
+TEST(LoaderWindowInRealTime, EscapeInTheRestartWaitLeavesTheRestartUnchecked) {
+    RealTimeWindow shown(sim::BoardConfig{.device = 25, .model = 35, .restartMillis = 1000});
+    QtDialogHost& host = shown.host;
+    shown.loader.OnFilesDropped({shown.folder.write("fw.bin", testing::firmwareImage("V2.01"))});
+    // Goes ahead at every question, and presses Escape once the restart wait has begun.
+    bool escaped = false;
+    QTimer presser;
+    QObject::connect(&presser, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            QAbstractButton* yes = box->button(QMessageBox::Yes);
+            (yes != nullptr ? yes : box->button(QMessageBox::Ok))->click();
+        } else if (!escaped && host.controlText(IdStatusBox) == LoadString(125)) {
+            escaped = true;
+            QCoreApplication::postEvent(
+                &host.window(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        }
+    });
+    presser.start(5);
+    qobject_cast<QPushButton*>(host.window().control(IdUpdateButton))->click();
+
+    ASSERT_TRUE(escaped);
+    ASSERT_TRUE(shown.loader.updateResult && shown.loader.updateResult->restart);
+    EXPECT_EQ(shown.loader.updateResult->restart->outcome, Outcome::RestartNotChecked);
+    const std::string status = host.controlText(IdStatusBox);
+    EXPECT_THAT(status, StartsWith("0x200 words written into memory "));
+    EXPECT_THAT(status, EndsWith("\nStopped while the board restarts: which firmware it runs now "
+                                 "was not checked."));
     EXPECT_TRUE(host.window().isVisible());
     EXPECT_TRUE(host.isControlEnabled(IdUpdateButton));
 }

@@ -1,9 +1,7 @@
 // The Qt host on its own, with a dialog that records what reaches it: how the templates are
 // built, how the user's actions are routed, and the host's services.
 
-#include "deferred_poll.h"
 #include "dialog_units.h"
-#include "display_pace.h"
 #include "file_dialog.h"
 #include "qt_dialog_host.h"
 #include "resources.h"
@@ -27,6 +25,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace boardload::qt {
@@ -71,8 +70,9 @@ public:
 
 // A shown window of one template, with its dialog.
 struct ShownDialog {
-    explicit ShownDialog(int templateId, std::function<void(DialogHost&)> onInit = {})
-        : dialog(templateId), host(dialog, nullptr) {
+    explicit ShownDialog(int templateId, std::function<void(DialogHost&)> onInit = {},
+                         Wakeup* cancelTo = nullptr)
+        : dialog(templateId), host(dialog, nullptr, cancelTo) {
         dialog.onInit = std::move(onInit);
         host.initialise();
         host.window().show();
@@ -463,34 +463,6 @@ TEST(FileDialogs, TheChosenFullPathComesBack) {
     EXPECT_EQ(host.fileDialog(request), path.toStdString());
 }
 
-TEST(Polling, EscapeIsReportedAndDoesNotCloseTheWindow) {
-    ShownDialog shown(IdLoaderDialog);
-    QDialog& window = shown.host.window();
-    auto post = [&](QEvent* event) { QCoreApplication::postEvent(&window, event); };
-    auto escape = [](Qt::KeyboardModifiers modifiers, bool repeated) {
-        return new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, modifiers, QString(), repeated);
-    };
-    // Polls far apart, as after each sector of an erasure, take the events at once.
-    auto poll = [&] {
-        QTest::qSleep(static_cast<int>(DeferredPoll::Interval.count()) + 1);
-        return shown.host.takeOneMessage();
-    };
-    // The events arrive while the dialog's handler runs, as during a transfer.
-    shown.dialog.onCommand = [&](int) {
-        post(escape({}, false));
-        EXPECT_EQ(poll(), PendingMessage::EscapeKey);
-        post(escape(Qt::AltModifier, false));
-        EXPECT_EQ(poll(), PendingMessage::Other);
-        post(escape({}, true));
-        EXPECT_EQ(poll(), PendingMessage::Other);
-        post(new QCloseEvent);
-        poll();
-    };
-    qobject_cast<QPushButton*>(shown.control(1008))->click();
-    EXPECT_TRUE(window.isVisible());
-    EXPECT_EQ(std::count(shown.dialog.calls.begin(), shown.dialog.calls.end(), "cancel"), 0);
-}
-
 // Notes whether an event of its own has been delivered.
 class Delivery final : public QObject {
 public:
@@ -507,41 +479,131 @@ protected:
     }
 };
 
-// In a transfer's fast loop a poll comes between an answer and the next packet: an event pass
-// there would hold the packet back, so the events wait for the loader's wait; a loop that never
-// waits has them taken by its next poll.
-TEST(Polling, InAFastLoopTheEventsAreTakenInTheWaitAfterAPoll) {
-    using std::chrono::steady_clock;
-    ShownDialog shown(IdLoaderDialog);
-    SteadyClock steady;
-    WindowClock clock(steady);
-    const int interval = static_cast<int>(DeferredPoll::Interval.count());
-    for (const bool waits : {true, false}) {
-        SCOPED_TRACE(waits ? "waiting after each poll" : "polling without waiting");
-        QTest::qSleep(interval + 1);
-        shown.host.takeOneMessage(); // the first poll of a loop takes the events at once
-        Delivery receiver;
-        QCoreApplication::postEvent(&receiver, new QEvent(Delivery::Type));
-        // Two more polls, each within the interval of the last; the second is due a pass.
-        bool fast = true;
-        for (int poll = 1; poll <= 2; ++poll) {
-            const auto before = steady_clock::now();
-            QTest::qSleep(interval * 5 / 8);
-            fast = fast && steady_clock::now() - before < DeferredPoll::Interval;
-            shown.host.takeOneMessage();
-            if (poll == 1 && waits) {
-                clock.milliseconds(); // too soon after the first pass for another
-            }
-        }
-        if (!fast) {
-            GTEST_SKIP() << "the machine was too busy to poll within the interval";
-        }
-        if (waits) {
-            EXPECT_FALSE(receiver.delivered);
-            clock.milliseconds();
-        }
-        EXPECT_TRUE(receiver.delivered);
+// The loader's clock in the window, and the window whose handler waits on it.
+struct WaitingWindow {
+    WaitingWindow() : clock(steady), shown(IdLoaderDialog, {}, &clock.wakeup()) {}
+
+    // Waits as the loader does, from now for at most `milliseconds`.
+    void wait(std::uint32_t milliseconds) {
+        const std::uint64_t seen = clock.wakeup().generation();
+        clock.waitUntil(clock.milliseconds() + milliseconds, seen);
     }
+
+    SteadyClock steady;
+    WindowClock clock;
+    ShownDialog shown;
+};
+
+struct CancelCase {
+    const char* name;
+    UpdatePhase phase;
+    std::function<QEvent*()> event;
+    bool cancels;
+};
+
+void PrintTo(const CancelCase& cancelCase, std::ostream* out) {
+    *out << cancelCase.name;
+}
+
+QEvent* escapePress(Qt::KeyboardModifiers modifiers, bool repeated) {
+    return new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, modifiers, QString(), repeated);
+}
+
+class CancelInAWait : public ::testing::TestWithParam<CancelCase> {};
+
+// The user presses while the dialog's handler waits for the board: what comes of it, and the
+// window stays either way.
+TEST_P(CancelInAWait, EscapeAndTheCloseBoxDuringAnUpdateEndTheWaitAndReachThePoll) {
+    const CancelCase& c = GetParam();
+    WaitingWindow waiting;
+    ShownDialog& shown = waiting.shown;
+    bool requested = false;
+    PendingMessage polled = PendingMessage::Other;
+    shown.dialog.onCommand = [&](int) {
+        shown.host.phaseChanged(c.phase);
+        QCoreApplication::postEvent(&shown.host.window(), c.event());
+        waiting.wait(c.cancels ? 10'000 : 100);
+        requested = waiting.clock.wakeup().takeCancel();
+        polled = shown.host.takeOneMessage();
+        shown.host.phaseChanged(UpdatePhase::None);
+    };
+    qobject_cast<QPushButton*>(shown.control(1008))->click();
+    EXPECT_EQ(requested, c.cancels);
+    EXPECT_EQ(polled, c.cancels ? PendingMessage::EscapeKey : PendingMessage::None);
+    EXPECT_EQ(shown.host.takeOneMessage(), PendingMessage::None); // one poll takes it
+    EXPECT_TRUE(shown.host.window().isVisible());
+    EXPECT_EQ(std::count(shown.dialog.calls.begin(), shown.dialog.calls.end(), "cancel"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Presses, CancelInAWait,
+    ::testing::Values(CancelCase{"EscapeInTheDownload", UpdatePhase::Download,
+                                 [] { return escapePress({}, false); }, true},
+                      CancelCase{"CloseBoxInTheRestartWait", UpdatePhase::RestartWait,
+                                 [] { return new QCloseEvent; }, true},
+                      CancelCase{"AltEscape", UpdatePhase::Erasure,
+                                 [] { return escapePress(Qt::AltModifier, false); }, false},
+                      CancelCase{"RepeatedEscape", UpdatePhase::Erasure,
+                                 [] { return escapePress({}, true); }, false},
+                      CancelCase{"EscapeOutsideAnUpdate", UpdatePhase::None,
+                                 [] { return escapePress({}, false); }, false},
+                      CancelCase{"CloseBoxOutsideAnUpdate", UpdatePhase::None,
+                                 [] { return new QCloseEvent; }, false}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST(Waiting, AWaitRunsTheEventLoopUntilInputComes) {
+    WaitingWindow waiting;
+    Delivery receiver;
+    QCoreApplication::postEvent(&receiver, new QEvent(Delivery::Type));
+    const std::uint32_t deadline = waiting.clock.milliseconds() + 10'000;
+    const std::uint64_t seen = waiting.clock.wakeup().generation();
+    std::thread input([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        waiting.clock.wakeup().notify();
+    });
+    waiting.clock.waitUntil(deadline, seen);
+    input.join();
+    EXPECT_TRUE(receiver.delivered);
+    EXPECT_NE(waiting.clock.wakeup().generation(), seen);
+    EXPECT_FALSE(deadlinePassed(waiting.clock.milliseconds(), deadline));
+}
+
+TEST(Waiting, AWaitWithoutInputEndsAtItsDeadline) {
+    WaitingWindow waiting;
+    const std::uint32_t deadline = waiting.clock.milliseconds() + 60;
+    waiting.clock.waitUntil(deadline, waiting.clock.wakeup().generation());
+    EXPECT_TRUE(deadlinePassed(waiting.clock.milliseconds(), deadline));
+}
+
+// A click taken in the wait would run a second handler under the first.
+TEST(Waiting, ClicksOnTheWindowDuringAHandlersWaitAreDropped) {
+    WaitingWindow waiting;
+    ShownDialog& shown = waiting.shown;
+    int handlers = 0;
+    shown.dialog.onCommand = [&](int) {
+        if (++handlers > 1) {
+            return;
+        }
+        QTimer::singleShot(0, [&] { shown.clickAt(1008); });
+        waiting.wait(100);
+    };
+    shown.clickAt(1008);
+    EXPECT_EQ(handlers, 1);
+    // Once the handler has returned, the window takes clicks again.
+    shown.clickAt(1008);
+    EXPECT_EQ(handlers, 2);
+}
+
+// Work that waits elsewhere (a serial port's reads) reads the clock: once a frame has passed,
+// the reading takes the window's events.
+TEST(Waiting, AClockReadingAFrameAfterTheLastPassTakesTheEvents) {
+    WaitingWindow waiting;
+    waiting.clock.milliseconds();
+    Delivery receiver;
+    QCoreApplication::postEvent(&receiver, new QEvent(Delivery::Type));
+    QTest::qSleep(static_cast<int>(WindowClock::Frame.count()) + 1);
+    waiting.clock.milliseconds();
+    EXPECT_TRUE(receiver.delivered);
 }
 
 // Notes the areas of the window itself that get painted.
@@ -581,78 +643,41 @@ private:
     QStringList texts;
 };
 
-// A transfer's loop: a new status text and a poll after every packet.
-void pollLikeATransfer(ShownDialog& shown, int packets) {
+// A transfer's loop: a new status text and a short wait for the answer after every packet.
+void waitLikeATransfer(WaitingWindow& waiting, int packets) {
     for (int i = 0; i < packets; ++i) {
-        shown.host.setControlText(1021,
-                                  "downloading into memory ...  (0x" + std::to_string(i) + ")");
-        shown.host.takeOneMessage();
+        waiting.shown.host.setControlText(1021, "downloading into memory ...  (0x" +
+                                                    std::to_string(i) + ")");
+        waiting.wait(2);
     }
 }
 
-TEST(Polling, APollPaintsOnlyWhatChanged) {
-    ShownDialog shown(IdLoaderDialog);
+TEST(Painting, ANewStatusTextPaintsOnlyTheStatusBox) {
+    WaitingWindow waiting;
     QCoreApplication::processEvents();
     PaintRecorder recorder;
-    shown.host.window().installEventFilter(&recorder);
-    pollLikeATransfer(shown, 10);
-    shown.host.window().removeEventFilter(&recorder);
-    const QRect statusBox = shown.control(1021)->geometry();
+    waiting.shown.host.window().installEventFilter(&recorder);
+    waitLikeATransfer(waiting, 10);
+    waiting.shown.host.window().removeEventFilter(&recorder);
+    const QRect statusBox = waiting.shown.control(1021)->geometry();
     for (const QRect& area : recorder.painted) {
         EXPECT_TRUE(statusBox.contains(area))
             << area.x() << "," << area.y() << " " << area.width() << "x" << area.height();
     }
 }
 
-TEST(Polling, TheLastTextBeforeABusyWaitIsPaintedDuringTheWait) {
-    ShownDialog shown(IdLoaderDialog);
-    auto& status = *qobject_cast<QLabel*>(shown.control(1021));
+TEST(Painting, TheTextSetBeforeALongWaitIsPaintedDuringTheWait) {
+    WaitingWindow waiting;
+    auto& status = *qobject_cast<QLabel*>(waiting.shown.control(1021));
     const LabelPaints paints(status);
-    pollLikeATransfer(shown, 100);
-    shown.host.setControlText(1021, "Wait Flash(s) to be erased ...");
-    EXPECT_EQ(shown.host.controlText(1021), "Wait Flash(s) to be erased ...");
-    // The loader waits by reading its clock, with no event loop running.
-    SteadyClock steady;
-    WindowClock clock(steady);
-    const std::uint32_t start = clock.milliseconds();
-    while (!paints.painted(QStringLiteral("Wait Flash(s) to be erased ...")) &&
-           clock.milliseconds() - start < 2000) {
-    }
+    waitLikeATransfer(waiting, 100);
+    waiting.shown.host.setControlText(1021, "Wait Flash(s) to be erased ...");
+    EXPECT_EQ(waiting.shown.host.controlText(1021), "Wait Flash(s) to be erased ...");
+    waiting.wait(200);
     EXPECT_TRUE(paints.painted(QStringLiteral("Wait Flash(s) to be erased ...")));
 }
 
-// Within a transfer, the wait for an answer paints nothing: the answer may arrive during the
-// paint. The pass of the poll that follows it does, just after the next packet has left.
-TEST(Polling, AWaitBetweenATransfersPollsLeavesThePaintingToThem) {
-    using std::chrono::steady_clock;
-    ShownDialog shown(IdLoaderDialog);
-    auto& status = *qobject_cast<QLabel*>(shown.control(1021));
-    const LabelPaints paints(status);
-    SteadyClock steady;
-    WindowClock clock(steady);
-    auto pollAndWaitFor = [&](std::chrono::milliseconds wait) {
-        shown.host.takeOneMessage();
-        const auto polled = steady_clock::now();
-        while (steady_clock::now() - polled < wait) {
-            clock.milliseconds();
-        }
-        return polled;
-    };
-    shown.host.setControlText(1021, "downloading into memory ...  (0x00080080)   ");
-    pollAndWaitFor(DisplayPace::Frame / 2);
-    ASSERT_TRUE(paints.painted(QStringLiteral("downloading into memory ...  (0x00080080)   ")));
-    shown.host.setControlText(1021, "downloading into memory ...  (0x00080100)   ");
-    // Long enough for a frame since anything was shown, not since the last poll.
-    const auto polled = pollAndWaitFor(DisplayPace::Frame * 3 / 4);
-    if (steady_clock::now() - polled >= DisplayPace::Frame) {
-        GTEST_SKIP() << "the machine was too busy to wait less than a frame";
-    }
-    EXPECT_FALSE(paints.painted(QStringLiteral("downloading into memory ...  (0x00080100)   ")));
-    pollAndWaitFor(std::chrono::milliseconds(1));
-    EXPECT_TRUE(paints.painted(QStringLiteral("downloading into memory ...  (0x00080100)   ")));
-}
-
-TEST(Polling, WhatIsLeftAfterTheLastPollIsPaintedOnceTheEventLoopRuns) {
+TEST(Painting, WhatIsLeftAfterTheLastPollIsPaintedOnceTheEventLoopRuns) {
     ShownDialog shown(IdLoaderDialog);
     auto& status = *qobject_cast<QLabel*>(shown.control(1021));
     auto& bar = *qobject_cast<QProgressBar*>(shown.control(1009));
