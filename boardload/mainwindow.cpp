@@ -320,9 +320,10 @@ bool LoaderDialog::DetectBoard() {
             detectionResult = IdentityResult{Outcome::NoBoard, identity};
             window.enableControl(IdMemoryTypeCombo, true);
         } else {
+            FlashSwitchBox box(window);
             std::string name =
                 InterpretIdentity(identity, destinationAddress, board,
-                                  {&packetSize, &memoryTypeIndex, &shortPacketForm}, window);
+                                  {&packetSize, &memoryTypeIndex, &shortPacketForm}, box);
             if (packetSize != DataPacketSize()) {
                 SetDataPacketSize(packetSize);
             }
@@ -343,6 +344,14 @@ bool LoaderDialog::DetectBoard() {
     link.Close();
     RefreshFileState(0);
     return opened;
+}
+
+bool LoaderDialog::SetDataPacketSize(std::uint32_t words) {
+    if (words < MinDataPacketSize || words > MaxDataPacketSize) {
+        return false;
+    }
+    dataPacketSize = words;
+    return true;
 }
 
 void LoaderDialog::SetInterfaceControlsEnabled(bool enabled) {

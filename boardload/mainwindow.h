@@ -73,6 +73,13 @@ public:
     void RebootBoard();
     void OpenReadBack();
 
+    // ---- The data packet size (mainwindow.cpp) ----
+    // The words per data packet an Update starts from, as the window's start, its last
+    // identification or the About dialog left it: 128 at start, always within 2..256.
+    std::uint32_t DataPacketSize() const { return dataPacketSize; }
+    // False, leaving the size as it was, for a value outside 2..256.
+    bool SetDataPacketSize(std::uint32_t words);
+
     static constexpr unsigned validateDestination = 1;
     static constexpr unsigned proposeFromHeader = 2;
     static constexpr std::uint32_t keepChoiceMark = 0xD0EF;
@@ -131,6 +138,7 @@ private:
     LinkSystems systems;
     // Enable states of the interface controls noted when the transfer disabled them.
     std::map<int, bool> interfaceStatesBeforeBusy;
+    std::uint32_t dataPacketSize = DefaultDataPacketSize;
 };
 
 } // namespace boardload

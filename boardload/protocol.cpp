@@ -396,14 +396,14 @@ namespace {
 constexpr const char* SwitchToFlashQuestion =
     "This product was registered with flash memory.\nSwitch to flash memory ?";
 
-void applyMemoryType(std::uint8_t code, std::uint16_t& memoryTypeIndex, DialogHost& host) {
+void applyMemoryType(std::uint8_t code, std::uint16_t& memoryTypeIndex,
+                     FlashSwitchQuestion& question) {
     if (code == 0 || code == 1) {
         memoryTypeIndex = MemoryTypeRam;
     } else if (memoryTypeIndex == MemoryTypeUndecided) {
         memoryTypeIndex = MemoryTypeFlash;
     } else if (memoryTypeIndex == MemoryTypeRam) {
-        if (host.messageBox(SwitchToFlashQuestion, "", MessageButtons::YesNo, MessageIcon::None) ==
-            MessageResult::Yes)
+        if (question.askSwitchToFlash())
             memoryTypeIndex = MemoryTypeFlash;
     }
 }
@@ -414,10 +414,16 @@ std::int32_t digit(std::uint32_t version, int character) {
 
 } // namespace
 
+bool FlashSwitchBox::askSwitchToFlash() {
+    return host.messageBox(SwitchToFlashQuestion, "", MessageButtons::YesNo, MessageIcon::None) ==
+           MessageResult::Yes;
+}
+
 std::string InterpretIdentity(const BoardIdentity& identity, std::uint32_t destinationAddress,
-                              BoardState& board, IdentityTargets targets, DialogHost& host) {
+                              BoardState& board, IdentityTargets targets,
+                              FlashSwitchQuestion& question) {
     if (targets.memoryTypeIndex)
-        applyMemoryType(identity.code, *targets.memoryTypeIndex, host);
+        applyMemoryType(identity.code, *targets.memoryTypeIndex, question);
 
     if (targets.packetSize && (identity.code & 0x80)) {
         const std::uint32_t announced = 1u << (identity.code & 0x1F);
@@ -515,8 +521,6 @@ constexpr auto Boards = std::to_array<BoardRow>({
     {255, AnyDevice, "Other custom board"},
 });
 
-std::uint32_t dataPacketSize = DefaultDataPacketSize;
-
 } // namespace
 
 std::span<const BoardRow> boardTable() {
@@ -528,19 +532,6 @@ const BoardRow* findBoardRow(std::uint8_t model, std::uint8_t device) {
         if (row.model == model && (row.device == AnyDevice || row.device == device))
             return &row;
     return nullptr;
-}
-
-// ---- Data packet size ------------------------------------------------------------------------
-
-std::uint32_t DataPacketSize() {
-    return dataPacketSize;
-}
-
-bool SetDataPacketSize(std::uint32_t words) {
-    if (words < MinDataPacketSize || words > MaxDataPacketSize)
-        return false;
-    dataPacketSize = words;
-    return true;
 }
 
 } // namespace boardload

@@ -214,11 +214,31 @@ constexpr std::uint16_t MemoryTypeUndecided = 0xFFFF;
 // A firmware image written at destination 0 on devices 24 and 25 goes here.
 constexpr std::uint32_t FirmwareWriteBase = 0x4000000;
 
-// Applies a reply: memory type (asking through the host whether to switch a registered flash
-// board from RAM to flash), packet size, the board table's settings, firmware version. Returns
-// the display name, empty for a board outside the table.
+// The one question an identification may ask: whether a board registered with flash memory,
+// set to RAM here, is to switch to flash.
+class FlashSwitchQuestion {
+public:
+    virtual ~FlashSwitchQuestion() = default;
+    // True for switching.
+    virtual bool askSwitchToFlash() = 0;
+};
+
+// Asks it in a Yes/No box over the host.
+class FlashSwitchBox final : public FlashSwitchQuestion {
+public:
+    explicit FlashSwitchBox(DialogHost& boxHost) : host(boxHost) {}
+    bool askSwitchToFlash() override;
+
+private:
+    DialogHost& host;
+};
+
+// Applies a reply: memory type (asking the question when a registered flash board is set to
+// RAM), packet size, the board table's settings, firmware version. Returns the display name,
+// empty for a board outside the table.
 std::string InterpretIdentity(const BoardIdentity& identity, std::uint32_t destinationAddress,
-                              BoardState& board, IdentityTargets targets, DialogHost& host);
+                              BoardState& board, IdentityTargets targets,
+                              FlashSwitchQuestion& question);
 
 // The board information text: the name and the firmware line, or "General board." with the
 // code, device, model and firmware lines.
@@ -249,13 +269,9 @@ const BoardRow* findBoardRow(std::uint8_t model, std::uint8_t device);
 
 // ---- Data packet size ------------------------------------------------------------------------
 
+// The words per data packet a loader window may be set to (LoaderDialog::SetDataPacketSize).
 constexpr std::uint32_t MinDataPacketSize = 2;
 constexpr std::uint32_t MaxDataPacketSize = 256;
 constexpr std::uint32_t DefaultDataPacketSize = 128;
-
-// The process-wide number of words per data packet: 128 at start, always within 2..256.
-std::uint32_t DataPacketSize();
-// False, leaving the size as it was, for a value outside 2..256.
-bool SetDataPacketSize(std::uint32_t words);
 
 } // namespace boardload

@@ -54,9 +54,10 @@ PacketSizeReading ReadPacketSizeField(const std::string& text) {
 
 // ---- About -----------------------------------------------------------------------------------
 
-AboutDialog::AboutDialog(LinkSystems& linkSystems)
+AboutDialog::AboutDialog(LinkSystems& linkSystems, LoaderDialog* owner)
     : Dialog(IdAboutDialog), dateText(LoadString(230)), versionText(LoadString(231)),
-      packetSizeField(DataPacketSize()), systems(linkSystems) {}
+      packetSizeField(owner != nullptr ? owner->DataPacketSize() : DefaultDataPacketSize),
+      ownerDialog(owner), systems(linkSystems) {}
 
 bool AboutDialog::OnInitDialog() {
     ExchangeToControls();
@@ -69,7 +70,13 @@ void AboutDialog::ExchangeToControls() {
     dialog.setControlText(IdAboutBoardText, boardText);
     dialog.setControlText(IdAboutVersionText, versionText);
     dialog.setControlText(IdPacketSizeField, format("%u", packetSizeField));
-    SetDataPacketSize(packetSizeField);
+    storePacketSize();
+}
+
+void AboutDialog::storePacketSize() {
+    if (ownerDialog != nullptr) {
+        ownerDialog->SetDataPacketSize(packetSizeField);
+    }
 }
 
 bool AboutDialog::OnOk() {
@@ -80,7 +87,7 @@ bool AboutDialog::OnOk() {
         return false;
     }
     packetSizeField = *reading.words;
-    SetDataPacketSize(packetSizeField);
+    storePacketSize();
     return true;
 }
 
@@ -130,12 +137,11 @@ void AboutDialog::QueryBoardIdentity() {
                    boardload::versionText(identity.version).c_str(), identity.version);
         IdentityTargets targets;
         targets.packetSize = &packetSizeField;
+        FlashSwitchBox box(dialog);
         const std::string name = InterpretIdentity(identity, ownerDialog->destinationAddress,
-                                                   ownerDialog->board, targets, dialog);
+                                                   ownerDialog->board, targets, box);
         // The field keeps its text: OK afterwards stores what it shows.
-        if (packetSizeField != DataPacketSize()) {
-            SetDataPacketSize(packetSizeField);
-        }
+        storePacketSize();
         result = name + line;
         identityQueryResult = IdentityResult{Outcome::BoardFound, identity};
     }
@@ -198,9 +204,8 @@ void LoaderDialog::OnSystemCommand(unsigned commandId) {
 }
 
 void LoaderDialog::ShowAbout() {
-    AboutDialog about(systems);
+    AboutDialog about(systems, this);
     about.boardText = boardInfoText;
-    about.ownerDialog = this;
     host().runModal(about);
 }
 

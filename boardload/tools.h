@@ -51,8 +51,9 @@ PacketSizeReading ReadPacketSizeField(const std::string& text);
 
 class AboutDialog : public Dialog {
 public:
-    // The identity query opens a link of its own over these systems.
-    explicit AboutDialog(LinkSystems& systems);
+    // The identity query opens a link of its own over these systems. The packet size field
+    // starts at the owner's size, or at 128 without an owner.
+    AboutDialog(LinkSystems& systems, LoaderDialog* owner);
 
     bool OnInitDialog() override;
     void OnCommand(int controlId, Notification notification) override;
@@ -66,14 +67,16 @@ public:
     std::string boardText;
     std::string versionText;
     std::uint32_t packetSizeField;
-    // The window whose interface choice and board state the identity query uses; without one
-    // the query is not offered.
-    LoaderDialog* ownerDialog = nullptr;
+    // The window whose interface choice and board state the identity query uses, and whose
+    // packet size the field sets; without one the query is not offered.
+    LoaderDialog* const ownerDialog;
     // What the last identity query found; none before the first.
     std::optional<IdentityResult> identityQueryResult;
 
 private:
     void ExchangeToControls();
+    // Gives the owner the field's size.
+    void storePacketSize();
 
     LinkSystems& systems;
 };

@@ -360,8 +360,9 @@ bool LoaderDialog::IdentifyForTransfer(Transfer& transfer) {
     }
     // The board answering now decides the packet form, not the one the last detection found.
     shortPacketForm = false;
+    FlashSwitchBox box(host());
     std::string name = InterpretIdentity(transfer.identity, destinationAddress, board,
-                                         {&packetSize, &memoryTypeIndex, &shortPacketForm}, host());
+                                         {&packetSize, &memoryTypeIndex, &shortPacketForm}, box);
     if (packetSize != DataPacketSize()) {
         SetDataPacketSize(packetSize);
     }

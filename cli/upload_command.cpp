@@ -96,7 +96,7 @@ int UploadCommand::run() {
         return session.finish(boardEnd(detected), why);
     }
     if (words) {
-        boardload::SetDataPacketSize(*words);
+        window.SetDataPacketSize(*words);
     }
 
     std::error_code error;

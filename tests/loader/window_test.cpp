@@ -258,6 +258,31 @@ TEST_F(LoaderWindowTest, RebuildKeepsTheChoiceOnlyWhenAskedTo) {
     EXPECT_EQ(host.comboSelection(IdMidiInCombo), 0);
 }
 
+TEST_F(LoaderWindowTest, DataPacketSizeStaysWithinTwoTo256) {
+    LoaderDialog& loader = openWindow();
+    EXPECT_EQ(loader.DataPacketSize(), 128u);
+    EXPECT_FALSE(loader.SetDataPacketSize(1));
+    EXPECT_FALSE(loader.SetDataPacketSize(257));
+    EXPECT_EQ(loader.DataPacketSize(), 128u);
+    EXPECT_TRUE(loader.SetDataPacketSize(2));
+    EXPECT_EQ(loader.DataPacketSize(), 2u);
+    EXPECT_TRUE(loader.SetDataPacketSize(256));
+    EXPECT_TRUE(loader.SetDataPacketSize(128));
+}
+
+// A second window's start and its own setting leave the first window's size alone.
+TEST_F(LoaderWindowTest, EachWindowKeepsItsOwnDataPacketSize) {
+    LoaderDialog& first = openWindow();
+    ASSERT_TRUE(first.SetDataPacketSize(64));
+    LoaderDialog second(systems);
+    ScriptedHost secondHost;
+    secondHost.open(second);
+    EXPECT_EQ(first.DataPacketSize(), 64u);
+    EXPECT_EQ(second.DataPacketSize(), 128u);
+    ASSERT_TRUE(second.SetDataPacketSize(32));
+    EXPECT_EQ(first.DataPacketSize(), 64u);
+}
+
 TEST_F(LoaderWindowTest, WaitWithProgressStepsOnceASecond) {
     LoaderDialog& loader = openWindow();
     std::uint64_t start = clock.nowMicros();

@@ -1,15 +1,27 @@
-// What an identity reply does to the board state, and the description it yields.
+// What an identity reply does to the board state, the description it yields, and the box in
+// which the windows ask its flash question.
 #include "fake_systems.h"
 #include "flashmap.h"
 #include "protocol.h"
 
 #include <gtest/gtest.h>
 #include <optional>
+#include <utility>
 
 namespace boardload {
 namespace {
 
 constexpr std::uint32_t V105 = 0x312E3035; // "1.05"
+
+// Answers the flash question as told and counts how often it was asked.
+struct AnsweredQuestion final : FlashSwitchQuestion {
+    bool answer = false;
+    int asked = 0;
+    bool askSwitchToFlash() override {
+        ++asked;
+        return answer;
+    }
+};
 
 struct InterpretCase {
     const char* name;
@@ -30,28 +42,22 @@ class InterpretIdentityTest : public testing::TestWithParam<InterpretCase> {};
 
 TEST_P(InterpretIdentityTest, AppliesTheReply) {
     const InterpretCase& c = GetParam();
-    test::RecordingHost host;
-    if (c.question)
-        host.answers.push_back(*c.question);
+    AnsweredQuestion question;
+    question.answer = c.question == MessageResult::Yes;
     BoardState board;
     board.writeBaseOverride = 0x1234;
     std::uint32_t packetSize = 128;
     std::uint16_t memoryType = c.memoryTypeBefore;
     bool shortForm = false;
     const std::string name = InterpretIdentity(c.identity, c.destination, board,
-                                               {&packetSize, &memoryType, &shortForm}, host);
+                                               {&packetSize, &memoryType, &shortForm}, question);
     EXPECT_EQ(!name.empty(), c.named) << name;
     EXPECT_EQ(memoryType, c.memoryType);
     EXPECT_EQ(packetSize, c.packetSize);
     EXPECT_EQ(shortForm, c.shortForm);
     EXPECT_EQ(board.firmwareUpdateAllowed, c.updateAllowed);
     EXPECT_EQ(board.writeBaseOverride, c.override);
-    ASSERT_EQ(host.boxes.size(), c.question ? 1u : 0u);
-    if (c.question) {
-        EXPECT_EQ(host.boxes[0].text,
-                  "This product was registered with flash memory.\nSwitch to flash memory ?");
-        EXPECT_EQ(host.boxes[0].buttons, MessageButtons::YesNo);
-    }
+    EXPECT_EQ(question.asked, c.question ? 1 : 0);
 }
 
 InterpretCase make(const char* name, BoardIdentity identity) {
@@ -130,14 +136,31 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<InterpretCase>& param) { return param.param.name; });
 
 TEST(InterpretIdentityTest, ReadsTheFirmwareVersionAndLeavesAbsentTargetsAlone) {
-    test::RecordingHost host;
+    AnsweredQuestion question;
     BoardState board;
     const BoardIdentity identity{0x88, 3, 18, 0x322E3133}; // "2.13"
-    InterpretIdentity(identity, 0, board, {}, host);
+    InterpretIdentity(identity, 0, board, {}, question);
     EXPECT_EQ(board.boardFwMajor, 2);
     EXPECT_EQ(board.boardFwMinor, 13);
     EXPECT_TRUE(board.firmwareUpdateAllowed);
-    EXPECT_TRUE(host.boxes.empty());
+    EXPECT_EQ(question.asked, 0);
+}
+
+// The windows ask the flash question in a Yes/No box; only Yes switches.
+TEST(FlashSwitchBoxTest, AsksInAYesNoBox) {
+    for (const auto& [answer, switches] :
+         {std::pair{MessageResult::Yes, true}, std::pair{MessageResult::No, false}}) {
+        test::RecordingHost host;
+        host.answers.push_back(answer);
+        FlashSwitchBox box(host);
+        EXPECT_EQ(box.askSwitchToFlash(), switches);
+        ASSERT_EQ(host.boxes.size(), 1u);
+        EXPECT_EQ(host.boxes[0].text,
+                  "This product was registered with flash memory.\nSwitch to flash memory ?");
+        EXPECT_EQ(host.boxes[0].caption, "");
+        EXPECT_EQ(host.boxes[0].buttons, MessageButtons::YesNo);
+        EXPECT_EQ(host.boxes[0].icon, MessageIcon::None);
+    }
 }
 
 TEST(BoardTableTest, ModelsAreNamedAndModel255IsOtherCustomBoard) {
@@ -158,17 +181,6 @@ TEST(BoardDescriptionTest, NamedAndGeneralBoards) {
               "Firmware version= 1.05 (0x312E3035)");
     EXPECT_EQ(versionText(0), "");
     EXPECT_EQ(versionText(0x31000000), "1");
-}
-
-TEST(DataPacketSizeTest, StaysWithinTwoTo256) {
-    EXPECT_EQ(DataPacketSize(), 128u);
-    EXPECT_FALSE(SetDataPacketSize(1));
-    EXPECT_FALSE(SetDataPacketSize(257));
-    EXPECT_EQ(DataPacketSize(), 128u);
-    EXPECT_TRUE(SetDataPacketSize(2));
-    EXPECT_EQ(DataPacketSize(), 2u);
-    EXPECT_TRUE(SetDataPacketSize(256));
-    EXPECT_TRUE(SetDataPacketSize(128));
 }
 
 } // namespace

@@ -107,7 +107,7 @@ public:
         if (scenario.link == LinkKind::Serial) {
             host.click(IdSerialRadio);
         }
-        SetDataPacketSize(scenario.dataPacketSize);
+        window->SetDataPacketSize(scenario.dataPacketSize);
         if (scenario.chooseRam) {
             host.choose(IdMemoryTypeCombo, 0);
         }

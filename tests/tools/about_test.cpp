@@ -12,15 +12,18 @@ using testing::ScriptedHost;
 // The About dialog on its own, as the window's About entry opens it.
 class About : public WindowFixture {
 protected:
-    void SetUp() override { SetDataPacketSize(DefaultDataPacketSize); }
-    void TearDown() override { SetDataPacketSize(DefaultDataPacketSize); }
-
     AboutDialog& openAbout(LoaderDialog* owner) {
-        about = std::make_unique<AboutDialog>(systems);
+        about = std::make_unique<AboutDialog>(systems, owner);
         about->boardText = "Tonquill Q6S\nFirmware version= 1.05 (0x312E3035)";
-        about->ownerDialog = owner;
         aboutHost.open(*about);
         return *about;
+    }
+
+    // The window, its packet size set to 100 before its About dialog opens.
+    LoaderDialog& windowAt100() {
+        LoaderDialog& owner = openWindow();
+        owner.SetDataPacketSize(100);
+        return owner;
     }
 
     ScriptedHost aboutHost;
@@ -28,8 +31,7 @@ protected:
 };
 
 TEST_F(About, OpensWithItsTextsAndTheExpertControlsHidden) {
-    SetDataPacketSize(100);
-    openAbout(nullptr);
+    openAbout(&windowAt100());
     EXPECT_EQ(aboutHost.controlText(IdAboutDateText), "Current: November 23, 2016");
     EXPECT_EQ(aboutHost.controlText(IdAboutVersionText), "0.9.1");
     EXPECT_EQ(aboutHost.controlText(IdAboutBoardText), about->boardText);
@@ -47,10 +49,10 @@ TEST_F(About, OffersNoMenuEntryAndTakesNoFiles) {
 }
 
 TEST_F(About, OkWithoutTouchingKeepsThePacketSize) {
-    SetDataPacketSize(100);
-    openAbout(nullptr);
+    LoaderDialog& owner = windowAt100();
+    openAbout(&owner);
     EXPECT_TRUE(about->OnOk());
-    EXPECT_EQ(DataPacketSize(), 100u);
+    EXPECT_EQ(owner.DataPacketSize(), 100u);
     EXPECT_TRUE(aboutHost.boxes().empty());
 }
 
@@ -84,19 +86,19 @@ void PrintTo(const FieldCase& testCase, std::ostream* out) {
 class PacketSizeField : public About, public ::testing::WithParamInterface<FieldCase> {};
 
 TEST_P(PacketSizeField, IsValidatedOnOk) {
-    SetDataPacketSize(100);
-    openAbout(nullptr);
+    LoaderDialog& owner = windowAt100();
+    openAbout(&owner);
     about->OnBackgroundPressed();
     aboutHost.type(IdPacketSizeField, GetParam().text);
     const bool closes = about->OnOk();
     if (GetParam().accepted != 0) {
         EXPECT_TRUE(closes);
-        EXPECT_EQ(DataPacketSize(), GetParam().accepted);
+        EXPECT_EQ(owner.DataPacketSize(), GetParam().accepted);
         EXPECT_TRUE(aboutHost.boxes().empty());
         return;
     }
     EXPECT_FALSE(closes);
-    EXPECT_EQ(DataPacketSize(), 100u);
+    EXPECT_EQ(owner.DataPacketSize(), 100u);
     ASSERT_EQ(aboutHost.boxes().size(), 1u);
     EXPECT_EQ(aboutHost.boxes()[0].text, GetParam().message);
     EXPECT_EQ(aboutHost.boxes()[0].caption, "");

@@ -18,8 +18,6 @@ using testing::ScriptedHost;
 
 class IdentityQuery : public ::testing::Test {
 protected:
-    void TearDown() override { SetDataPacketSize(DefaultDataPacketSize); }
-
     // The window over the board, then the About dialog with the expert controls revealed. The
     // window's own detection has run; the packet size starts at 128 as if set by hand since.
     // The systems name no message host, as in the Qt program, whose window host comes later.
@@ -29,10 +27,9 @@ protected:
         systems = std::make_unique<LinkSystems>(bench->systems());
         window = std::make_unique<LoaderDialog>(*systems);
         windowHost.open(*window);
-        SetDataPacketSize(DefaultDataPacketSize);
-        about = std::make_unique<AboutDialog>(*systems);
+        window->SetDataPacketSize(DefaultDataPacketSize);
+        about = std::make_unique<AboutDialog>(*systems, window.get());
         about->boardText = window->boardInfoText;
-        about->ownerDialog = window.get();
         aboutHost.open(*about);
         about->OnBackgroundPressed();
     }
@@ -57,7 +54,7 @@ constexpr sim::BoardConfig announces64{.code = 0x86, .device = 5, .model = 7};
 TEST_F(IdentityQuery, AnnouncedPacketSizeTakesEffectAtOnce) {
     start(announces64);
     pressSyxId();
-    EXPECT_EQ(DataPacketSize(), 64u);
+    EXPECT_EQ(window->DataPacketSize(), 64u);
     EXPECT_EQ(bench->board().record().identityRequests, 2u); // the window's, then the query's
     // The result look: the board text back, the expert controls away.
     EXPECT_TRUE(aboutHost.isControlShown(IdAboutBoardText));
@@ -79,7 +76,7 @@ TEST_F(IdentityQuery, CancelAfterwardsKeepsTheBoardsValue) {
     start(announces64);
     pressSyxId();
     about->OnCancel();
-    EXPECT_EQ(DataPacketSize(), 64u);
+    EXPECT_EQ(window->DataPacketSize(), 64u);
 }
 
 TEST_F(IdentityQuery, OkAfterwardsStoresWhatTheFieldShows) {
@@ -87,7 +84,7 @@ TEST_F(IdentityQuery, OkAfterwardsStoresWhatTheFieldShows) {
     pressSyxId();
     EXPECT_EQ(aboutHost.controlText(IdPacketSizeField), "128");
     EXPECT_TRUE(about->OnOk());
-    EXPECT_EQ(DataPacketSize(), 128u);
+    EXPECT_EQ(window->DataPacketSize(), 128u);
 }
 
 TEST_F(IdentityQuery, ABoardOutsideTheTableShowsItsCodesOnly) {
@@ -103,7 +100,7 @@ TEST_F(IdentityQuery, NoAnswerAfterItsTimeLimit) {
     EXPECT_EQ(aboutHost.controlText(IdAboutBoardText), "No answer !");
     EXPECT_GE(waited, 400'000u);
     EXPECT_LT(waited, 500'000u);
-    EXPECT_EQ(DataPacketSize(), 128u);
+    EXPECT_EQ(window->DataPacketSize(), 128u);
     EXPECT_EQ(about->identityQueryResult, IdentityResult{Outcome::NoBoard});
 }
 

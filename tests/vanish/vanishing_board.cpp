@@ -63,7 +63,7 @@ std::string RealLoader::upload(const std::string& path, const std::string& desti
                                std::function<void()> vanish) {
     scripted.drop({path});
     scripted.type(boardload::IdDestinationField, destination);
-    boardload::SetDataPacketSize(packetSize);
+    dialog->SetDataPacketSize(packetSize);
     if (vanishAfterPackets != 0) {
         // One message is taken after the erase answer, then one after each accepted packet.
         for (unsigned i = 0; i < vanishAfterPackets; ++i) {
