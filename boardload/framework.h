@@ -60,6 +60,9 @@ public:
     // Sleeps until the millisecond count passes `deadline` or the wakeup's generation is no
     // longer `seen` (input came, or a cancel request); returns at once when either is so already.
     virtual void waitUntil(std::uint32_t deadline, std::uint64_t seen);
+    // The loader looked for the board's input and found none yet (a serial read that waited in
+    // the port): the moment a window's clock takes the window's events.
+    virtual void noInputYet() {}
     // When a clock that runs events at its readings (a simulated board's timeline) has its next
     // one due: a wait that does not sleep in waitUntil reads the clock again by then.
     virtual std::optional<std::chrono::steady_clock::time_point> nextEventAt() {

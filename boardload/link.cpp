@@ -257,8 +257,13 @@ bool BoardLink::SendShort(const std::uint8_t* bytes, std::size_t count) {
 bool BoardLink::ReadBytes(std::uint8_t* destination, std::size_t count, std::size_t& got) {
     got = 0;
     switch (kind()) {
-    case LinkKind::Serial:
-        return port->read(destination, count, got);
+    case LinkKind::Serial: {
+        const bool read = port->read(destination, count, got);
+        if (read && got == 0) {
+            systems.clock.noInputYet();
+        }
+        return read;
+    }
     case LinkKind::Midi: {
         Clock& c = systems.clock;
         const std::uint32_t deadline = c.milliseconds() + static_cast<std::uint32_t>(timeout);

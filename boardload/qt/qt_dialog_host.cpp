@@ -86,7 +86,7 @@ void QtDialogHost::setControlText(int id, const std::string& text) {
     QWidget* widget = dialogWindow->control(id);
     const QString value = QString::fromStdString(text);
     if (auto* label = qobject_cast<QLabel*>(widget)) {
-        label->setText(value);
+        pace.setText(*label, value);
     } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
         edit->setText(value);
     } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
@@ -102,7 +102,7 @@ void QtDialogHost::setControlText(int id, const std::string& text) {
 std::string QtDialogHost::controlText(int id) const {
     const QWidget* widget = dialogWindow->control(id);
     if (const auto* label = qobject_cast<const QLabel*>(widget)) {
-        return label->text().toStdString();
+        return pace.text(*label).toStdString();
     }
     if (const auto* edit = qobject_cast<const QLineEdit*>(widget)) {
         return edit->text().toStdString();
@@ -220,6 +220,8 @@ void QtDialogHost::comboSelect(int id, int index) {
 
 void QtDialogHost::progressSetRange(int id, int low, int high) {
     if (auto* bar = find<QProgressBar>(id)) {
+        // A position still to be shown belongs to the old range.
+        pace.showAll();
         bar->setRange(low, std::max(low, high));
     }
 }
@@ -227,7 +229,7 @@ void QtDialogHost::progressSetRange(int id, int low, int high) {
 void QtDialogHost::progressSetPosition(int id, int position) {
     if (auto* bar = find<QProgressBar>(id)) {
         // A position beyond the range stops at its end.
-        bar->setValue(std::clamp(position, bar->minimum(), bar->maximum()));
+        pace.setValue(*bar, std::clamp(position, bar->minimum(), bar->maximum()));
     }
 }
 
@@ -241,11 +243,13 @@ void QtDialogHost::progressStepIt(int id) {
         return;
     }
     const auto step = progressSteps.find(id);
-    progressSetPosition(id, bar->value() + (step == progressSteps.end() ? 10 : step->second));
+    progressSetPosition(id, pace.value(*bar) + (step == progressSteps.end() ? 10 : step->second));
 }
 
 MessageResult QtDialogHost::messageBox(const std::string& text, const std::string& caption,
                                        MessageButtons buttons, MessageIcon icon) {
+    // The window behind the box shows what led to it.
+    pace.showAll();
     return runMessageBox(dialogWindow.get(), text, caption, buttons, icon);
 }
 
@@ -273,6 +277,7 @@ void QtDialogHost::acceptDroppedFiles(bool accept) {
 
 void QtDialogHost::phaseChanged(UpdatePhase newPhase) {
     phase = newPhase;
+    pace.deferChanges(phase != UpdatePhase::None);
     if (phase == UpdatePhase::None) {
         escapePending = false;
     }

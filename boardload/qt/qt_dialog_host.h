@@ -5,6 +5,7 @@
 // cancel request that its poll then finds as the Escape key.
 
 #include "dialog_window.h"
+#include "frame_pace.h"
 #include "framework.h"
 
 #include <map>
@@ -73,6 +74,7 @@ private:
     std::unique_ptr<DialogWindow> dialogWindow;
     std::optional<int> endedWith;
     std::map<int, int> progressSteps;
+    FramePace pace;
     Wakeup* cancelTo;
     UpdatePhase phase = UpdatePhase::None;
     bool escapePending = false;

@@ -1,63 +1,46 @@
 #include "window_clock.h"
 
-#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
-#include <QThread>
-#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <utility>
 
 namespace boardload::qt {
 
-std::uint32_t WindowClock::milliseconds() {
-    if (!inPass && std::chrono::steady_clock::now() - lastPass >= Frame) {
-        takeEvents(QEventLoop::AllEvents);
-    }
-    return source.milliseconds();
-}
-
 void WindowClock::waitUntil(std::uint32_t deadline, std::uint64_t seen) {
-    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
-    const QCoreApplication* application = QCoreApplication::instance();
-    if (inPass || dispatcher == nullptr || application == nullptr ||
-        QThread::currentThread() != application->thread()) {
-        Clock::waitUntil(deadline, seen);
-        return;
-    }
-    // Told under the wakeup's lock, from the input's thread: waking the dispatcher allocates
-    // nothing and blocks nobody.
-    wakeup().setListener([dispatcher] { dispatcher->wakeUp(); });
+    using std::chrono::steady_clock;
     for (;;) {
         // The reading runs what the time source has come due.
-        const auto left = static_cast<std::int32_t>(deadline - source.milliseconds());
+        auto left = static_cast<std::int32_t>(deadline - milliseconds());
+        if (left >= 0 && wakeup().generation() == seen) {
+            takeEventsOnceAFrame();
+            left = static_cast<std::int32_t>(deadline - milliseconds());
+        }
         if (left < 0 || wakeup().generation() != seen) {
-            break;
+            return;
         }
         // One millisecond more: the count moves on within its millisecond.
-        auto wakeIn = std::chrono::milliseconds(left + 1);
+        steady_clock::time_point wakeAt = steady_clock::now() + std::chrono::milliseconds(left + 1);
+        if (!inPass) {
+            wakeAt = std::min(wakeAt, lastPass + Frame);
+        }
         if (const auto next = source.nextEventAt()) {
-            wakeIn = std::min(wakeIn, std::chrono::ceil<std::chrono::milliseconds>(
-                                          *next - std::chrono::steady_clock::now()));
+            wakeAt = std::min(wakeAt, *next);
         }
-        if (wakeIn.count() <= 0) {
-            continue;
-        }
-        // Nothing is connected to the timer: its event ends the pass it comes in.
-        QTimer wakeTimer;
-        wakeTimer.setSingleShot(true);
-        wakeTimer.setTimerType(Qt::PreciseTimer);
-        wakeTimer.start(wakeIn);
-        while (wakeup().generation() == seen && wakeTimer.isActive()) {
-            takeEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-        }
+        wakeup().waitUntil(wakeAt, seen);
     }
-    wakeup().setListener(nullptr);
 }
 
-void WindowClock::takeEvents(QEventLoop::ProcessEventsFlags flags) {
+void WindowClock::noInputYet() {
+    takeEventsOnceAFrame();
+}
+
+void WindowClock::takeEventsOnceAFrame() {
+    if (inPass || std::chrono::steady_clock::now() - lastPass < Frame) {
+        return;
+    }
     inPass = true;
-    QCoreApplication::processEvents(flags);
+    QCoreApplication::processEvents();
     inPass = false;
     lastPass = std::chrono::steady_clock::now();
 }

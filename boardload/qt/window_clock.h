@@ -1,12 +1,14 @@
 #pragma once
-// The clock of the loader's window. The loader's waits run the window's event loop until the
-// board's input, a cancel request or the deadline ends them, so that the window paints, moves
-// and takes Escape while the loader waits for the board. A reading of the clock a frame after the
-// last event pass makes one too, for work that waits elsewhere (a serial port's reads).
+// The clock of the loader's window. A wait sleeps on the link's wakeup, as everywhere, and takes
+// the window's events once a display frame, so that the window paints, moves and takes Escape
+// (a cancel request, which ends the wait) while the loader waits for the board. Waking the
+// thread through the event loop instead costs every answer a further dispatch, which on JACK
+// lost a period on many packets. The events are taken only where the loader has nothing to do
+// (before it sleeps, or a serial read found nothing), never between an answer and the next
+// packet.
 
 #include "framework.h"
 
-#include <QEventLoop>
 #include <chrono>
 
 namespace boardload::qt {
@@ -17,12 +19,14 @@ public:
 
     explicit WindowClock(Clock& timeSource) : source(timeSource) {}
 
-    std::uint32_t milliseconds() override;
+    std::uint32_t milliseconds() override { return source.milliseconds(); }
     std::int64_t calendarSeconds() override { return source.calendarSeconds(); }
     void waitUntil(std::uint32_t deadline, std::uint64_t seen) override;
+    void noInputYet() override;
 
 private:
-    void takeEvents(QEventLoop::ProcessEventsFlags flags);
+    // A pass of the window's events, unless one was made within the last frame.
+    void takeEventsOnceAFrame();
 
     Clock& source;
     std::chrono::steady_clock::time_point lastPass;

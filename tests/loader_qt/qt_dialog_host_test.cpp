@@ -594,15 +594,16 @@ TEST(Waiting, ClicksOnTheWindowDuringAHandlersWaitAreDropped) {
     EXPECT_EQ(handlers, 2);
 }
 
-// Work that waits elsewhere (a serial port's reads) reads the clock: once a frame has passed,
-// the reading takes the window's events.
-TEST(Waiting, AClockReadingAFrameAfterTheLastPassTakesTheEvents) {
+// A serial read waits in the port, not on the clock: when it finds nothing, the window's events
+// are taken, once a frame. Between an answer and the next packet, never.
+TEST(Waiting, ASerialReadThatFoundNothingTakesTheEventsOnceAFrame) {
     WaitingWindow waiting;
-    waiting.clock.milliseconds();
     Delivery receiver;
     QCoreApplication::postEvent(&receiver, new QEvent(Delivery::Type));
     QTest::qSleep(static_cast<int>(WindowClock::Frame.count()) + 1);
     waiting.clock.milliseconds();
+    EXPECT_FALSE(receiver.delivered);
+    waiting.clock.noInputYet();
     EXPECT_TRUE(receiver.delivered);
 }
 
@@ -675,6 +676,30 @@ TEST(Painting, TheTextSetBeforeALongWaitIsPaintedDuringTheWait) {
     EXPECT_EQ(waiting.shown.host.controlText(1021), "Wait Flash(s) to be erased ...");
     waiting.wait(200);
     EXPECT_TRUE(paints.painted(QStringLiteral("Wait Flash(s) to be erased ...")));
+}
+
+// During an update a new text or bar position shows at the window's next event pass, which the
+// loader's waits make once a packet has left; the host's own reading is the newest at once.
+TEST(Painting, DuringAnUpdateChangesShowAtTheNextPassOfAWait) {
+    WaitingWindow waiting;
+    QtDialogHost& host = waiting.shown.host;
+    auto& status = *qobject_cast<QLabel*>(waiting.shown.control(1021));
+    auto& bar = *qobject_cast<QProgressBar*>(waiting.shown.control(1009));
+    host.showControl(1009, true);
+    host.progressSetRange(1009, 0, 100);
+    host.phaseChanged(UpdatePhase::Download);
+    host.setControlText(1021, "downloading into memory ...  (0x00000080)   ");
+    host.progressSetPosition(1009, 40);
+    EXPECT_EQ(host.controlText(1021), "downloading into memory ...  (0x00000080)   ");
+    EXPECT_NE(status.text(), QStringLiteral("downloading into memory ...  (0x00000080)   "));
+    EXPECT_NE(bar.value(), 40);
+    waiting.wait(static_cast<std::uint32_t>(2 * WindowClock::Frame.count()));
+    EXPECT_EQ(status.text(), QStringLiteral("downloading into memory ...  (0x00000080)   "));
+    EXPECT_EQ(bar.value(), 40);
+    // The end of the update shows what is left at once.
+    host.progressSetPosition(1009, 41);
+    host.phaseChanged(UpdatePhase::None);
+    EXPECT_EQ(bar.value(), 41);
 }
 
 TEST(Painting, WhatIsLeftAfterTheLastPollIsPaintedOnceTheEventLoopRuns) {
