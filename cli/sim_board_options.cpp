@@ -76,6 +76,11 @@ void SimBoardOptions::addTo(CLI::App& command) {
         ->group(faults);
     command.add_flag("--no-identity", noIdentity, "Never answer the identity request")
         ->group(faults);
+    command
+        .add_option("--identity-replies", identityReplies,
+                    "Answer only the first N identity requests (the detection's, say), then none")
+        ->type_name("N")
+        ->group(faults);
 }
 
 bool SimBoardOptions::build(sim::BoardConfig& config, sim::FaultPlan& faults,
@@ -144,6 +149,7 @@ bool SimBoardOptions::build(sim::BoardConfig& config, sim::FaultPlan& faults,
     faults.strayRealTime = strayRealTime;
     faults.slowEraseMillis = slowEraseMillis;
     faults.noIdentityReply = noIdentity;
+    faults.identityReplies = identityReplies;
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "sim/board.h"
 
 #include <CLI/CLI.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,7 @@ private:
     bool strayRealTime = false;
     unsigned slowEraseMillis = 0;
     bool noIdentity = false;
+    std::optional<unsigned> identityReplies;
 };
 
 } // namespace tonquill

@@ -17,9 +17,7 @@ rounds=${ROUNDS:-3}
 size_kib=${SIZE_KIB:-2048}
 
 if [ "${1:-}" != "--in-vm" ]; then
-  bash scripts/install-deps.sh
-  cmake --preset default >/dev/null
-  cmake --build --preset default -j "$(nproc)" >/dev/null
+  build_default
   mkdir -p build/bench-alsa
   VM_SERIAL=0 bash scripts/vm-test.sh -- env ROUNDS="$rounds" SIZE_KIB="$size_kib" \
     bash scripts/bench-alsa.sh --in-vm | tee build/bench-alsa/run.log
@@ -34,8 +32,8 @@ echo "machine: QEMU, $(nproc) virtual processors, kernel $(uname -r)"
 
 "$bin/cli/tonquill" sim --rawmidi hw:0,0 >"$out/sim.log" 2>&1 &
 sim_pid=$!
-trap 'kill "$sim_pid" 2>/dev/null; wait "$sim_pid" 2>/dev/null' EXIT
-for _ in $(seq 100); do grep -q '^raw MIDI device: ' "$out/sim.log" && break; sleep 0.05; done
+trap 'stop_process "$sim_pid"' EXIT
+wait_for_line "$out/sim.log" 'raw MIDI device: ' 5
 
 declare -a r_console r_qt r_tonquill d_console d_qt cpu_console cpu_qt cpu_tonquill
 for round in $(seq "$rounds"); do

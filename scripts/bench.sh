@@ -15,24 +15,15 @@ memory_kib=${MEMORY_KIB:-4096} # the upload of the memory figures
 delay_ms=${DELAY_MS:-20}       # the fixed-delay sender's pause after each message
 
 source scripts/bench-common.sh
-bash scripts/install-deps.sh
-cmake --preset default >/dev/null
-cmake --build --preset default -j "$(nproc)" >/dev/null
+build_default
 bin=build/default
 out=build/bench
 mkdir -p "$out"
 rm -f "$out"/*.txt
 
-server="tonquill-bench-$$"
-export JACK_DEFAULT_SERVER=$server JACK_NO_AUDIO_RESERVATION=1
 jack_pid=""
 sim_pid=""
-cleanup() {
-  [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null && wait "$sim_pid" 2>/dev/null
-  [ -n "$jack_pid" ] && kill "$jack_pid" 2>/dev/null && wait "$jack_pid" 2>/dev/null
-  return 0
-}
-trap cleanup EXIT
+trap 'stop_process "$sim_pid"; stop_process "$jack_pid"' EXIT
 
 # Runs a command (its output into the file given first), sampling its memory every 20 ms: the
 # peak resident size (shared JACK memory included) and the peak of its own resident memory,
@@ -69,12 +60,8 @@ for host in console qt; do
   "$bin/bench/tonquill_turnaround" "$bank" --host "$host" 2>/dev/null | tee -a "$out/turnaround.txt"
 done
 
-echo "== JACK server $server and tonquill sim"
-# Synchronous (-S): the server waits for late clients instead of dropping their cycle's events,
-# which on a busy machine loses a packet or an answer and ends the upload with a timeout.
-jackd -S -r -n "$server" -d dummy -r 48000 -p 128 >"$out/jackd.log" 2>&1 &
-jack_pid=$!
-for _ in $(seq 50); do jack_lsp >/dev/null 2>&1 && break; sleep 0.1; done
+start_jack "$out/jackd.log"
+echo "== JACK server $JACK_DEFAULT_SERVER and tonquill sim"
 "$bin/cli/tonquill" sim >"$out/sim.log" 2>&1 &
 sim_pid=$!
 for _ in $(seq 50); do jack_lsp 2>/dev/null | grep -q 'Tonquill Sim USB' && break; sleep 0.1; done

@@ -157,7 +157,8 @@ void SimBoard::replyIdentity(BoardConnection& line) {
     ++history.identityRequests;
     // Whatever was under way ends here: the loader starts over.
     transfer = Transfer{};
-    if (plan.noIdentityReply) {
+    if (plan.noIdentityReply ||
+        (plan.identityReplies && history.identityReplies >= *plan.identityReplies)) {
         note("identity request -> no reply (fault plan)");
         return;
     }

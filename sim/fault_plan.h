@@ -42,6 +42,9 @@ struct FaultPlan {
     // Real-time bytes (active sensing, timing clock) come before every answer and reply.
     bool strayRealTime = false;
     bool noIdentityReply = false;
+    // Identity requests answered before the board stops answering them: one lets the loader's
+    // detection find the board and leaves its transfer waiting for the identity.
+    std::optional<unsigned> identityReplies{};
 
     // The reply to the given sending (1, 2, ...) of the given packet, when the plan decides it.
     std::optional<Reply> packetReply(unsigned packet, unsigned sending) const;

@@ -34,9 +34,22 @@ TEST(SimBoardIdentity, ReplyCarriesTheConfiguredValuesWithTheCodeInWireForm) {
 }
 
 TEST(SimBoardIdentity, NoReplyWhenThePlanSaysSoButTheRequestIsRecorded) {
-    DirectBoard direct({}, {.noIdentityReply = true});
-    EXPECT_THAT(direct.exchange(IdentityRequest), IsEmpty());
-    EXPECT_EQ(direct.board.record().identityRequests, 1u);
+    struct Case {
+        const char* name;
+        FaultPlan faults;
+        std::vector<bool> answered; // to each request in turn
+    };
+    for (const Case& c : {Case{"never", {.noIdentityReply = true}, {false, false}},
+                          Case{"the first only", {.identityReplies = 1}, {true, false, false}},
+                          Case{"none of them", {.identityReplies = 0}, {false}}}) {
+        DirectBoard direct({}, c.faults);
+        std::vector<bool> answered;
+        for (std::size_t i = 0; i < c.answered.size(); ++i) {
+            answered.push_back(!direct.exchange(IdentityRequest).empty());
+        }
+        EXPECT_EQ(answered, c.answered) << c.name;
+        EXPECT_EQ(direct.board.record().identityRequests, c.answered.size()) << c.name;
+    }
 }
 
 TEST(SimBoardIdentity, VersionTextParsing) {
