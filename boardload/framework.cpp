@@ -20,9 +20,6 @@ void Wakeup::notify() {
     {
         const std::lock_guard held(lock);
         ++count;
-        if (listening) {
-            listening();
-        }
     }
     changed.notify_all();
 }
@@ -43,11 +40,6 @@ bool Wakeup::cancelRequested() const {
 bool Wakeup::takeCancel() {
     const std::lock_guard held(lock);
     return std::exchange(cancelled, false);
-}
-
-void Wakeup::setListener(std::function<void()> listener) {
-    const std::lock_guard held(lock);
-    listening = std::move(listener);
 }
 
 void Wakeup::waitUntil(std::chrono::steady_clock::time_point until, std::uint64_t seen) {

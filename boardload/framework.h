@@ -26,9 +26,6 @@ class Wakeup {
 public:
     std::uint64_t generation() const;
     void notify();
-    // Also tells whoever listens (a window's event loop, woken from another thread); called
-    // with the wakeup's lock held, so it must be quick and must not call back.
-    void setListener(std::function<void()> listener);
     // Until the generation is no longer `seen`, or `until`.
     void waitUntil(std::chrono::steady_clock::time_point until, std::uint64_t seen);
 
@@ -44,7 +41,6 @@ private:
     std::condition_variable changed;
     std::uint64_t count = 0;
     bool cancelled = false;
-    std::function<void()> listening;
 };
 
 class Clock {
