@@ -3,16 +3,12 @@
 // detection), the file is chosen through the browse button, Update is clicked.
 
 #include "link.h"
+#include "upload_outcome.h"
 
+#include <cstdio>
 #include <string>
 
 namespace bench {
-
-struct UploadOutcome {
-    // The status box when the transfer ended.
-    std::string result;
-    double seconds = 0; // from the click on Update to its end
-};
 
 // What the window would print goes to `out`.
 UploadOutcome uploadOnConsole(boardload::LinkSystems& systems, const std::string& path,

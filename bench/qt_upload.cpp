@@ -1,9 +1,6 @@
 #include "qt_upload.h"
 
-#include "mainwindow.h"
-#include "qt_dialog_host.h"
 #include "resources.h"
-#include "window_clock.h"
 
 #include <QApplication>
 #include <QPaintEvent>
@@ -52,30 +49,43 @@ private:
 
 } // namespace
 
-UploadOutcome uploadInQtWindow(boardload::LinkSystems& machine, const std::string& path,
-                               WindowPaints& paints) {
+void chooseQtPlatform() {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+}
+
+QtWindowUpload::QtWindowUpload(boardload::LinkSystems& machine, const std::string& path)
     // As in boardload: the window paints during the loader's waits.
-    boardload::qt::WindowClock clock(machine.clock);
-    boardload::LinkSystems systems{machine.midi, machine.serial, clock};
-    boardload::LoaderDialog loader(systems);
-    boardload::qt::QtDialogHost host(loader, nullptr, &clock.wakeup());
-    systems.messages = &host;
-    host.initialise();
-    host.window().show();
+    : clock(machine.clock), systems{machine.midi, machine.serial, clock}, loader(systems),
+      dialogHost(loader, nullptr, &clock.wakeup()) {
+    systems.messages = &dialogHost;
+    dialogHost.initialise();
+    dialogHost.window().show();
     // Let the window appear and paint once before the transfer.
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     loader.OnFilesDropped({path});
+}
 
-    auto* update = qobject_cast<QPushButton*>(host.window().control(boardload::IdUpdateButton));
-    const auto start = std::chrono::steady_clock::now();
-    {
-        const PaintCounter counter(host.window(), paints);
-        update->click();
-    }
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+QtWindowUpload::~QtWindowUpload() {
     systems.messages = nullptr;
-    return {host.controlText(boardload::IdStatusBox), took.count()};
+}
+
+UploadOutcome QtWindowUpload::clickUpdate() {
+    auto* update =
+        qobject_cast<QPushButton*>(dialogHost.window().control(boardload::IdUpdateButton));
+    const auto start = std::chrono::steady_clock::now();
+    update->click();
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    return {dialogHost.controlText(boardload::IdStatusBox), took.count()};
+}
+
+UploadOutcome uploadInQtWindow(boardload::LinkSystems& machine, const std::string& path,
+                               WindowPaints& paints) {
+    QtWindowUpload upload(machine, path);
+    const PaintCounter counter(upload.host().window(), paints);
+    return upload.clickUpdate();
 }
 
 } // namespace bench

@@ -1,14 +1,40 @@
 #pragma once
-// An Update in the Qt window: the window is built and shown, the file dropped on it, the Update
-// button clicked. Counts what the window painted meanwhile, since a transfer lets the window
-// handle its messages between packets.
+// An Update in the Qt window: the window is built as boardload builds it, shown, the file
+// dropped on it, the Update button clicked. Counts what the window painted meanwhile, since a
+// transfer lets the window handle its messages between packets.
 
-#include "console_upload.h"
 #include "link.h"
+#include "mainwindow.h"
+#include "qt_dialog_host.h"
+#include "upload_outcome.h"
+#include "window_clock.h"
 
 #include <string>
 
 namespace bench {
+
+// The offscreen platform, unless QT_QPA_PLATFORM names another; before the QApplication.
+void chooseQtPlatform();
+
+// The loader's window on QtDialogHost, its waits on a WindowClock over the machine's clock, shown
+// and painted once, with the file dropped on it. Needs a QApplication.
+class QtWindowUpload {
+public:
+    QtWindowUpload(boardload::LinkSystems& machine, const std::string& path);
+    ~QtWindowUpload();
+    QtWindowUpload(const QtWindowUpload&) = delete;
+    QtWindowUpload& operator=(const QtWindowUpload&) = delete;
+
+    boardload::qt::QtDialogHost& host() { return dialogHost; }
+    // Clicks Update and returns once its handler has.
+    UploadOutcome clickUpdate();
+
+private:
+    boardload::qt::WindowClock clock;
+    boardload::LinkSystems systems;
+    boardload::LoaderDialog loader;
+    boardload::qt::QtDialogHost dialogHost;
+};
 
 struct WindowPaints {
     long events = 0;         // paint events of any widget of the window

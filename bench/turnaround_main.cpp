@@ -49,15 +49,6 @@ double cpuSeconds() {
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-std::string oneLine(std::string text) {
-    for (char& c : text) {
-        if (c == '\n') {
-            c = '|';
-        }
-    }
-    return text;
-}
-
 int upload(const Run& run, const char* link, boardload::MidiSystem& midi, boardload::Clock& clock,
            [[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
     bench::TimedMidi timed(midi);
@@ -67,9 +58,7 @@ int upload(const Run& run, const char* link, boardload::MidiSystem& midi, boardl
     std::string extra;
     if (run.host == "qt") {
 #ifdef TONQUILL_BENCH_QT
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        }
+        bench::chooseQtPlatform();
         QApplication application(argc, argv);
         bench::WindowPaints paints;
         outcome = bench::uploadInQtWindow(systems, run.path, paints);
@@ -95,7 +84,7 @@ int upload(const Run& run, const char* link, boardload::MidiSystem& midi, boardl
                 run.host.c_str(), link, timed.dataPackets(), turnaround.count, turnaround.median,
                 turnaround.p99, turnaround.max, trip.median, trip.p99, timed.dataPhaseSeconds(),
                 outcome.seconds, cpuSeconds(), peakResidentKib(), extra.c_str(),
-                oneLine(outcome.result).c_str());
+                bench::onOneLine(outcome.result).c_str());
     std::fflush(stdout);
     return timed.dataPackets() > 0 && turnaround.count + 1 >= timed.dataPackets() ? 0 : 1;
 }
