@@ -4,7 +4,7 @@
 // transfer lets the window handle its messages between packets.
 
 #include "link.h"
-#include "mainwindow.h"
+#include "boardload/loader_dialog.h"
 #include "qt_dialog_host.h"
 #include "upload_outcome.h"
 #include "window_clock.h"

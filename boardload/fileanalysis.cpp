@@ -1,7 +1,7 @@
 #include "fileanalysis.h"
 
 #include "flashmap.h"
-#include "mainwindow.h"
+#include "boardload/loader_dialog.h"
 #include "resources.h"
 
 #include <array>

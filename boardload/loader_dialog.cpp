@@ -1,4 +1,4 @@
-#include "mainwindow.h"
+#include "boardload/loader_dialog.h"
 
 #include "resources.h"
 #include "tools.h"
@@ -98,7 +98,7 @@ bool LoaderDialog::OnInitDialog() {
                           format("0x%lx", static_cast<unsigned long>(destinationAddress)));
 
     boardInfoText.clear();
-    keepDeviceChoice = 0;
+    keepDeviceChoice = false;
     comPortIndex = midiOutIndex = midiInIndex = -1;
     DetectBoard();
     interfaceControlsEnabled = true;
@@ -159,7 +159,7 @@ void LoaderDialog::OnFilesDropped(const std::vector<std::string>& paths) {
 
 void LoaderDialog::BuildDeviceLists(bool firstTime) {
     DialogHost& window = host();
-    bool keep = !firstTime && keepDeviceChoice == keepChoiceMark;
+    bool keep = !firstTime && keepDeviceChoice;
     MidiSystem& midi = systems.midi;
 
     auto fillMidiList = [&](int comboId, unsigned count, bool inputs, int remembered,
@@ -260,7 +260,7 @@ void LoaderDialog::RebuildDeviceLists() {
 
 bool LoaderDialog::ComposeLinkSelector() {
     DialogHost& window = host();
-    bool keep = keepDeviceChoice == keepChoiceMark;
+    bool keep = keepDeviceChoice;
     std::optional<std::uint32_t> composed;
     if (window.isChecked(IdMidiRadio)) {
         int outputs = window.comboCount(IdMidiOutCombo);

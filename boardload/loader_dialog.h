@@ -45,7 +45,7 @@ public:
     void OnFilesDropped(const std::vector<std::string>& paths) override;
     void OnSystemCommand(unsigned commandId) override;
 
-    // ---- Interface and board (mainwindow.cpp) ----
+    // ---- Interface and board (loader_dialog.cpp) ----
     bool ComposeLinkSelector();
     bool DetectBoard();
     void RebuildDeviceLists();
@@ -73,7 +73,7 @@ public:
     void RebootBoard();
     void OpenReadBack();
 
-    // ---- The data packet size (mainwindow.cpp) ----
+    // ---- The data packet size (loader_dialog.cpp) ----
     // The words per data packet an Update starts from, as the window's start, its last
     // identification or the About dialog left it: 128 at start, always within 2..256.
     std::uint32_t DataPacketSize() const { return dataPacketSize; }
@@ -82,7 +82,6 @@ public:
 
     static constexpr unsigned validateDestination = 1;
     static constexpr unsigned proposeFromHeader = 2;
-    static constexpr std::uint32_t keepChoiceMark = 0xD0EF;
 
     // ---- Window state; the start-up sets filePath and destinationAddress before the run ----
     bool interfaceControlsEnabled = true;
@@ -99,7 +98,7 @@ public:
     // The identity the last identification reported; its 0xFF values when no board answered.
     BoardIdentity boardIdentity;
     bool firmwareUpdatePending = false;
-    std::uint32_t keepDeviceChoice = 0;
+    bool keepDeviceChoice = false;
     int fileFwMinor = 0;
     int fileFwMajor = 0;
     std::uint32_t packetSize = DefaultDataPacketSize;

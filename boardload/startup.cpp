@@ -1,6 +1,6 @@
-#include "app.h"
+#include "boardload/startup.h"
 
-#include "mainwindow.h"
+#include "boardload/loader_dialog.h"
 
 #include <limits>
 
@@ -109,8 +109,8 @@ std::string CommandLineText(std::span<const std::string> arguments) {
     return text;
 }
 
-int InitInstance(std::string_view commandLineText, LinkSystems& systems,
-                 const MainWindowRun& runMainWindow) {
+int runLoader(std::string_view commandLineText, LinkSystems& systems,
+              const MainWindowRun& runMainWindow) {
     allowDroppedFilesFromOtherProcesses();
     LoaderDialog mainWindow(systems);
     const CommandLine line = ReadCommandLine(commandLineText);

@@ -42,7 +42,7 @@ using MainWindowRun = std::function<int(Dialog& mainWindow)>;
 // runs it, and ends when it closes. Returns the exit code: 0, or 1 when the window could not be
 // shown. On Linux and other systems whose programs get an argument list, pass
 // CommandLineText(arguments).
-int InitInstance(std::string_view commandLineText, LinkSystems& systems,
-                 const MainWindowRun& runMainWindow);
+int runLoader(std::string_view commandLineText, LinkSystems& systems,
+              const MainWindowRun& runMainWindow);
 
 } // namespace boardload

@@ -1,7 +1,7 @@
 #include "tools.h"
 
 #include "fileanalysis.h"
-#include "mainwindow.h"
+#include "boardload/loader_dialog.h"
 #include "protocol.h"
 
 #include <algorithm>

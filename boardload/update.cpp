@@ -1,9 +1,9 @@
 // The Update: from the pressed button to the result line in the status box, and the look for
 // the board once it has started a new firmware.
 
+#include "boardload/loader_dialog.h"
 #include "fileanalysis.h"
 #include "flashmap.h"
-#include "mainwindow.h"
 #include "resources.h"
 
 #include <algorithm>
@@ -135,13 +135,13 @@ void LoaderDialog::RunFirmwareRestartCheck(bool transferSucceeded) {
     std::string report;
     for (int attempt = 1; attempt <= 2; ++attempt) {
         if (attempt == 1) {
-            keepDeviceChoice = keepChoiceMark;
+            keepDeviceChoice = true;
         }
         // A look without an interface to detect on must not pass off the version the transfer
         // saw as that of the new firmware.
         board.boardFwMajor = board.boardFwMinor = -1;
         RebuildDeviceLists();
-        keepDeviceChoice = 0;
+        keepDeviceChoice = false;
         restart.after = firmwareOf(board);
         if (const std::optional<FirmwareVersion> after = restart.after) {
             restart.outcome = firmwareChange(restart.before, *after);

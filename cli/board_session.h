@@ -5,7 +5,7 @@
 
 #include "board_exit.h"
 #include "board_systems.h"
-#include "boardload/mainwindow.h"
+#include "boardload/loader_dialog.h"
 #include "console_host.h"
 #include "link_choice.h"
 #include "run_summary.h"

@@ -1,7 +1,7 @@
 #include "ports_command.h"
 
 #include "board_systems.h"
-#include "boardload/mainwindow.h"
+#include "boardload/loader_dialog.h"
 #include "console_host.h"
 
 #include <cstdio>

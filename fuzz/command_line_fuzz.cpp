@@ -4,7 +4,7 @@
 // Input: the text itself; split at NUL bytes it is also an argument list whose first argument,
 // when it is a plain path, must come back unchanged beside the address that follows it.
 
-#include "app.h"
+#include "boardload/startup.h"
 #include "invariant.h"
 
 #include <string>

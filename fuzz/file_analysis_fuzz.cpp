@@ -15,7 +15,7 @@
 #include "fileanalysis.h"
 #include "flashmap.h"
 #include "invariant.h"
-#include "mainwindow.h"
+#include "boardload/loader_dialog.h"
 #include "memory_file.h"
 #include "quiet_devices.h"
 #include "scripted_host.h"

@@ -2,7 +2,7 @@
 //
 //     boardload [PATH] [0xADDR]
 
-#include "app.h"
+#include "boardload/startup.h"
 #include "midi_rtmidi.h"
 #include "program_icon.h"
 #include "qt_dialog_host.h"
@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
     boardload::SteadyClock steadyClock;
     boardload::qt::WindowClock clock(steadyClock);
     boardload::LinkSystems systems{midi, serial, clock};
-    return boardload::InitInstance(
+    return boardload::runLoader(
         boardload::CommandLineText(arguments), systems, [&clock](boardload::Dialog& mainWindow) {
             boardload::qt::QtDialogHost host(mainWindow, nullptr, &clock.wakeup());
             return host.run();

@@ -3,7 +3,7 @@
 // log, and that its last address always comes before the text that ends the download.
 
 #include "cli/console_host.h"
-#include "mainwindow.h"
+#include "boardload/loader_dialog.h"
 #include "sim/in_process_board.h"
 #include "upload_files.h"
 

@@ -2,7 +2,7 @@
 // and virtual time. Each test chooses a file, presses Update and reads what the board holds and
 // what the window shows.
 
-#include "mainwindow.h"
+#include "boardload/loader_dialog.h"
 #include "quiet_devices.h"
 #include "resources.h"
 #include "scripted_host.h"

@@ -2,8 +2,8 @@
 // interface choice, detection failures, the file name line, the status box, dropped and browsed
 // files, the destination check and the checks before an update.
 
+#include "boardload/loader_dialog.h"
 #include "fileanalysis.h"
-#include "mainwindow.h"
 #include "quiet_devices.h"
 #include "resources.h"
 #include "scripted_host.h"
@@ -240,7 +240,7 @@ TEST_F(LoaderWindowTest, RebuildKeepsTheChoiceOnlyWhenAskedTo) {
     host.choose(IdMidiOutCombo, 2);
     host.choose(IdMidiInCombo, 1);
 
-    loader.keepDeviceChoice = LoaderDialog::keepChoiceMark;
+    loader.keepDeviceChoice = true;
     loader.RebuildDeviceLists();
     EXPECT_EQ(host.comboSelection(IdMidiOutCombo), 2);
     EXPECT_EQ(host.comboSelection(IdMidiInCombo), 1);
@@ -252,7 +252,7 @@ TEST_F(LoaderWindowTest, RebuildKeepsTheChoiceOnlyWhenAskedTo) {
     EXPECT_EQ(host.comboSelection(IdMidiOutCombo), 0);
     EXPECT_EQ(host.comboSelection(IdMidiInCombo), 1);
 
-    loader.keepDeviceChoice = 0;
+    loader.keepDeviceChoice = false;
     loader.RebuildDeviceLists();
     EXPECT_EQ(host.comboSelection(IdMidiOutCombo), 0);
     EXPECT_EQ(host.comboSelection(IdMidiInCombo), 0);

@@ -2,7 +2,7 @@
 // starts it: the device lists filled from the sequencer, the board found by the automatic choice,
 // a preset uploaded through Update. Runs in the test VM only.
 
-#include "mainwindow.h"
+#include "boardload/loader_dialog.h"
 #include "midi_rtmidi.h"
 #include "process.h"
 #include "qt_dialog_host.h"

@@ -2,7 +2,7 @@
 // user sees of dialog 102, a file dropped on it, an Update, and About opened from it.
 
 #include "dialog_units.h"
-#include "mainwindow.h"
+#include "boardload/loader_dialog.h"
 #include "qt_dialog_host.h"
 #include "resources.h"
 #include "sim/in_process_board.h"

@@ -8,7 +8,7 @@
 // values that repeat it alone.
 
 #include "expectation.h"
-#include "mainwindow.h"
+#include "boardload/loader_dialog.h"
 #include "scenario.h"
 #include "scripted_host.h"
 #include "send_log.h"

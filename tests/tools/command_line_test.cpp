@@ -1,4 +1,4 @@
-#include "app.h"
+#include "boardload/startup.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -2,7 +2,7 @@
 
 #include "buffer_shortage.h"
 #include "in_process_board.h"
-#include "mainwindow.h"
+#include "boardload/loader_dialog.h"
 #include "protocol.h"
 #include "scripted_host.h"
 #include "tools.h"

@@ -1,4 +1,4 @@
-#include "mainwindow.h"
+#include "boardload/loader_dialog.h"
 #include "scripted_host.h"
 #include "tools.h"
 #include "window_fixture.h"

@@ -3,7 +3,7 @@
 // owner the tools hang off.
 
 #include "fake_systems.h"
-#include "mainwindow.h"
+#include "boardload/loader_dialog.h"
 #include "scripted_host.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 
 #include "framework.h"
 #include "link.h"
-#include "mainwindow.h"
+#include "boardload/loader_dialog.h"
 #include "process.h"
 #include "scripted_host.h"
 #include "upload_files.h"
