@@ -20,6 +20,7 @@
 #include <sys/resource.h>
 
 #ifdef TONQUILL_BENCH_QT
+#include "boardload/text_format.h"
 #include "qt_upload.h"
 
 #include <QApplication>

@@ -1,7 +1,8 @@
 #include "fileanalysis.h"
 
-#include "flashmap.h"
 #include "boardload/loader_dialog.h"
+#include "boardload/text_format.h"
+#include "flashmap.h"
 #include "resources.h"
 
 #include <array>

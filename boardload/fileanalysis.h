@@ -4,7 +4,7 @@
 // select once a sound bank is in the board. The window's operations built on these
 // (InspectChosenFile, RefreshFileState, CheckBeforeUpdate) are members of LoaderDialog.
 
-#include "framework.h"
+#include "boardload/file.h"
 
 #include <compare>
 #include <cstdint>

@@ -1,5 +1,7 @@
 #include "link.h"
 
+#include "boardload/text_format.h"
+
 #include <cstring>
 #include <iostream>
 #include <new>

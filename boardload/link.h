@@ -3,7 +3,8 @@
 // port. The systems underneath (RtMidi, termios, the simulated board, test doubles) plug in
 // through MidiSystem and SerialSystem; BoardLink is written once over them.
 
-#include "framework.h"
+#include "boardload/clock.h"
+#include "boardload/dialog.h"
 
 #include <array>
 #include <atomic>

@@ -1,5 +1,6 @@
 #include "boardload/loader_dialog.h"
 
+#include "boardload/text_format.h"
 #include "resources.h"
 #include "tools.h"
 

@@ -4,7 +4,7 @@
 // file analysis lives in fileanalysis.cpp, its update procedure in update.cpp. Each operation
 // leaves its typed result (operation_result.h) in a member beside the texts it shows.
 
-#include "framework.h"
+#include "boardload/dialog.h"
 #include "link.h"
 #include "operation_result.h"
 #include "protocol.h"

@@ -1,5 +1,6 @@
 #include "protocol.h"
 
+#include "boardload/text_format.h"
 #include "flashmap.h"
 #include "resources.h"
 

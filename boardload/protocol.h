@@ -4,7 +4,7 @@
 // selection after an upload and the notice after identifying short-form boards; and how an
 // identity reply turns into memory type, packet size, board settings and a description.
 
-#include "framework.h"
+#include "boardload/dialog.h"
 #include "link.h"
 
 #include <array>

@@ -1,7 +1,8 @@
 #include "tools.h"
 
-#include "fileanalysis.h"
 #include "boardload/loader_dialog.h"
+#include "boardload/text_format.h"
+#include "fileanalysis.h"
 #include "protocol.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 // target file, an address and a length but transfers nothing. The window's operations that open
 // them and the reboot request are members of LoaderDialog, defined in tools.cpp.
 
-#include "framework.h"
+#include "boardload/dialog.h"
 #include "link.h"
 #include "operation_result.h"
 #include "resources.h"

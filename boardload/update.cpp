@@ -2,6 +2,7 @@
 // the board once it has started a new firmware.
 
 #include "boardload/loader_dialog.h"
+#include "boardload/text_format.h"
 #include "fileanalysis.h"
 #include "flashmap.h"
 #include "resources.h"

@@ -1,6 +1,7 @@
 #include "board_systems.h"
 
 #include "board_exit.h"
+#include "boardload/text_format.h"
 #include "chosen_devices.h"
 #include "midi_rtmidi.h"
 #include "serial_posix.h"

@@ -1,6 +1,7 @@
 #include "console_host.h"
 
 #include "boardload/resources.h"
+#include "boardload/text_format.h"
 
 #include <cctype>
 #include <unistd.h>

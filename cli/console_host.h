@@ -7,7 +7,8 @@
 // answered by --yes or the refusing button; Ctrl-C during a transfer is the Escape key with the
 // abort confirmed, and during the wait for a restarting board it ends that wait.
 
-#include "boardload/framework.h"
+#include "boardload/clock.h"
+#include "boardload/dialog.h"
 #include "boardload/resources.h"
 #include "boardload/widgetless_host.h"
 #include "interrupt.h"

@@ -5,7 +5,7 @@
 // cancel request on the loader's wakeup (a signal handler may not take its lock). A second
 // Ctrl-C ends the program the usual way.
 
-#include "boardload/framework.h"
+#include "boardload/clock.h"
 
 #include <thread>
 

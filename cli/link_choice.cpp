@@ -1,6 +1,6 @@
 #include "link_choice.h"
 
-#include "boardload/framework.h"
+#include "boardload/text_format.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,5 +1,7 @@
 #include "progress_line.h"
 
+#include "boardload/text_format.h"
+
 #include <algorithm>
 #include <string>
 

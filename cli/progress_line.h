@@ -3,7 +3,7 @@
 // counts (sectors being erased, words written with their rate, seconds of a wait), and the time
 // since the bar appeared. Redrawn at most ten times a second.
 
-#include "boardload/framework.h"
+#include "boardload/clock.h"
 
 #include <cstdint>
 #include <cstdio>

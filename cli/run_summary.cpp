@@ -1,5 +1,7 @@
 #include "run_summary.h"
 
+#include "boardload/text_format.h"
+
 namespace tonquill {
 
 namespace {

@@ -6,7 +6,8 @@
 // back is written before any other output and at the end, so the log always shows how far the
 // phase got.
 
-#include "boardload/framework.h"
+#include "boardload/clock.h"
+#include "boardload/dialog.h"
 
 #include <cstdint>
 #include <functional>

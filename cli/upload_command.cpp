@@ -1,6 +1,7 @@
 #include "upload_command.h"
 
 #include "board_exit.h"
+#include "boardload/text_format.h"
 #include "boardload/tools.h"
 #include "preset_load.h"
 

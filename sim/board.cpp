@@ -2,6 +2,7 @@
 
 #include "boardload/flashmap.h"
 #include "boardload/protocol.h"
+#include "boardload/text_format.h"
 #include "field_decoding.h"
 
 #include <algorithm>

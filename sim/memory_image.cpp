@@ -1,6 +1,6 @@
 #include "memory_image.h"
 
-#include "boardload/framework.h"
+#include "boardload/text_format.h"
 
 #include <cstdio>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "message_framer.h"
 
-#include "boardload/framework.h"
+#include "boardload/text_format.h"
 
 namespace sim {
 

@@ -1,6 +1,6 @@
 #include "raw_midi_line.h"
 
-#include "boardload/framework.h"
+#include "boardload/text_format.h"
 
 #include <cerrno>
 #include <charconv>

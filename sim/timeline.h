@@ -3,7 +3,7 @@
 // the core's tests) or real time (for a person watching an upload, and for `tonquill sim`). The
 // board and its transports schedule everything through a Timeline, so they are written once.
 
-#include "boardload/framework.h"
+#include "boardload/clock.h"
 
 #include <chrono>
 #include <cstdint>

@@ -4,8 +4,8 @@
 // Cancel to OnOk and OnCancel, presses on the background to OnBackgroundPressed, dropped files to
 // OnFilesDropped and the window's About entry to OnSystemCommand.
 
+#include "boardload/dialog.h"
 #include "busy_input.h"
-#include "framework.h"
 #include "resources.h"
 
 #include <QDialog>

@@ -3,7 +3,7 @@
 // pairs ended by "||"; on systems whose file names are case-sensitive the patterns still match
 // in any letter case, as they do where the files were named.
 
-#include "framework.h"
+#include "boardload/dialog.h"
 
 #include <QStringList>
 #include <optional>

@@ -2,7 +2,7 @@
 // The loader's modal message boxes: a text, a caption, one of four button sets and an icon; the
 // result is the button pressed.
 
-#include "framework.h"
+#include "boardload/dialog.h"
 
 #include <string>
 

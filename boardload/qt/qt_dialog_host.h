@@ -4,9 +4,10 @@
 // modal runs of further dialogs, and, during an update's phases, Escape and the close box as a
 // cancel request that its poll then finds as the Escape key.
 
+#include "boardload/clock.h"
+#include "boardload/dialog.h"
 #include "dialog_window.h"
 #include "frame_pace.h"
-#include "framework.h"
 
 #include <map>
 #include <memory>

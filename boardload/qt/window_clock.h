@@ -7,7 +7,7 @@
 // (before it sleeps, or a serial read found nothing), never between an answer and the next
 // packet.
 
-#include "framework.h"
+#include "boardload/clock.h"
 
 #include <chrono>
 

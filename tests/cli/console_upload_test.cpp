@@ -2,8 +2,9 @@
 // at the speed of a MIDI cable in virtual time: the trail of addresses a download leaves in the
 // log, and that its last address always comes before the text that ends the download.
 
-#include "cli/console_host.h"
 #include "boardload/loader_dialog.h"
+#include "boardload/text_format.h"
+#include "cli/console_host.h"
 #include "sim/in_process_board.h"
 #include "upload_files.h"
 

@@ -1,7 +1,7 @@
 // The board commands over a serial line: `tonquill sim --serial` on a pseudo-terminal, the
 // loader on its slave side through --serial PATH, with the speed change to 115200 baud.
 
-#include "framework.h"
+#include "boardload/text_format.h"
 #include "process.h"
 #include "upload_files.h"
 

@@ -1,7 +1,7 @@
 // The board commands against the simulated board inside the tonquill process (--sim): what a
 // user or a script sees on stdout and stderr, and the exit codes.
 
-#include "framework.h"
+#include "boardload/text_format.h"
 #include "process.h"
 #include "upload_files.h"
 

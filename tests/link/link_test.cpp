@@ -1,3 +1,4 @@
+#include "boardload/text_format.h"
 #include "fake_systems.h"
 #include "link.h"
 

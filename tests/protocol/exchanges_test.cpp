@@ -1,5 +1,6 @@
 // The protocol's operations over a link to doubles of the MIDI and serial systems, in virtual
 // time.
+#include "boardload/text_format.h"
 #include "fake_systems.h"
 #include "protocol.h"
 

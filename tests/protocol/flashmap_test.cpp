@@ -1,5 +1,5 @@
+#include "boardload/text_format.h"
 #include "flashmap.h"
-#include "framework.h"
 
 #include <gtest/gtest.h>
 

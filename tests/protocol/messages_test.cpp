@@ -1,4 +1,5 @@
 // The bytes of every message, against worked examples.
+#include "boardload/text_format.h"
 #include "protocol.h"
 
 #include <gtest/gtest.h>

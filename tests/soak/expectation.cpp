@@ -1,5 +1,6 @@
 #include "expectation.h"
 
+#include "boardload/text_format.h"
 #include "flashmap.h"
 #include "protocol.h"
 

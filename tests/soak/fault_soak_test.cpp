@@ -7,8 +7,9 @@
 // uploads per link kind, TONQUILL_SOAK_SEED the seed of the first one; a failing run prints the
 // values that repeat it alone.
 
-#include "expectation.h"
 #include "boardload/loader_dialog.h"
+#include "boardload/text_format.h"
+#include "expectation.h"
 #include "scenario.h"
 #include "scripted_host.h"
 #include "send_log.h"

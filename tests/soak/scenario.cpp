@@ -1,7 +1,7 @@
 #include "scenario.h"
 
+#include "boardload/text_format.h"
 #include "expectation.h"
-#include "framework.h"
 #include "upload_files.h"
 
 #include <algorithm>

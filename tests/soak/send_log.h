@@ -3,7 +3,7 @@
 // output or writes to the serial port, with the simulated time it left. The gaps between them are
 // the loader's waits, which the soak holds against their deadlines.
 
-#include "framework.h"
+#include "boardload/clock.h"
 #include "link.h"
 #include "protocol.h"
 

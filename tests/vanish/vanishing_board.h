@@ -4,9 +4,9 @@
 // its ports and its terminal simply gone); and the loader window on the real adapters, driven by
 // the scripted host, with the board vanishing between two packets.
 
-#include "framework.h"
-#include "link.h"
+#include "boardload/clock.h"
 #include "boardload/loader_dialog.h"
+#include "link.h"
 #include "process.h"
 #include "scripted_host.h"
 #include "upload_files.h"

@@ -1,5 +1,7 @@
-// The framework services the link and the dialogs rely on: clocks, files, text.
-#include "framework.h"
+// The services the link and the dialogs rely on: clocks, files, text formatting.
+#include "boardload/clock.h"
+#include "boardload/file.h"
+#include "boardload/text_format.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -49,7 +51,7 @@ class FileTest : public testing::Test {
 protected:
     void SetUp() override {
         folder = std::filesystem::temp_directory_path() /
-                 ("tonquill-framework-" + std::to_string(::getpid()));
+                 ("tonquill-files-" + std::to_string(::getpid()));
         std::filesystem::create_directories(folder);
         path = (folder / "image.bin").string();
         std::ofstream(path, std::ios::binary) << "RD0123456789";
