@@ -26,6 +26,8 @@ int loadPreset(const std::string& path, presetedit::PresetState& state) {
         reportFileError(path, "cannot open", result.errorNumber);
         return ExitFileError;
     case PresetFileStatus::ReadFailed:
+        std::fprintf(stderr, "%s\n", presetedit::ReadFailedText);
+        [[fallthrough]];
     case PresetFileStatus::WriteFailed:
         reportFileError(path, "cannot read", result.errorNumber);
         return ExitFileError;

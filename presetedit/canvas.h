@@ -23,9 +23,9 @@ struct Rect {
     bool operator==(const Rect&) const = default;
 };
 
-// The window system's colour roles, resolved by whoever draws. ParentColor is whatever the
-// control's parent shows beneath it.
-enum class SystemColor { BtnFace, BtnHighlight, BtnShadow, ActiveCaption, ParentColor };
+// Colour roles, resolved by whoever draws (the Qt canvas from the widget's palette). Parent is
+// whatever the control's parent shows beneath it.
+enum class ColorRole { Face, Highlight, Shadow, Caption, Parent };
 
 struct Rgb {
     std::uint8_t red = 0;
@@ -34,13 +34,9 @@ struct Rgb {
     bool operator==(const Rgb&) const = default;
 };
 
-using Color = std::variant<SystemColor, Rgb>;
+using Color = std::variant<ColorRole, Rgb>;
 
-inline constexpr Color clBtnFace = SystemColor::BtnFace;
-inline constexpr Color clBtnHighlight = SystemColor::BtnHighlight;
-inline constexpr Color clBtnShadow = SystemColor::BtnShadow;
-inline constexpr Color clActiveCaption = SystemColor::ActiveCaption;
-inline constexpr Color clBlack = Rgb{0, 0, 0};
+inline constexpr Color Black = Rgb{0, 0, 0};
 
 enum class BrushStyle { Solid, Clear };
 

@@ -79,7 +79,7 @@ void KnobModel::SetParams(int newPosition, int newMin, int newMax) {
 
 void KnobModel::SetLineColor(Color color) {
     // The face colour would make the indicator vanish, and it is what erasing draws with.
-    if (color == lineColor || color == clBtnFace) {
+    if (color == lineColor || color == Color{ColorRole::Face}) {
         return;
     }
     lineColor = color;
@@ -134,12 +134,12 @@ void KnobModel::ShowPosition(int value) {
     positionLabel->setCaption(std::to_string(value) + " " + caption);
 }
 
-void KnobModel::WMCreate() {
+void KnobModel::onCreate() {
     SetSteps();
     CalcAngle();
 }
 
-void KnobModel::WMSize(int newWidth, int newHeight) {
+void KnobModel::onResize(int newWidth, int newHeight) {
     int side = knobSize;
     if (newHeight > knobSize || newWidth > knobSize) {
         side = std::max(newWidth, newHeight);
@@ -151,11 +151,11 @@ void KnobModel::WMSize(int newWidth, int newHeight) {
     radius = side / 2;
 }
 
-void KnobModel::WMSetFocus() {
+void KnobModel::onFocusIn() {
     PaintState();
 }
 
-void KnobModel::WMKillFocus() {
+void KnobModel::onFocusOut() {
     PaintState();
     dragging = false;
     if (springLoaded) {
@@ -163,21 +163,21 @@ void KnobModel::WMKillFocus() {
     }
 }
 
-void KnobModel::CMMouseLeave() {
+void KnobModel::onMouseLeave() {
     ShowPosition(position);
 }
 
-void KnobModel::CMEnabledChanged() {
+void KnobModel::onEnabledChanged() {
     PaintState();
 }
 
-void KnobModel::CMVisibleChanged() {
+void KnobModel::onVisibilityChanged() {
     if (positionLabel != nullptr) {
         positionLabel->setVisible(window.isVisible());
     }
 }
 
-void KnobModel::CMParentColorChanged(Color parentColor) {
+void KnobModel::onParentColorChanged(Color parentColor) {
     Canvas& canvas = window.canvas();
     canvas.setBrushColor(parentColor);
     canvas.setBrushStyle(BrushStyle::Solid);
@@ -288,14 +288,14 @@ void KnobModel::PaintKnob() {
     Canvas& canvas = window.canvas();
     const int right = window.width();
     const int bottom = window.height();
-    canvas.setPenColor(clBtnFace);
-    canvas.setBrushColor(clBtnFace);
+    canvas.setPenColor(ColorRole::Face);
+    canvas.setBrushColor(ColorRole::Face);
     canvas.setBrushStyle(BrushStyle::Solid);
     canvas.ellipse({2, 2, right - 2, bottom - 2});
     canvas.setPenWidth(2);
-    canvas.setPenColor(clBtnHighlight);
+    canvas.setPenColor(ColorRole::Highlight);
     canvas.arc({2, 2, right, bottom}, {right, 0}, {0, bottom});
-    canvas.setPenColor(clBtnShadow);
+    canvas.setPenColor(ColorRole::Shadow);
     canvas.arc({1, 1, right - 1, bottom - 1}, {0, bottom}, {right, 0});
 }
 
@@ -305,9 +305,9 @@ void KnobModel::PaintState() {
     const int bottom = window.height();
     canvas.setPenWidth(1);
     canvas.setBrushStyle(BrushStyle::Clear);
-    canvas.setPenColor(window.isEnabled() ? clBlack : clBtnShadow);
+    canvas.setPenColor(window.isEnabled() ? Black : ColorRole::Shadow);
     canvas.ellipse({0, 0, right, bottom});
-    canvas.setPenColor(window.hasFocus() ? clBlack : clBtnShadow);
+    canvas.setPenColor(window.hasFocus() ? Black : ColorRole::Shadow);
     canvas.arc({0, 0, right, bottom}, {right, 0}, {0, bottom});
     if (positionLabel != nullptr) {
         positionLabel->setEnabled(window.isEnabled());
@@ -321,7 +321,7 @@ void KnobModel::PaintIndicator() {
     const auto ks = static_cast<long double>(std::sin(theta));
 
     // Overdraw the old line and its highlight with the face colour: only the indicator changes.
-    canvas.setPenColor(clBtnFace);
+    canvas.setPenColor(ColorRole::Face);
     canvas.line(offset(indicatorInner, 1, 1), offset(indicatorOuter, 1, 1));
     const std::array<Point, 2> oldLine{indicatorInner, indicatorOuter};
     canvas.polyline(oldLine);
@@ -330,7 +330,7 @@ void KnobModel::PaintIndicator() {
     indicatorInner = {r + nearest((r - 11) * kc), r - nearest((r - 11) * ks)};
     indicatorOuter = {r + nearest((r - 5) * kc), r - nearest((r - 5) * ks)};
 
-    canvas.setPenColor(clBtnHighlight);
+    canvas.setPenColor(ColorRole::Highlight);
     canvas.line(offset(indicatorInner, 1, 1), offset(indicatorOuter, 1, 1));
     canvas.setPenColor(lineColor);
     const std::array<Point, 2> newLine{indicatorInner, indicatorOuter};

@@ -100,14 +100,14 @@ public:
     Point IndicatorOuter() const { return indicatorOuter; }
 
     // The window's events.
-    void WMCreate();
-    void WMSize(int newWidth, int newHeight);
-    void WMSetFocus();
-    void WMKillFocus();
-    void CMMouseLeave();
-    void CMEnabledChanged();
-    void CMVisibleChanged();
-    void CMParentColorChanged(Color parentColor);
+    void onCreate();
+    void onResize(int newWidth, int newHeight);
+    void onFocusIn();
+    void onFocusOut();
+    void onMouseLeave();
+    void onEnabledChanged();
+    void onVisibilityChanged();
+    void onParentColorChanged(Color parentColor);
     void MouseDown(MouseButton button, int x, int y);
     // Any button ends a drag.
     void MouseUp();
@@ -123,7 +123,7 @@ private:
     bool insideDisc(int x, int y) const;
 
     KnobWindow& window;
-    Color lineColor = clActiveCaption;
+    Color lineColor = ColorRole::Caption;
     int minimum = 0;
     int maximum = 127;
     int position = 0;

@@ -1,6 +1,6 @@
 // presetedit: the preset editor. One window; closing it ends the program.
 
-#include "presetedit/Unit1.h"
+#include "presetedit/preset_window.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -9,8 +9,8 @@
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
     try {
-        presetedit::TForm1 Form1;
-        Form1.show();
+        presetedit::PresetWindow window;
+        window.show();
         return application.exec();
     } catch (const std::exception& error) {
         // Nothing in the editor throws on purpose; running out of memory is what can get here.

@@ -106,7 +106,6 @@ PresetFileResult readPresetFile(const std::string& path, PresetControls& control
         if (std::ferror(file.get())) {
             result.status = PresetFileStatus::ReadFailed;
             result.errorNumber = errno;
-            std::fputs("Read Failed.\n", stdout);
             return result;
         }
         if (got < sizeof record) {

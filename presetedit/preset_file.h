@@ -59,14 +59,16 @@ struct PresetFileResult {
     bool ok() const { return status == PresetFileStatus::Ok; }
 };
 
-// Writes the current values and include flags. The editor ignores the result (its saves fail
-// silently); the command line reports it. A longer existing file is cut to the 116 bytes written,
-// because the loader would send a stale tail to the board.
+// Writes the current values and include flags; the editor and the command line tell the user when
+// it fails. A longer existing file is cut to the 116 bytes written, because the loader would send
+// a stale tail to the board.
 PresetFileResult writePresetFile(const std::string& path, const PresetControls& controls);
 
+// What the editor and the command line show when a file that opened cannot be read.
+inline constexpr char ReadFailedText[] = "Read Failed.";
+
 // Reads records into the controls as the editor's Load does: every include flag is cleared first
-// (once the file is open), then records apply one by one until a stop rule ends the load. A read
-// error writes "Read Failed." to standard output.
+// (once the file is open), then records apply one by one until a stop rule ends the load.
 PresetFileResult readPresetFile(const std::string& path, PresetControls& controls);
 
 } // namespace presetedit

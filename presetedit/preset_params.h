@@ -14,7 +14,7 @@ namespace presetedit {
 
 enum class ParamKind {
     Choice, // drop-down list; value = 0-based index of the chosen item, -1 when none is chosen
-    Number, // spin edit 0..127
+    Number, // number box 0..127
     Knob,   // rotary knob, Position 0..127
 };
 

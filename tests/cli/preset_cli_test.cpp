@@ -314,10 +314,12 @@ TEST_F(PresetCli, FailedWriteLeavesAnExistingFileAlone) {
     EXPECT_EQ(readBytes(out), workedExample);
 }
 
-TEST_F(PresetCli, ReadErrorSaysReadFailed) {
+TEST_F(PresetCli, ReadErrorSaysReadFailedOnStandardError) {
     const RunResult run = runTonquillProcess({"preset", "show", dir.root().string(), "--json"});
     EXPECT_EQ(run.exitCode, 2);
-    EXPECT_EQ(run.out, "Read Failed.\n");
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err,
+              "Read Failed.\ntonquill: " + dir.root().string() + ": cannot read: Is a directory\n");
 }
 
 TEST_F(PresetCli, ReadingThatEndsEarlyIsWarnedAbout) {

@@ -11,18 +11,18 @@
 namespace presetedit::testing {
 
 inline std::string colorName(Color color) {
-    if (const auto* role = std::get_if<SystemColor>(&color)) {
+    if (const auto* role = std::get_if<ColorRole>(&color)) {
         switch (*role) {
-        case SystemColor::BtnFace:
-            return "BtnFace";
-        case SystemColor::BtnHighlight:
-            return "BtnHighlight";
-        case SystemColor::BtnShadow:
-            return "BtnShadow";
-        case SystemColor::ActiveCaption:
-            return "ActiveCaption";
-        case SystemColor::ParentColor:
-            return "ParentColor";
+        case ColorRole::Face:
+            return "Face";
+        case ColorRole::Highlight:
+            return "Highlight";
+        case ColorRole::Shadow:
+            return "Shadow";
+        case ColorRole::Caption:
+            return "Caption";
+        case ColorRole::Parent:
+            return "Parent";
         }
     }
     const Rgb rgb = std::get<Rgb>(color);

@@ -17,8 +17,8 @@ using testing::FakeKnobWindow;
 class KnobTest : public ::testing::Test {
 protected:
     KnobTest() {
-        knob.WMCreate();
-        knob.WMSize(40, 40);
+        knob.onCreate();
+        knob.onResize(40, 40);
         knob.OnChange = [this] { ++changes; };
     }
 
@@ -37,12 +37,12 @@ TEST(KnobDefaults, NewKnobHasTheDocumentedStartState) {
     EXPECT_EQ(knob.Position(), 0);
     EXPECT_EQ(knob.PageSize(), 10);
     EXPECT_FALSE(knob.SpringLoaded());
-    EXPECT_EQ(knob.LineColor(), clActiveCaption);
+    EXPECT_EQ(knob.LineColor(), Color{ColorRole::Caption});
     EXPECT_EQ(knob.Radius(), 20);
     EXPECT_EQ(knob.KnobSize(), 0);
     // Nothing is computed before the window exists.
     EXPECT_EQ(knob.StepAngle(), 0.0f);
-    knob.WMCreate();
+    knob.onCreate();
     EXPECT_EQ(knob.StepAngle(), 300.0f / 127.0f);
     EXPECT_FLOAT_EQ(knob.StepAngle(), 2.3622048f);
     EXPECT_EQ(knob.Angle(), 240);
@@ -178,8 +178,8 @@ class KnobSizing : public KnobTest, public ::testing::WithParamInterface<SizeCas
 
 TEST_P(KnobSizing, StaysSquare) {
     const SizeCase& c = GetParam();
-    knob.WMSize(c.start, c.start);
-    knob.WMSize(c.width, c.height);
+    knob.onResize(c.start, c.start);
+    knob.onResize(c.width, c.height);
     EXPECT_EQ(window.clientWidth, c.side);
     EXPECT_EQ(window.clientHeight, c.side);
     EXPECT_EQ(knob.KnobSize(), c.side);
@@ -195,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(Resize, KnobSizing,
 TEST(KnobSizingFirst, FirstSizeIsTakenAsItComes) {
     FakeKnobWindow window;
     KnobModel knob(window);
-    knob.WMSize(65, 65);
+    knob.onResize(65, 65);
     EXPECT_EQ(knob.KnobSize(), 65);
     EXPECT_EQ(knob.Radius(), 32);
 }
@@ -300,7 +300,7 @@ TEST_F(KnobTest, FocusLossEndsADragWithoutTakingAPosition) {
     knob.MouseMove(20, 0);
     knob.MouseDown(MouseButton::Left, 20, 0);
     window.focused = false;
-    knob.WMKillFocus();
+    knob.onFocusOut();
     EXPECT_FALSE(knob.Dragging());
     knob.MouseMove(39, 20);
     knob.MouseUp();
@@ -337,7 +337,7 @@ TEST_P(KnobSpring, ReturnsToZeroLimitedByTheRange) {
     knob.KeyDown(KnobKey::End);
     EXPECT_EQ(knob.Position(), c.max);
     window.focused = false;
-    knob.WMKillFocus();
+    knob.onFocusOut();
     EXPECT_EQ(knob.Position(), c.rest);
 
     // Setting it again returns it again.
@@ -351,16 +351,16 @@ INSTANTIATE_TEST_SUITE_P(Ranges, KnobSpring,
 
 TEST_F(KnobTest, WithoutSpringTheKnobStaysWhereItWasLeft) {
     knob.SetPosition(90);
-    knob.WMKillFocus();
+    knob.onFocusOut();
     knob.SetSpringLoaded(false);
     EXPECT_EQ(knob.Position(), 90);
 }
 
 TEST_F(KnobTest, LineColorRefusesTheFaceColour) {
-    knob.SetLineColor(clBtnFace);
-    EXPECT_EQ(knob.LineColor(), clActiveCaption);
+    knob.SetLineColor(ColorRole::Face);
+    EXPECT_EQ(knob.LineColor(), Color{ColorRole::Caption});
     EXPECT_EQ(window.invalidations, 0);
-    knob.SetLineColor(clActiveCaption);
+    knob.SetLineColor(ColorRole::Caption);
     EXPECT_EQ(window.invalidations, 0);
     knob.SetLineColor(Rgb{200, 0, 0});
     EXPECT_EQ(knob.LineColor(), (Color{Rgb{200, 0, 0}}));
@@ -378,24 +378,24 @@ TEST_F(KnobTest, LabelPreviewsThePointerAndFollowsTheKnob) {
     knob.MouseMove(20, 0);
     EXPECT_EQ(label.caption, "63 Hz");
     EXPECT_EQ(knob.Position(), 5);
-    knob.CMMouseLeave();
+    knob.onMouseLeave();
     EXPECT_EQ(label.caption, "5 Hz");
 
     knob.KeyDown(KnobKey::Up);
     EXPECT_EQ(label.caption, "6 Hz");
 
     window.visible = false;
-    knob.CMVisibleChanged();
+    knob.onVisibilityChanged();
     EXPECT_FALSE(label.visible);
     window.visible = true;
-    knob.CMVisibleChanged();
+    knob.onVisibilityChanged();
     EXPECT_TRUE(label.visible);
 
     window.enabled = false;
-    knob.CMEnabledChanged();
+    knob.onEnabledChanged();
     EXPECT_FALSE(label.enabled);
     window.enabled = true;
-    knob.CMEnabledChanged();
+    knob.onEnabledChanged();
     EXPECT_TRUE(label.enabled);
 
     // A label that goes away is forgotten.
@@ -414,14 +414,14 @@ TEST_F(KnobTest, LabelShowsNegativeValuesAndTheCaptionLiterally) {
 
 // The face, the rim and the indicator of a 40 x 40 knob at position 0 (240 degrees).
 const std::vector<std::string> FacePaint{
-    "pen BtnFace",
-    "brush BtnFace",
+    "pen Face",
+    "brush Face",
     "brush solid",
     "ellipse 2,2,38,38",
     "width 2",
-    "pen BtnHighlight",
+    "pen Highlight",
     "arc 2,2,40,40 from 40,0 to 0,40",
-    "pen BtnShadow",
+    "pen Shadow",
     "arc 1,1,39,39 from 0,40 to 40,0",
 };
 
@@ -438,12 +438,12 @@ std::vector<std::string> indicatorPaint(const char* oldInner, const char* oldOut
                                         const char* oldInnerShifted, const char* oldOuterShifted,
                                         const char* inner, const char* outer,
                                         const char* innerShifted, const char* outerShifted) {
-    return {"pen BtnFace",
+    return {"pen Face",
             std::string("line ") + oldInnerShifted + " " + oldOuterShifted,
             std::string("polyline ") + oldInner + " " + oldOuter,
-            "pen BtnHighlight",
+            "pen Highlight",
             std::string("line ") + innerShifted + " " + outerShifted,
-            "pen ActiveCaption",
+            "pen Caption",
             std::string("polyline ") + inner + " " + outer};
 }
 
@@ -460,7 +460,7 @@ TEST_F(KnobTest, PaintDrawsFaceRimAndIndicator) {
     knob.Paint();
     const auto firstIndicator =
         indicatorPaint("0,0", "0,0", "1,1", "1,1", "16,28", "13,33", "17,29", "14,34");
-    EXPECT_EQ(drawn(), joined({FacePaint, statePaint("#000000", "BtnShadow"), firstIndicator}));
+    EXPECT_EQ(drawn(), joined({FacePaint, statePaint("#000000", "Shadow"), firstIndicator}));
     EXPECT_EQ(knob.IndicatorInner(), (Point{16, 28}));
     EXPECT_EQ(knob.IndicatorOuter(), (Point{13, 33}));
 }
@@ -485,8 +485,8 @@ TEST_F(KnobTest, RimShowsEnableAndFocus) {
         const char* upperLeft;
     };
     for (const Case& c :
-         {Case{true, false, "#000000", "BtnShadow"}, Case{true, true, "#000000", "#000000"},
-          Case{false, false, "BtnShadow", "BtnShadow"}}) {
+         {Case{true, false, "#000000", "Shadow"}, Case{true, true, "#000000", "#000000"},
+          Case{false, false, "Shadow", "Shadow"}}) {
         window.enabled = c.enabled;
         window.focused = c.focused;
         drawn().clear();
@@ -498,27 +498,26 @@ TEST_F(KnobTest, RimShowsEnableAndFocus) {
 TEST_F(KnobTest, FocusAndEnableChangesRepaintTheRim) {
     drawn().clear();
     window.focused = true;
-    knob.WMSetFocus();
+    knob.onFocusIn();
     window.enabled = false;
-    knob.CMEnabledChanged();
-    EXPECT_EQ(drawn(),
-              joined({statePaint("#000000", "#000000"), statePaint("BtnShadow", "#000000")}));
+    knob.onEnabledChanged();
+    EXPECT_EQ(drawn(), joined({statePaint("#000000", "#000000"), statePaint("Shadow", "#000000")}));
 }
 
 TEST_F(KnobTest, ParentColourFillsTheCornersThenRepaints) {
     knob.Paint();
     drawn().clear();
-    knob.CMParentColorChanged(Rgb{1, 2, 3});
+    knob.onParentColorChanged(Rgb{1, 2, 3});
     const auto indicator =
         indicatorPaint("16,28", "13,33", "17,29", "14,34", "16,28", "13,33", "17,29", "14,34");
     EXPECT_EQ(drawn(), joined({{"brush #010203", "brush solid", "fill 0,0,40,40"},
                                FacePaint,
-                               statePaint("#000000", "BtnShadow"),
+                               statePaint("#000000", "Shadow"),
                                indicator}));
 }
 
 TEST_F(KnobTest, IndicatorScalesWithTheRadius) {
-    knob.WMSize(65, 65); // radius 32
+    knob.onResize(65, 65); // radius 32
     knob.SetPosition(0);
     EXPECT_EQ(knob.IndicatorInner(), (Point{22, 50}));
     EXPECT_EQ(knob.IndicatorOuter(), (Point{19, 55}));

@@ -1,7 +1,7 @@
 // The knob widget in a real window on the offscreen platform: events reach the model, focus and
 // arrow keys behave, and what the model draws shows up in the widget's pixels.
 
-#include "presetedit/Knob.h"
+#include "presetedit/knob_widget.h"
 
 #include <QApplication>
 #include <QImage>
@@ -16,9 +16,9 @@ namespace presetedit {
 namespace {
 
 // A shown, active window with a line edit before a 40 x 40 knob.
-class KnobWidget : public ::testing::Test {
+class KnobWidgetTest : public ::testing::Test {
 protected:
-    KnobWidget() {
+    KnobWidgetTest() {
         top.resize(200, 120);
         edit->setGeometry(100, 10, 80, 20);
         knob->move(10, 10);
@@ -36,11 +36,11 @@ protected:
 
     QWidget top;
     QLineEdit* edit = new QLineEdit(&top);
-    TKnob* knob = new TKnob(&top);
-    QSignalSpy changes{knob, &TKnob::changed};
+    KnobWidget* knob = new KnobWidget(&top);
+    QSignalSpy changes{knob, &KnobWidget::changed};
 };
 
-TEST_F(KnobWidget, StartsSquareWithTheDefaultRange) {
+TEST_F(KnobWidgetTest, StartsSquareWithTheDefaultRange) {
     EXPECT_EQ(knob->size(), QSize(40, 40));
     EXPECT_EQ(knob->model().KnobSize(), 40);
     EXPECT_EQ(knob->focusPolicy(), Qt::TabFocus);
@@ -50,7 +50,7 @@ TEST_F(KnobWidget, StartsSquareWithTheDefaultRange) {
     EXPECT_FLOAT_EQ(knob->model().StepAngle(), 2.3622048f);
 }
 
-TEST_F(KnobWidget, ArrowAndPageKeysStayWithTheKnob) {
+TEST_F(KnobWidgetTest, ArrowAndPageKeysStayWithTheKnob) {
     knob->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(knob->hasFocus());
     struct Step {
@@ -70,13 +70,13 @@ TEST_F(KnobWidget, ArrowAndPageKeysStayWithTheKnob) {
     EXPECT_EQ(changes.count(), 9);
 }
 
-TEST_F(KnobWidget, TabReachesTheKnobAndLeavesIt) {
+TEST_F(KnobWidgetTest, TabReachesTheKnobAndLeavesIt) {
     knob->setFocus(Qt::TabFocusReason);
     QTest::keyClick(knob, Qt::Key_Tab);
     EXPECT_TRUE(edit->hasFocus());
 }
 
-TEST_F(KnobWidget, ClickInsideTheDiscTakesFocusAndSelects) {
+TEST_F(KnobWidgetTest, ClickInsideTheDiscTakesFocusAndSelects) {
     QTest::mouseClick(knob, Qt::LeftButton, Qt::NoModifier, QPoint(1, 1));
     EXPECT_FALSE(knob->hasFocus());
     EXPECT_EQ(changes.count(), 0);
@@ -87,7 +87,7 @@ TEST_F(KnobWidget, ClickInsideTheDiscTakesFocusAndSelects) {
     EXPECT_FALSE(knob->model().Dragging());
 }
 
-TEST_F(KnobWidget, DragFollowsThePointer) {
+TEST_F(KnobWidgetTest, DragFollowsThePointer) {
     QTest::mousePress(knob, Qt::LeftButton, Qt::NoModifier, QPoint(20, 2));
     EXPECT_TRUE(knob->model().Dragging());
     QMouseEvent move(QEvent::MouseMove, QPointF(39, 20), knob->mapToGlobal(QPointF(39, 20)),
@@ -99,7 +99,7 @@ TEST_F(KnobWidget, DragFollowsThePointer) {
     EXPECT_EQ(knob->Position(), 102);
 }
 
-TEST_F(KnobWidget, ResizingKeepsItSquare) {
+TEST_F(KnobWidgetTest, ResizingKeepsItSquare) {
     knob->resize(60, 40);
     EXPECT_EQ(knob->size(), QSize(60, 60));
     EXPECT_EQ(knob->model().Radius(), 30);
@@ -107,7 +107,7 @@ TEST_F(KnobWidget, ResizingKeepsItSquare) {
     EXPECT_EQ(knob->size(), QSize(50, 50));
 }
 
-TEST_F(KnobWidget, LabelFollowsTheKnob) {
+TEST_F(KnobWidgetTest, LabelFollowsTheKnob) {
     auto label = std::make_unique<QLabel>(&top);
     knob->SetCaption("Hz");
     knob->SetPosition(5);
@@ -135,7 +135,7 @@ TEST_F(KnobWidget, LabelFollowsTheKnob) {
     knob->SetPosition(9);
 }
 
-TEST_F(KnobWidget, SurfaceShowsTheIndicatorAndErasesTheOldOne) {
+TEST_F(KnobWidgetTest, SurfaceShowsTheIndicatorAndErasesTheOldOne) {
     // Position 0 draws from (16, 28) to (13, 33) with its highlight one pixel lower right.
     EXPECT_EQ(pixel({16, 28}), role(QPalette::Highlight));
     EXPECT_EQ(pixel({17, 29}), role(QPalette::Light));
@@ -147,7 +147,7 @@ TEST_F(KnobWidget, SurfaceShowsTheIndicatorAndErasesTheOldOne) {
     EXPECT_EQ(pixel({24, 28}), qRgb(200, 0, 0));
 }
 
-TEST_F(KnobWidget, RimShowsFocus) {
+TEST_F(KnobWidgetTest, RimShowsFocus) {
     // The top of the rim belongs to the upper-left half: grey without focus, black with it.
     EXPECT_EQ(pixel({20, 0}), role(QPalette::Dark));
     knob->setFocus(Qt::TabFocusReason);
@@ -157,7 +157,7 @@ TEST_F(KnobWidget, RimShowsFocus) {
     EXPECT_EQ(pixel({20, 39}), qRgb(0, 0, 0));
 }
 
-TEST_F(KnobWidget, UpperLeftRimHasNoBlackWithoutFocus) {
+TEST_F(KnobWidgetTest, UpperLeftRimHasNoBlackWithoutFocus) {
     // The grey half is drawn over the black ring; every pixel of the ring must be covered, at
     // each size the editor uses.
     for (const int side : {40, 49, 65}) {
@@ -173,7 +173,7 @@ TEST_F(KnobWidget, UpperLeftRimHasNoBlackWithoutFocus) {
     }
 }
 
-TEST_F(KnobWidget, CornersShowTheParentColour) {
+TEST_F(KnobWidgetTest, CornersShowTheParentColour) {
     QPalette palette = top.palette();
     palette.setColor(QPalette::Window, QColor(10, 120, 30));
     top.setPalette(palette);

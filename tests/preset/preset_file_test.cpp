@@ -127,13 +127,14 @@ TEST_F(PresetFileTest, FilesThatCannotBeOpenedChangeNothing) {
     EXPECT_EQ(state, before);
 }
 
-TEST_F(PresetFileTest, ReadErrorSaysReadFailedAndKeepsFlagsCleared) {
+// Saying so is up to the face: the editor window and tonquill each print ReadFailedText.
+TEST_F(PresetFileTest, ReadErrorIsReturnedWithoutPrintingAndKeepsFlagsCleared) {
     PresetState state;
     state.setIncluded(param("EqLowGain"), true);
     // A directory opens for reading but cannot be read.
     ::testing::internal::CaptureStdout();
     const PresetFileResult result = readPresetFile(dir.string(), state);
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Read Failed.\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(result.status, PresetFileStatus::ReadFailed);
     EXPECT_EQ(result.errorNumber, EISDIR);
     EXPECT_EQ(state, PresetState());

@@ -1,16 +1,16 @@
 #pragma once
-// The spin edit of the preset window: a whole number between MinValue and MaxValue whose text
+// The number box of the preset window: a whole number between MinValue and MaxValue whose text
 // the user may also type. A text that is no number counts as MinValue, and the box then shows it.
 
 #include <QSpinBox>
 
 namespace presetedit {
 
-class TCSpinEdit final : public QSpinBox {
+class NumberBox final : public QSpinBox {
     Q_OBJECT
 
 public:
-    explicit TCSpinEdit(QWidget* parent = nullptr);
+    explicit NumberBox(QWidget* parent = nullptr);
 
     // The number the text shows.
     int Value();

@@ -1,10 +1,11 @@
-#include "Unit1.h"
+#include "presetedit/preset_window.h"
 
 #include <QFile>
 #include <QFont>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPalette>
+#include <cstdio>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -49,8 +50,8 @@ constexpr RowPlace RoutingRows[] = {{"MIDIInputRoute", 24}};
 // A knob of the global group with its read-out and its include box.
 struct KnobPlace {
     std::string_view name;
-    TKnob* TForm1::*knob;
-    QLabel* TForm1::*label;
+    KnobWidget* PresetWindow::*knob;
+    QLabel* PresetWindow::*label;
     QRect knobBox;
     QPoint labelAt;
     const char* firstReadout; // until the knob first changes
@@ -59,17 +60,19 @@ struct KnobPlace {
 };
 
 const KnobPlace KnobArea[] = {
-    {"GeneralOutputLevel", &TForm1::GeneralOutputLevel, &TForm1::GeneralOutputLevelLabel,
-     QRect(32, 32, 65, 65), QPoint(104, 80), "0 dB", QRect(16, 104, 121, 17),
-     "Range: -6dB to +6dB"},
-    {"EqLowFreq", &TForm1::EqLowFreq, &TForm1::EqLowFreqLabel, QRect(16, 272, 49, 49),
+    {"GeneralOutputLevel", &PresetWindow::GeneralOutputLevel,
+     &PresetWindow::GeneralOutputLevelLabel, QRect(32, 32, 65, 65), QPoint(104, 80), "0 dB",
+     QRect(16, 104, 121, 17), "Range: -6dB to +6dB"},
+    {"EqLowFreq", &PresetWindow::EqLowFreq, &PresetWindow::EqLowFreqLabel, QRect(16, 272, 49, 49),
      QPoint(72, 304), "800 Hz", QRect(16, 328, 89, 17), "Range: 1Hz to 800Hz"},
-    {"EqLowGain", &TForm1::EqLowGain, &TForm1::EqLowGainLabel, QRect(144, 272, 49, 49),
+    {"EqLowGain", &PresetWindow::EqLowGain, &PresetWindow::EqLowGainLabel, QRect(144, 272, 49, 49),
      QPoint(200, 304), "6 dB", QRect(144, 328, 97, 17), "Range: -12dB to +12dB"},
-    {"EqHighFreq", &TForm1::EqHighFreq, &TForm1::EqHighFreqLabel, QRect(16, 360, 49, 49),
-     QPoint(72, 392), "5.80 kHz", QRect(16, 416, 105, 17), "Range: 1kHz to 5.8kHz"},
-    {"EqHighGain", &TForm1::EqHighGain, &TForm1::EqHighGainLabel, QRect(144, 360, 49, 49),
-     QPoint(200, 392), "6 dB", QRect(144, 416, 97, 17), "Range: -12dB to +12dB"},
+    {"EqHighFreq", &PresetWindow::EqHighFreq, &PresetWindow::EqHighFreqLabel,
+     QRect(16, 360, 49, 49), QPoint(72, 392), "5.80 kHz", QRect(16, 416, 105, 17),
+     "Range: 1kHz to 5.8kHz"},
+    {"EqHighGain", &PresetWindow::EqHighGain, &PresetWindow::EqHighGainLabel,
+     QRect(144, 360, 49, 49), QPoint(200, 392), "6 dB", QRect(144, 416, 97, 17),
+     "Range: -12dB to +12dB"},
 };
 
 // Labels grow with their text from their top left corner.
@@ -97,8 +100,8 @@ QPushButton* button(const char* caption, QWidget* parent, const char* name, QRec
 
 } // namespace
 
-TForm1::TForm1(QWidget* parent) : QWidget(parent) {
-    setObjectName("Form1");
+PresetWindow::PresetWindow(QWidget* parent) : QWidget(parent) {
+    setObjectName("presetWindow");
     setWindowTitle("Quendal Q4/Q6S Preset Editor");
     resize(685, 666);
     // 8 points at 96 dots per inch. The layout was made for a narrow sans serif; where that is
@@ -112,45 +115,45 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     buttonFace.setColor(QPalette::Window, buttonFace.color(QPalette::Button));
     setPalette(buttonFace);
 
-    Label2 = label("Q4/Q6S Preset Editor V1.0", this, "Label2", {344, 480});
-    Label3 = label(MakerLine, this, "Label3", {344, 496});
-    Label1 = label("File name :", this, "Label1", {344, 520});
+    versionLabel = label("Q4/Q6S Preset Editor V1.0", this, "versionLabel", {344, 480});
+    creditLabel = label(MakerLine, this, "creditLabel", {344, 496});
+    fileNameLabel = label("File name :", this, "fileNameLabel", {344, 520});
     PresetFileName = new QLineEdit(this);
     PresetFileName->setObjectName("PresetFileName");
     PresetFileName->setGeometry(344, 536, 297, 21);
     ButtonLoadPreset = button("Load Preset", this, "ButtonLoadPreset", {344, 560, 75, 25});
     ButtonSavePreset = button("Save Preset", this, "ButtonSavePreset", {432, 560, 75, 25});
 
-    GroupBox3 = groupBox("Global Settings (Not affected by GS reset)", this, "GroupBox3",
-                         {24, 8, 305, 457});
-    GroupBox5 =
-        groupBox("Reverb Acoustic Settings (GS Resettable)", this, "GroupBox5", {344, 8, 305, 201});
-    GroupBox6 = groupBox("Chorus Acoustic Settings (GS Resettable)", this, "GroupBox6",
-                         {344, 216, 305, 249});
-    GroupBox1 = groupBox("Q6S Routing", this, "GroupBox1", {24, 472, 305, 121});
+    globalGroup = groupBox("Global Settings (Not affected by GS reset)", this, "globalGroup",
+                           {24, 8, 305, 457});
+    reverbGroup = groupBox("Reverb Acoustic Settings (GS Resettable)", this, "reverbGroup",
+                           {344, 8, 305, 201});
+    chorusGroup = groupBox("Chorus Acoustic Settings (GS Resettable)", this, "chorusGroup",
+                           {344, 216, 305, 249});
+    routingGroup = groupBox("Q6S Routing", this, "routingGroup", {24, 472, 305, 121});
 
     createRows();
     createKnobArea();
     arrangeTabOrder();
-    OpenDialog1 = createFileDialog(QFileDialog::AcceptOpen);
-    OpenDialog1->setObjectName("OpenDialog1");
-    SaveDialog1 = createFileDialog(QFileDialog::AcceptSave);
-    SaveDialog1->setObjectName("SaveDialog1");
+    openDialog = createFileDialog(QFileDialog::AcceptOpen);
+    openDialog->setObjectName("openDialog");
+    saveDialog = createFileDialog(QFileDialog::AcceptSave);
+    saveDialog->setObjectName("saveDialog");
 
     // Wired after the knobs took their first positions: the read-outs keep their first texts
     // until a knob changes.
-    connect(GeneralOutputLevel, &TKnob::changed, this, &TForm1::GeneralOutputLevelChange);
-    connect(EqLowGain, &TKnob::changed, this, &TForm1::EqLowGainChange);
-    connect(EqHighGain, &TKnob::changed, this, &TForm1::EqHighGainChange);
-    connect(EqLowFreq, &TKnob::changed, this, &TForm1::EqLowFreqChange);
-    connect(EqHighFreq, &TKnob::changed, this, &TForm1::EqHighFreqChange);
-    connect(ButtonLoadPreset, &QPushButton::clicked, this, &TForm1::ButtonLoadPresetClick);
-    connect(ButtonSavePreset, &QPushButton::clicked, this, &TForm1::ButtonSavePresetClick);
+    connect(GeneralOutputLevel, &KnobWidget::changed, this, &PresetWindow::showGeneralOutputLevel);
+    connect(EqLowGain, &KnobWidget::changed, this, &PresetWindow::showEqLowGain);
+    connect(EqHighGain, &KnobWidget::changed, this, &PresetWindow::showEqHighGain);
+    connect(EqLowFreq, &KnobWidget::changed, this, &PresetWindow::showEqLowFreq);
+    connect(EqHighFreq, &KnobWidget::changed, this, &PresetWindow::showEqHighFreq);
+    connect(ButtonLoadPreset, &QPushButton::clicked, this, &PresetWindow::loadPreset);
+    connect(ButtonSavePreset, &QPushButton::clicked, this, &PresetWindow::savePreset);
 
-    FormCreate();
+    setUp();
 }
 
-void TForm1::createRows() {
+void PresetWindow::createRows() {
     const auto addRows = [this](QGroupBox* group, std::span<const RowPlace> places) {
         for (const RowPlace& place : places) {
             const PresetParam& p = param(place.name);
@@ -165,7 +168,7 @@ void TForm1::createRows() {
                 }
                 row.choice->setGeometry(144, place.top, 153, 21);
             } else {
-                row.number = new TCSpinEdit(group);
+                row.number = new NumberBox(group);
                 row.number->setObjectName(qt(p.name));
                 row.number->setRange(ControlMin, ControlMax);
                 row.number->SetValue(p.defaultValue);
@@ -176,26 +179,26 @@ void TForm1::createRows() {
             }
         }
     };
-    addRows(GroupBox3, GlobalRows);
-    addRows(GroupBox5, ReverbRows);
-    addRows(GroupBox6, ChorusRows);
-    addRows(GroupBox1, RoutingRows);
+    addRows(globalGroup, GlobalRows);
+    addRows(reverbGroup, ReverbRows);
+    addRows(chorusGroup, ChorusRows);
+    addRows(routingGroup, RoutingRows);
 }
 
-void TForm1::createKnobArea() {
+void PresetWindow::createKnobArea() {
     for (const KnobPlace& place : KnobArea) {
         const PresetParam& p = param(place.name);
         Row& row = rows[p.index];
-        TKnob* knob = new TKnob(GroupBox3);
+        KnobWidget* knob = new KnobWidget(globalGroup);
         knob->setObjectName(qt(p.name));
         knob->setGeometry(place.knobBox);
         knob->SetPosition(p.defaultValue);
         knob->setToolTip(place.hint);
         row.knob = knob;
         this->*place.knob = knob;
-        this->*place.label = label(place.firstReadout, GroupBox3,
+        this->*place.label = label(place.firstReadout, globalGroup,
                                    (std::string(p.name) + "Label").c_str(), place.labelAt);
-        row.check = new QCheckBox(qt(p.caption), GroupBox3);
+        row.check = new QCheckBox(qt(p.caption), globalGroup);
         row.check->setGeometry(place.checkBox);
     }
     // The one knob the file writes with the offset encoding.
@@ -208,7 +211,7 @@ void TForm1::createKnobArea() {
     }
 }
 
-void TForm1::arrangeTabOrder() {
+void PresetWindow::arrangeTabOrder() {
     std::vector<QWidget*> order;
     const auto row = [this](std::string_view name, bool checkFirst) {
         const Row& r = rows[param(name).index];
@@ -246,7 +249,7 @@ void TForm1::arrangeTabOrder() {
     order.front()->setFocus();
 }
 
-QFileDialog* TForm1::createFileDialog(QFileDialog::AcceptMode mode) {
+QFileDialog* PresetWindow::createFileDialog(QFileDialog::AcceptMode mode) {
     auto* dialog = new QFileDialog(this);
     dialog->setAcceptMode(mode);
     // Opening accepts a name that does not exist yet; reading it then changes nothing.
@@ -257,7 +260,7 @@ QFileDialog* TForm1::createFileDialog(QFileDialog::AcceptMode mode) {
     return dialog;
 }
 
-void TForm1::FormCreate() {
+void PresetWindow::setUp() {
     move(30, 30);
     for (const PresetParam& p : presetParams()) {
         if (p.kind == ParamKind::Choice) {
@@ -266,7 +269,7 @@ void TForm1::FormCreate() {
     }
 }
 
-int TForm1::value(const PresetParam& param) const {
+int PresetWindow::value(const PresetParam& param) const {
     const Row& row = rows[param.index];
     switch (param.kind) {
     case ParamKind::Choice:
@@ -279,7 +282,7 @@ int TForm1::value(const PresetParam& param) const {
     return 0;
 }
 
-void TForm1::setValue(const PresetParam& param, int newValue) {
+void PresetWindow::setValue(const PresetParam& param, int newValue) {
     const Row& row = rows[param.index];
     switch (param.kind) {
     case ParamKind::Choice:
@@ -294,31 +297,35 @@ void TForm1::setValue(const PresetParam& param, int newValue) {
     }
 }
 
-bool TForm1::isIncluded(const PresetParam& param) const {
+bool PresetWindow::isIncluded(const PresetParam& param) const {
     return rows[param.index].check->isChecked();
 }
 
-void TForm1::setIncluded(const PresetParam& param, bool included) {
+void PresetWindow::setIncluded(const PresetParam& param, bool included) {
     rows[param.index].check->setChecked(included);
 }
 
-void TForm1::ButtonLoadPresetClick() {
+void PresetWindow::loadPreset() {
     QString name = PresetFileName->text();
-    OpenDialog1->selectFile(name);
-    if (OpenDialog1->exec() == QDialog::Accepted && !OpenDialog1->selectedFiles().isEmpty()) {
-        name = OpenDialog1->selectedFiles().constFirst();
-        // A file that cannot be read leaves the window as it is, silently.
-        readPresetFile(QFile::encodeName(name).toStdString(), *this);
+    openDialog->selectFile(name);
+    if (openDialog->exec() == QDialog::Accepted && !openDialog->selectedFiles().isEmpty()) {
+        name = openDialog->selectedFiles().constFirst();
+        // A file that cannot be opened leaves the window as it is, silently.
+        const PresetFileResult result =
+            readPresetFile(QFile::encodeName(name).toStdString(), *this);
+        if (result.status == PresetFileStatus::ReadFailed) {
+            std::puts(ReadFailedText);
+        }
     }
     PresetFileName->setText(name);
 }
 
-void TForm1::ButtonSavePresetClick() {
-    SaveDialog1->selectFile(PresetFileName->text());
-    if (SaveDialog1->exec() != QDialog::Accepted || SaveDialog1->selectedFiles().isEmpty()) {
+void PresetWindow::savePreset() {
+    saveDialog->selectFile(PresetFileName->text());
+    if (saveDialog->exec() != QDialog::Accepted || saveDialog->selectedFiles().isEmpty()) {
         return;
     }
-    PresetFileName->setText(SaveDialog1->selectedFiles().constFirst());
+    PresetFileName->setText(saveDialog->selectedFiles().constFirst());
     const QString path = PresetFileName->text();
     const PresetFileResult result = writePresetFile(QFile::encodeName(path).toStdString(), *this);
     // A save that fails in silence would leave the user believing the preset is on disk.
@@ -332,7 +339,7 @@ void TForm1::ButtonSavePresetClick() {
     }
 }
 
-void TForm1::showReadout(const TKnob* knob, QLabel* label) {
+void PresetWindow::showReadout(const KnobWidget* knob, QLabel* label) {
     QString text = QString::fromStdString(
         knobReadout(param(knob->objectName().toStdString()), knob->Position()));
     // The number is written with a point; users read their own decimal separator.
@@ -341,23 +348,23 @@ void TForm1::showReadout(const TKnob* knob, QLabel* label) {
     label->adjustSize();
 }
 
-void TForm1::GeneralOutputLevelChange() {
+void PresetWindow::showGeneralOutputLevel() {
     showReadout(GeneralOutputLevel, GeneralOutputLevelLabel);
 }
 
-void TForm1::EqLowGainChange() {
+void PresetWindow::showEqLowGain() {
     showReadout(EqLowGain, EqLowGainLabel);
 }
 
-void TForm1::EqHighGainChange() {
+void PresetWindow::showEqHighGain() {
     showReadout(EqHighGain, EqHighGainLabel);
 }
 
-void TForm1::EqLowFreqChange() {
+void PresetWindow::showEqLowFreq() {
     showReadout(EqLowFreq, EqLowFreqLabel);
 }
 
-void TForm1::EqHighFreqChange() {
+void PresetWindow::showEqHighFreq() {
     showReadout(EqHighFreq, EqHighFreqLabel);
 }
 

@@ -1,17 +1,17 @@
 // The editor window on the offscreen platform, driven through its widgets: what it shows right
 // after start, its layout, the knob read-outs, and loading and saving through the file dialogs.
 
-#include "presetedit/Unit1.h"
 #include "presetedit/preset_state.h"
+#include "presetedit/preset_window.h"
 #include "tests/preset/worked_example.h"
 
 #include <QApplication>
 #include <QFileSystemModel>
 #include <QMessageBox>
 #include <QPointer>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QSet>
 #include <QTimer>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -155,7 +155,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    TForm1 form;
+    PresetWindow form;
 };
 
 TEST_F(EditorWindow, StartsWithTheDefaultsAndNothingIncluded) {
@@ -205,7 +205,7 @@ TEST_F(EditorWindow, ReadoutsFollowTheirFormulas) {
     };
     const int positions[] = {0, 63, 64, 96, 127};
     for (const Readouts& row : table) {
-        auto* knob = child<TKnob>(row.knob);
+        auto* knob = child<KnobWidget>(row.knob);
         auto* label = child<QLabel>(QString(row.knob) + "Label");
         for (std::size_t i = 0; i < std::size(positions); ++i) {
             knob->SetPosition(positions[i]);
@@ -239,10 +239,10 @@ struct Place {
 
 TEST_F(EditorWindow, ControlsSitWhereTheLayoutPutsThem) {
     const Place places[] = {
-        {"GroupBox3", {24, 8, 305, 457}},
-        {"GroupBox5", {344, 8, 305, 201}},
-        {"GroupBox6", {344, 216, 305, 249}},
-        {"GroupBox1", {24, 472, 305, 121}},
+        {"globalGroup", {24, 8, 305, 457}},
+        {"reverbGroup", {344, 8, 305, 201}},
+        {"chorusGroup", {344, 216, 305, 249}},
+        {"routingGroup", {24, 472, 305, 121}},
         {"PresetFileName", {344, 536, 297, 21}},
         {"ButtonLoadPreset", {344, 560, 75, 25}},
         {"ButtonSavePreset", {432, 560, 75, 25}},
@@ -263,21 +263,21 @@ TEST_F(EditorWindow, ControlsSitWhereTheLayoutPutsThem) {
 
     // Labels grow with their text from their top left corner.
     const std::pair<const char*, QPoint> labels[] = {
-        {"Label2", {344, 480}},         {"Label3", {344, 496}},
-        {"Label1", {344, 520}},         {"GeneralOutputLevelLabel", {104, 80}},
+        {"versionLabel", {344, 480}},   {"creditLabel", {344, 496}},
+        {"fileNameLabel", {344, 520}},  {"GeneralOutputLevelLabel", {104, 80}},
         {"EqLowFreqLabel", {72, 304}},  {"EqLowGainLabel", {200, 304}},
         {"EqHighFreqLabel", {72, 392}}, {"EqHighGainLabel", {200, 392}},
     };
     for (const auto& [name, at] : labels) {
         EXPECT_EQ(child<QLabel>(name)->pos(), at) << name;
     }
-    EXPECT_EQ(form.Label2->text(), "Q4/Q6S Preset Editor V1.0");
-    EXPECT_EQ(form.Label1->text(), "File name :");
-    EXPECT_FALSE(form.Label3->text().isEmpty());
+    EXPECT_EQ(form.versionLabel->text(), "Q4/Q6S Preset Editor V1.0");
+    EXPECT_EQ(form.fileNameLabel->text(), "File name :");
+    EXPECT_FALSE(form.creditLabel->text().isEmpty());
 
     // Rows: the include box at 16, the value control at 144, both at the row's top.
     const std::pair<const char*, std::vector<std::pair<const char*, int>>> rows[] = {
-        {"GroupBox5",
+        {"reverbGroup",
          {{"ReverbOnOff", 24},
           {"ReverbType", 48},
           {"ReverbSize", 72},
@@ -285,7 +285,7 @@ TEST_F(EditorWindow, ControlsSitWhereTheLayoutPutsThem) {
           {"ReverbLevel", 120},
           {"ReverbTime", 144},
           {"ReverbEchoFeedback", 168}}},
-        {"GroupBox6",
+        {"chorusGroup",
          {{"ChorusOnOff", 24},
           {"ChorusType", 48},
           {"ChorusLPFilter", 72},
@@ -295,8 +295,8 @@ TEST_F(EditorWindow, ControlsSitWhereTheLayoutPutsThem) {
           {"ChorusRate", 168},
           {"ChorusDepth", 192},
           {"ChorusReverbSend", 216}}},
-        {"GroupBox1", {{"MIDIInputRoute", 24}}},
-        {"GroupBox3",
+        {"routingGroup", {{"MIDIInputRoute", 24}}},
+        {"globalGroup",
          {{"GeneralSwapStereo", 136},
           {"ReverbMix", 176},
           {"ChorusMix", 200},
@@ -315,7 +315,7 @@ TEST_F(EditorWindow, ControlsSitWhereTheLayoutPutsThem) {
     }
 }
 
-TEST_F(EditorWindow, ChoicesSpinEditsAndKnobsAreSetUpAsTheirParameters) {
+TEST_F(EditorWindow, ChoicesNumberBoxesAndKnobsAreSetUpAsTheirParameters) {
     for (const PresetParam& p : presetParams()) {
         const QString name = qt(p.name);
         switch (p.kind) {
@@ -329,15 +329,15 @@ TEST_F(EditorWindow, ChoicesSpinEditsAndKnobsAreSetUpAsTheirParameters) {
             break;
         }
         case ParamKind::Number: {
-            auto* spin = child<TCSpinEdit>(name);
-            EXPECT_EQ(spin->MinValue(), 0);
-            EXPECT_EQ(spin->MaxValue(), 127);
-            EXPECT_EQ(spin->toolTip(), "Range: 0 to 127");
-            EXPECT_TRUE(spin->focusPolicy() & Qt::TabFocus);
+            auto* box = child<NumberBox>(name);
+            EXPECT_EQ(box->MinValue(), 0);
+            EXPECT_EQ(box->MaxValue(), 127);
+            EXPECT_EQ(box->toolTip(), "Range: 0 to 127");
+            EXPECT_TRUE(box->focusPolicy() & Qt::TabFocus);
             break;
         }
         case ParamKind::Knob: {
-            auto* knob = child<TKnob>(name);
+            auto* knob = child<KnobWidget>(name);
             EXPECT_EQ(knob->Min(), 0);
             EXPECT_EQ(knob->Max(), 127);
             EXPECT_EQ(knob->PositionLabel(), nullptr);
@@ -436,7 +436,7 @@ TEST_F(EditorWindow, LoadChangesTheReadoutsEvenAtUnchangedPositions) {
     EXPECT_EQ(form.EqLowFreqLabel->text(), "794.75 Hz");
     EXPECT_EQ(form.EqHighFreqLabel->text(), "5.8 kHz");
     EXPECT_EQ(form.EqLowGainLabel->text(), "6 dB");
-    EXPECT_EQ(child<TCSpinEdit>("ReverbLevel")->value(), 100);
+    EXPECT_EQ(child<NumberBox>("ReverbLevel")->value(), 100);
     for (const PresetParam& p : presetParams()) {
         EXPECT_EQ(form.isIncluded(p), p.name == "GeneralOutputLevel" || p.name == "EqHighFreq")
             << p.name;
@@ -459,6 +459,18 @@ TEST_F(EditorWindow, LoadOfAMissingFileChangesNothingButTheName) {
     load(path("missing.TQP"));
     EXPECT_EQ(form.PresetFileName->text(), path("missing.TQP"));
     EXPECT_TRUE(form.isIncluded(param("ReverbType")));
+}
+
+TEST_F(EditorWindow, LoadThatFailsWhileReadingSaysReadFailedOnStandardOutput) {
+    form.includeBox(param("ReverbType"))->setChecked(true);
+    // It opens, but its first bytes cannot be read.
+    const QString unreadable = path("unreadable.TQP");
+    ASSERT_TRUE(QFile::link("/proc/self/mem", unreadable));
+    ::testing::internal::CaptureStdout();
+    load(unreadable);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Read Failed.\n");
+    EXPECT_EQ(form.PresetFileName->text(), unreadable);
+    EXPECT_FALSE(form.isIncluded(param("ReverbType")));
 }
 
 TEST_F(EditorWindow, SaveWritesTheWorkedExampleSetThroughTheWidgets) {
@@ -490,12 +502,12 @@ TEST_F(EditorWindow, SaveWritesTheWorkedExampleSetThroughTheWidgets) {
 
 TEST_F(EditorWindow, SavedPresetLoadsBackIntoAFreshWindow) {
     child<QComboBox>("ChorusType")->setCurrentIndex(7);
-    child<TCSpinEdit>("ChorusDepth")->setValue(26);
+    child<NumberBox>("ChorusDepth")->setValue(26);
     form.EqHighGain->SetPosition(5);
     form.includeBox(param("ChorusDepth"))->setChecked(true);
     save(path("round.TQP"));
 
-    TForm1 fresh;
+    PresetWindow fresh;
     fresh.show();
     ModalAnswers answers;
     click(fresh.ButtonLoadPreset, answers.file(path("round.TQP")));
@@ -540,8 +552,8 @@ TEST_F(EditorWindow, SavingOverAFileAsksFirst) {
     EXPECT_EQ(contents(path("old.TQP")).size(), PresetFileSize);
 }
 
-TEST_F(EditorWindow, SpinTextThatIsNoNumberCountsAsZero) {
-    auto* level = child<TCSpinEdit>("ReverbLevel");
+TEST_F(EditorWindow, NumberBoxTextThatIsNoNumberCountsAsZero) {
+    auto* level = child<NumberBox>("ReverbLevel");
     level->setFocus(Qt::TabFocusReason);
     level->selectAll();
     QTest::keyClick(level, Qt::Key_Backspace);
@@ -560,7 +572,7 @@ TEST_F(EditorWindow, PresetFilterFindsPresetsInAnyLetterCase) {
     for (const char* name : {"a.tqp", "b.Tqp", "c.TQP", "d.txt", "e.tqpx"}) {
         std::ofstream(path(name).toStdString()) << "x";
     }
-    QFileDialog* dialog = form.OpenDialog1;
+    QFileDialog* dialog = form.openDialog;
     EXPECT_EQ(dialog->defaultSuffix(), "TQP");
     ASSERT_EQ(dialog->nameFilters().size(), 2);
     dialog->setDirectory(dir.path());

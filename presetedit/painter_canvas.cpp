@@ -1,4 +1,4 @@
-#include "PainterCanvas.h"
+#include "presetedit/painter_canvas.h"
 
 #include <QPainterPath>
 #include <QPalette>
@@ -44,16 +44,16 @@ QColor PainterCanvas::resolve(Color color) const {
         return {rgb->red, rgb->green, rgb->blue};
     }
     const QPalette& palette = paletteSource.palette();
-    switch (std::get<SystemColor>(color)) {
-    case SystemColor::BtnFace:
+    switch (std::get<ColorRole>(color)) {
+    case ColorRole::Face:
         return palette.color(QPalette::Active, QPalette::Button);
-    case SystemColor::BtnHighlight:
+    case ColorRole::Highlight:
         return palette.color(QPalette::Active, QPalette::Light);
-    case SystemColor::BtnShadow:
+    case ColorRole::Shadow:
         return palette.color(QPalette::Active, QPalette::Dark);
-    case SystemColor::ActiveCaption:
+    case ColorRole::Caption:
         return palette.color(QPalette::Active, QPalette::Highlight);
-    case SystemColor::ParentColor:
+    case ColorRole::Parent:
         return Qt::transparent;
     }
     return Qt::black;

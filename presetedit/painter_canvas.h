@@ -45,7 +45,7 @@ private:
     const QWidget& paletteSource;
     std::function<void(const QRect&)> onDrawn;
     QPixmap pixmap;
-    Color penColor = clBlack;
+    Color penColor = Black;
     int penWidth = 1;
     Color brushColor = Rgb{255, 255, 255};
     BrushStyle brushStyle = BrushStyle::Solid;

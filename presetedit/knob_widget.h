@@ -1,9 +1,9 @@
 #pragma once
-// TKnob as a Qt widget: it hands the window's events to the knob model and shows the surface the
-// model draws on.
+// The knob as a Qt widget: it hands the window's events to the knob model and shows the surface
+// the model draws on.
 
-#include "presetedit/PainterCanvas.h"
 #include "presetedit/knob_model.h"
+#include "presetedit/painter_canvas.h"
 
 #include <QLabel>
 #include <QMetaObject>
@@ -13,12 +13,12 @@
 
 namespace presetedit {
 
-class TKnob final : public QWidget {
+class KnobWidget final : public QWidget {
     Q_OBJECT
 
 public:
-    explicit TKnob(QWidget* parent = nullptr);
-    ~TKnob() override;
+    explicit KnobWidget(QWidget* parent = nullptr);
+    ~KnobWidget() override;
 
     int Position() const { return knob.Position(); }
     int Min() const { return knob.Min(); }
@@ -47,7 +47,7 @@ public:
 
 signals:
     // Every position update, also when nothing changed.
-    void changed(presetedit::TKnob* sender);
+    void changed(presetedit::KnobWidget* sender);
 
 protected:
     bool event(QEvent* event) override;

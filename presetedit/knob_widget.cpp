@@ -1,4 +1,4 @@
-#include "Knob.h"
+#include "presetedit/knob_widget.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -7,9 +7,9 @@
 namespace presetedit {
 
 // The window side of the model: size, state and surface of this widget.
-class TKnob::Window final : public KnobWindow {
+class KnobWidget::Window final : public KnobWindow {
 public:
-    explicit Window(TKnob& owner) : widget(owner) {}
+    explicit Window(KnobWidget& owner) : widget(owner) {}
 
     int width() const override { return widget.width(); }
     int height() const override { return widget.height(); }
@@ -25,10 +25,10 @@ public:
     }
 
 private:
-    TKnob& widget;
+    KnobWidget& widget;
 };
 
-class TKnob::Label final : public KnobLabel {
+class KnobWidget::Label final : public KnobLabel {
 public:
     explicit Label(QLabel& shown) : label(shown) {}
 
@@ -80,7 +80,7 @@ MouseButton knobButton(Qt::MouseButton button) {
 
 } // namespace
 
-TKnob::TKnob(QWidget* parent)
+KnobWidget::KnobWidget(QWidget* parent)
     : QWidget(parent), window(std::make_unique<Window>(*this)),
       canvas(*this, [this](const QRect& area) { surfaceDrawn(area); }), knob(*window) {
     setMouseTracking(true);
@@ -89,12 +89,12 @@ TKnob::TKnob(QWidget* parent)
     resize(40, 40);
     renewSurface();
     knob.OnChange = [this] { emit changed(this); };
-    knob.WMCreate();
+    knob.onCreate();
 }
 
-TKnob::~TKnob() = default;
+KnobWidget::~KnobWidget() = default;
 
-void TKnob::SetPositionLabel(QLabel* label) {
+void KnobWidget::SetPositionLabel(QLabel* label) {
     if (label == positionLabel) {
         // The same label still shows the position afresh.
         knob.SetPositionLabel(labelAdapter.get());
@@ -111,26 +111,26 @@ void TKnob::SetPositionLabel(QLabel* label) {
     knob.SetPositionLabel(labelAdapter.get());
 }
 
-void TKnob::surfaceDrawn(const QRect& area) {
+void KnobWidget::surfaceDrawn(const QRect& area) {
     if (!painting) {
         update(area);
     }
 }
 
-void TKnob::renewSurface() {
+void KnobWidget::renewSurface() {
     // The corners outside the disc are never drawn on: the parent shows there.
     canvas.resetSurface(size(), devicePixelRatioF());
     surfaceStale = true;
 }
 
-bool TKnob::event(QEvent* event) {
+bool KnobWidget::event(QEvent* event) {
     if (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent) {
-        knob.CMVisibleChanged();
+        knob.onVisibilityChanged();
     }
     return QWidget::event(event);
 }
 
-void TKnob::paintEvent(QPaintEvent* /*event*/) {
+void KnobWidget::paintEvent(QPaintEvent* /*event*/) {
     if (surfaceStale) {
         painting = true;
         knob.Paint();
@@ -141,13 +141,13 @@ void TKnob::paintEvent(QPaintEvent* /*event*/) {
     painter.drawPixmap(0, 0, canvas.surface());
 }
 
-void TKnob::resizeEvent(QResizeEvent* event) {
-    knob.WMSize(width(), height());
+void KnobWidget::resizeEvent(QResizeEvent* event) {
+    knob.onResize(width(), height());
     renewSurface();
     QWidget::resizeEvent(event);
 }
 
-void TKnob::mousePressEvent(QMouseEvent* event) {
+void KnobWidget::mousePressEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
     // The model takes the angle from the latest movement; the window system reports one before
     // every press at a new place, and so do we, even when the pointer jumped there.
@@ -160,24 +160,24 @@ void TKnob::mousePressEvent(QMouseEvent* event) {
     event->accept();
 }
 
-void TKnob::mouseReleaseEvent(QMouseEvent* event) {
+void KnobWidget::mouseReleaseEvent(QMouseEvent* event) {
     knob.MouseUp();
     event->accept();
 }
 
-void TKnob::mouseMoveEvent(QMouseEvent* event) {
+void KnobWidget::mouseMoveEvent(QMouseEvent* event) {
     lastPointer = event->position().toPoint();
     knob.MouseMove(lastPointer.x(), lastPointer.y());
     event->accept();
 }
 
-void TKnob::leaveEvent(QEvent* event) {
+void KnobWidget::leaveEvent(QEvent* event) {
     lastPointer = {-1, -1};
-    knob.CMMouseLeave();
+    knob.onMouseLeave();
     QWidget::leaveEvent(event);
 }
 
-void TKnob::keyPressEvent(QKeyEvent* event) {
+void KnobWidget::keyPressEvent(QKeyEvent* event) {
     const KnobKey key = knobKey(event->key());
     if (key == KnobKey::Other) {
         QWidget::keyPressEvent(event);
@@ -188,21 +188,21 @@ void TKnob::keyPressEvent(QKeyEvent* event) {
     event->accept();
 }
 
-void TKnob::focusInEvent(QFocusEvent* event) {
-    knob.WMSetFocus();
+void KnobWidget::focusInEvent(QFocusEvent* event) {
+    knob.onFocusIn();
     QWidget::focusInEvent(event);
 }
 
-void TKnob::focusOutEvent(QFocusEvent* event) {
-    knob.WMKillFocus();
+void KnobWidget::focusOutEvent(QFocusEvent* event) {
+    knob.onFocusOut();
     QWidget::focusOutEvent(event);
 }
 
-void TKnob::changeEvent(QEvent* event) {
+void KnobWidget::changeEvent(QEvent* event) {
     if (event->type() == QEvent::EnabledChange) {
-        knob.CMEnabledChanged();
+        knob.onEnabledChanged();
     } else if (event->type() == QEvent::PaletteChange) {
-        knob.CMParentColorChanged(SystemColor::ParentColor);
+        knob.onParentColorChanged(ColorRole::Parent);
     }
     QWidget::changeEvent(event);
 }

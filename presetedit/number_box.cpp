@@ -1,10 +1,10 @@
-#include "CSpinEdit.h"
+#include "presetedit/number_box.h"
 
 namespace presetedit {
 
-TCSpinEdit::TCSpinEdit(QWidget* parent) : QSpinBox(parent) {}
+NumberBox::NumberBox(QWidget* parent) : QSpinBox(parent) {}
 
-int TCSpinEdit::Value() {
+int NumberBox::Value() {
     bool isNumber = false;
     const int shown = cleanText().toInt(&isNumber);
     if (!isNumber) {
@@ -15,7 +15,7 @@ int TCSpinEdit::Value() {
     return shown;
 }
 
-void TCSpinEdit::fixup(QString& input) const {
+void NumberBox::fixup(QString& input) const {
     bool isNumber = false;
     input.toInt(&isNumber);
     if (!isNumber) {
