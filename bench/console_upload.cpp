@@ -1,7 +1,7 @@
 #include "console_upload.h"
 
-#include "cli/console_host.h"
 #include "boardload/loader_dialog.h"
+#include "cli/console_host.h"
 #include "resources.h"
 
 #include <chrono>

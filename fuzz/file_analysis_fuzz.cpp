@@ -12,10 +12,10 @@
 //   InspectChosenFile) instead of dropped. The answers are the message boxes' in order, 4 bits
 //   each.
 
+#include "boardload/loader_dialog.h"
 #include "fileanalysis.h"
 #include "flashmap.h"
 #include "invariant.h"
-#include "boardload/loader_dialog.h"
 #include "memory_file.h"
 #include "quiet_devices.h"
 #include "scripted_host.h"

@@ -1,8 +1,8 @@
 // The loader's own window on the Qt host, over the simulated board in virtual time: what the
 // user sees of dialog 102, a file dropped on it, an Update, and About opened from it.
 
-#include "dialog_units.h"
 #include "boardload/loader_dialog.h"
+#include "dialog_units.h"
 #include "qt_dialog_host.h"
 #include "resources.h"
 #include "sim/in_process_board.h"

@@ -1,8 +1,8 @@
 // The About dialog's identity query ("SyxId") against the simulated board, in virtual time.
 
+#include "boardload/loader_dialog.h"
 #include "buffer_shortage.h"
 #include "in_process_board.h"
-#include "boardload/loader_dialog.h"
 #include "protocol.h"
 #include "scripted_host.h"
 #include "tools.h"

@@ -2,8 +2,8 @@
 // A loader window over recording MIDI devices, opened on a scripted host in virtual time: the
 // owner the tools hang off.
 
-#include "fake_systems.h"
 #include "boardload/loader_dialog.h"
+#include "fake_systems.h"
 #include "scripted_host.h"
 
 #include <gtest/gtest.h>
