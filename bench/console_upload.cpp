@@ -1,8 +1,8 @@
-#include "console_upload.h"
+#include "bench/console_upload.h"
 
 #include "boardload/loader_dialog.h"
+#include "boardload/resources.h"
 #include "cli/console_host.h"
-#include "resources.h"
 
 #include <chrono>
 

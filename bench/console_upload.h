@@ -2,8 +2,8 @@
 // An Update on the console host, as `tonquill upload` runs it: the window starts (device lists,
 // detection), the file is chosen through the browse button, Update is clicked.
 
-#include "link.h"
-#include "upload_outcome.h"
+#include "bench/upload_outcome.h"
+#include "boardload/link.h"
 
 #include <cstdio>
 #include <string>

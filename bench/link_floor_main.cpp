@@ -12,10 +12,10 @@
 // are only counted, as users do when they send a SysEx file by hand. Prints one line of key=value
 // pairs.
 
-#include "link.h"
-#include "midi_rtmidi.h"
-#include "protocol.h"
-#include "sample_summary.h"
+#include "bench/sample_summary.h"
+#include "boardload/link.h"
+#include "boardload/protocol.h"
+#include "platform/midi_rtmidi.h"
 
 #include <CLI/CLI.hpp>
 #include <algorithm>

@@ -1,8 +1,8 @@
 // The loader's per-packet work in isolation: building a data packet, judging the board's answer,
 // and the input ring between the MIDI input thread and the window's thread.
 
-#include "link.h"
-#include "protocol.h"
+#include "boardload/link.h"
+#include "boardload/protocol.h"
 
 #include <array>
 #include <atomic>

@@ -1,6 +1,6 @@
-#include "qt_upload.h"
+#include "bench/qt_upload.h"
 
-#include "resources.h"
+#include "boardload/resources.h"
 
 #include <QApplication>
 #include <QPaintEvent>

@@ -3,11 +3,11 @@
 // dropped on it, the Update button clicked. Counts what the window painted meanwhile, since a
 // transfer lets the window handle its messages between packets.
 
+#include "bench/upload_outcome.h"
+#include "boardload/link.h"
 #include "boardload/loader_dialog.h"
-#include "link.h"
-#include "qt_dialog_host.h"
-#include "upload_outcome.h"
-#include "window_clock.h"
+#include "boardload/qt/qt_dialog_host.h"
+#include "boardload/qt/window_clock.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
-#include "timed_midi.h"
+#include "bench/timed_midi.h"
 
-#include "protocol.h"
+#include "boardload/protocol.h"
 
 #include <algorithm>
 

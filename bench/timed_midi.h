@@ -4,7 +4,7 @@
 // the system. The loader's turnaround is the time from an answer to a data packet until the
 // next data packet goes out; nothing in the core is timed.
 
-#include "link.h"
+#include "boardload/link.h"
 
 #include <atomic>
 #include <chrono>

@@ -7,12 +7,12 @@
 // or with --midi whatever the machine's MIDI system offers (`tonquill sim` on a JACK server, or
 // on the ALSA sequencer). Prints one line of key=value pairs.
 
+#include "bench/console_upload.h"
+#include "bench/sample_summary.h"
+#include "bench/timed_midi.h"
 #include "cli/chosen_devices.h"
-#include "console_upload.h"
-#include "midi_rtmidi.h"
-#include "sample_summary.h"
+#include "platform/midi_rtmidi.h"
 #include "sim/in_process_board.h"
-#include "timed_midi.h"
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
@@ -20,8 +20,8 @@
 #include <sys/resource.h>
 
 #ifdef TONQUILL_BENCH_QT
+#include "bench/qt_upload.h"
 #include "boardload/text_format.h"
-#include "qt_upload.h"
 
 #include <QApplication>
 #endif

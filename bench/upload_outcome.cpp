@@ -1,4 +1,4 @@
-#include "upload_outcome.h"
+#include "bench/upload_outcome.h"
 
 #include <algorithm>
 

@@ -10,10 +10,10 @@
 // Every message box is answered with its default button (OK, Yes). Prints one line of
 // key=value pairs.
 
-#include "midi_rtmidi.h"
-#include "qt_upload.h"
-#include "resources.h"
-#include "serial_posix.h"
+#include "bench/qt_upload.h"
+#include "boardload/resources.h"
+#include "platform/midi_rtmidi.h"
+#include "platform/serial_posix.h"
 
 #include <CLI/CLI.hpp>
 #include <QApplication>

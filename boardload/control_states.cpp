@@ -1,4 +1,4 @@
-#include "control_states.h"
+#include "boardload/control_states.h"
 
 #include <algorithm>
 #include <climits>

@@ -4,7 +4,7 @@
 // the console or in a test meets the same controls as in the window. A call for an id the
 // template does not have, or of another kind of control, changes nothing and reads as nothing.
 
-#include "resources.h"
+#include "boardload/resources.h"
 
 #include <map>
 #include <string>

@@ -1,9 +1,9 @@
-#include "fileanalysis.h"
+#include "boardload/fileanalysis.h"
 
+#include "boardload/flashmap.h"
 #include "boardload/loader_dialog.h"
+#include "boardload/resources.h"
 #include "boardload/text_format.h"
-#include "flashmap.h"
-#include "resources.h"
 
 #include <array>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "flashmap.h"
+#include "boardload/flashmap.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "link.h"
+#include "boardload/link.h"
 
 #include "boardload/text_format.h"
 

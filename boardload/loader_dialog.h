@@ -5,9 +5,9 @@
 // leaves its typed result (operation_result.h) in a member beside the texts it shows.
 
 #include "boardload/dialog.h"
-#include "link.h"
-#include "operation_result.h"
-#include "protocol.h"
+#include "boardload/link.h"
+#include "boardload/operation_result.h"
+#include "boardload/protocol.h"
 
 #include <cstdint>
 #include <map>

@@ -1,4 +1,4 @@
-#include "operation_result.h"
+#include "boardload/operation_result.h"
 
 namespace boardload {
 

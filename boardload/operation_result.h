@@ -4,8 +4,8 @@
 // Each result says what happened and carries the figures its texts are made from, so that a face
 // decides from them and never from a text.
 
-#include "fileanalysis.h"
-#include "protocol.h"
+#include "boardload/fileanalysis.h"
+#include "boardload/protocol.h"
 
 #include <cstdint>
 #include <optional>

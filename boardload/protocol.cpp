@@ -1,8 +1,8 @@
-#include "protocol.h"
+#include "boardload/protocol.h"
 
+#include "boardload/flashmap.h"
+#include "boardload/resources.h"
 #include "boardload/text_format.h"
-#include "flashmap.h"
-#include "resources.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 // identity reply turns into memory type, packet size, board settings and a description.
 
 #include "boardload/dialog.h"
-#include "link.h"
+#include "boardload/link.h"
 
 #include <array>
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "resources.h"
+#include "boardload/resources.h"
 
 #include <algorithm>
 #include <array>

@@ -2,7 +2,7 @@
 // The start and end of boardload: the command line into the main window's file and destination
 // address, the one modal run of the main window, the end of the program when it closes.
 
-#include "link.h"
+#include "boardload/link.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,9 +1,9 @@
-#include "tools.h"
+#include "boardload/tools.h"
 
+#include "boardload/fileanalysis.h"
 #include "boardload/loader_dialog.h"
+#include "boardload/protocol.h"
 #include "boardload/text_format.h"
-#include "fileanalysis.h"
-#include "protocol.h"
 
 #include <algorithm>
 #include <limits>

@@ -5,9 +5,9 @@
 // them and the reboot request are members of LoaderDialog, defined in tools.cpp.
 
 #include "boardload/dialog.h"
-#include "link.h"
-#include "operation_result.h"
-#include "resources.h"
+#include "boardload/link.h"
+#include "boardload/operation_result.h"
+#include "boardload/resources.h"
 
 #include <cstdint>
 #include <optional>

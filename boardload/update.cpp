@@ -1,11 +1,11 @@
 // The Update: from the pressed button to the result line in the status box, and the look for
 // the board once it has started a new firmware.
 
+#include "boardload/fileanalysis.h"
+#include "boardload/flashmap.h"
 #include "boardload/loader_dialog.h"
+#include "boardload/resources.h"
 #include "boardload/text_format.h"
-#include "fileanalysis.h"
-#include "flashmap.h"
-#include "resources.h"
 
 #include <algorithm>
 #include <array>

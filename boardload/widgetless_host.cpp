@@ -1,4 +1,4 @@
-#include "widgetless_host.h"
+#include "boardload/widgetless_host.h"
 
 namespace boardload {
 

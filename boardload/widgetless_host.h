@@ -4,8 +4,8 @@
 // so that a dialog meets the same controls wherever it runs. A host that follows some controls
 // (the console's status box and progress bar) overrides their calls and calls these first.
 
+#include "boardload/control_states.h"
 #include "boardload/dialog.h"
-#include "control_states.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "board_exit.h"
+#include "cli/board_exit.h"
 
 namespace tonquill {
 

@@ -4,7 +4,7 @@
 // ExitUsage are those of every subcommand.
 
 #include "boardload/operation_result.h"
-#include "subcommand.h"
+#include "cli/subcommand.h"
 
 namespace tonquill {
 

@@ -1,7 +1,7 @@
-#include "board_session.h"
+#include "cli/board_session.h"
 
-#include "board_exit.h"
 #include "boardload/resources.h"
+#include "cli/board_exit.h"
 
 #include <csignal>
 #include <cstdio>

@@ -3,12 +3,12 @@
 // (LoaderDialog) on the console host, its start as the windowed program has it (device lists,
 // automatic choice, board detection), and the --json summary at the end.
 
-#include "board_exit.h"
-#include "board_systems.h"
 #include "boardload/loader_dialog.h"
-#include "console_host.h"
-#include "link_choice.h"
-#include "run_summary.h"
+#include "cli/board_exit.h"
+#include "cli/board_systems.h"
+#include "cli/console_host.h"
+#include "cli/link_choice.h"
+#include "cli/run_summary.h"
 
 #include <CLI/CLI.hpp>
 #include <memory>

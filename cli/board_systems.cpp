@@ -1,10 +1,10 @@
-#include "board_systems.h"
+#include "cli/board_systems.h"
 
-#include "board_exit.h"
 #include "boardload/text_format.h"
-#include "chosen_devices.h"
-#include "midi_rtmidi.h"
-#include "serial_posix.h"
+#include "cli/board_exit.h"
+#include "cli/chosen_devices.h"
+#include "platform/midi_rtmidi.h"
+#include "platform/serial_posix.h"
 #include "sim/in_process_board.h"
 
 #include <algorithm>

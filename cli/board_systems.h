@@ -4,7 +4,7 @@
 // for --midi-out/--midi-in and --serial, the simulated board for --sim.
 
 #include "boardload/link.h"
-#include "link_choice.h"
+#include "cli/link_choice.h"
 
 #include <memory>
 #include <string>

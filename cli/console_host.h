@@ -11,9 +11,9 @@
 #include "boardload/dialog.h"
 #include "boardload/resources.h"
 #include "boardload/widgetless_host.h"
-#include "interrupt.h"
-#include "progress_line.h"
-#include "status_echo.h"
+#include "cli/interrupt.h"
+#include "cli/progress_line.h"
+#include "cli/status_echo.h"
 
 #include <cstdio>
 #include <functional>

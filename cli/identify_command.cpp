@@ -1,6 +1,6 @@
-#include "identify_command.h"
+#include "cli/identify_command.h"
 
-#include "board_exit.h"
+#include "cli/board_exit.h"
 
 namespace tonquill {
 

@@ -2,8 +2,8 @@
 // `tonquill identify [LINK]`: the loader window's start (device lists, board detection), then the
 // board description it shows.
 
-#include "board_session.h"
-#include "subcommand.h"
+#include "cli/board_session.h"
+#include "cli/subcommand.h"
 
 namespace tonquill {
 

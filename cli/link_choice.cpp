@@ -1,4 +1,4 @@
-#include "link_choice.h"
+#include "cli/link_choice.h"
 
 #include "boardload/text_format.h"
 

@@ -1,4 +1,4 @@
-#include "tonquill_app.h"
+#include "cli/tonquill_app.h"
 
 int main(int argc, char** argv) {
     return tonquill::runTonquill(argc, argv);

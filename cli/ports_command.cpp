@@ -1,8 +1,8 @@
-#include "ports_command.h"
+#include "cli/ports_command.h"
 
-#include "board_systems.h"
 #include "boardload/loader_dialog.h"
-#include "console_host.h"
+#include "cli/board_systems.h"
+#include "cli/console_host.h"
 
 #include <cstdio>
 #include <string>

@@ -2,7 +2,7 @@
 // `tonquill ports`: the MIDI outputs and inputs and the serial ports as the loader window lists
 // them, with the pair its automatic choice picks marked, and who answers there.
 
-#include "subcommand.h"
+#include "cli/subcommand.h"
 
 namespace tonquill {
 

@@ -1,7 +1,7 @@
-#include "preset_command.h"
+#include "cli/preset_command.h"
 
-#include "preset_show.h"
-#include "preset_write.h"
+#include "cli/preset_show.h"
+#include "cli/preset_write.h"
 
 namespace tonquill {
 

@@ -1,7 +1,7 @@
 #pragma once
 // `tonquill preset`: the group of the preset file subcommands (show, write).
 
-#include "subcommand.h"
+#include "cli/subcommand.h"
 
 namespace tonquill {
 

@@ -1,6 +1,6 @@
-#include "preset_load.h"
+#include "cli/preset_load.h"
 
-#include "subcommand.h"
+#include "cli/subcommand.h"
 
 #include <cstdio>
 #include <cstring>

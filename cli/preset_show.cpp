@@ -1,6 +1,6 @@
-#include "preset_show.h"
+#include "cli/preset_show.h"
 
-#include "preset_load.h"
+#include "cli/preset_load.h"
 
 #include <cstdio>
 #include <string>

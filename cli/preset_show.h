@@ -1,7 +1,7 @@
 #pragma once
 // `tonquill preset show FILE [--json]`: what the editor would show after loading FILE.
 
-#include "subcommand.h"
+#include "cli/subcommand.h"
 
 #include <string>
 

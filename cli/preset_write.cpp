@@ -1,6 +1,6 @@
-#include "preset_write.h"
+#include "cli/preset_write.h"
 
-#include "preset_load.h"
+#include "cli/preset_load.h"
 
 #include <charconv>
 #include <cstdio>

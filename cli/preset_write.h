@@ -3,7 +3,7 @@
 // builds a preset from the defaults (or a file), the given values and include flags, and saves it
 // as the preset editor's Save does.
 
-#include "subcommand.h"
+#include "cli/subcommand.h"
 
 #include <string>
 #include <vector>

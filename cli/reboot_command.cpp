@@ -1,6 +1,6 @@
-#include "reboot_command.h"
+#include "cli/reboot_command.h"
 
-#include "board_exit.h"
+#include "cli/board_exit.h"
 
 #include <cstdio>
 

@@ -2,8 +2,8 @@
 // `tonquill reboot [LINK]`: the loader window's start, then its Reboot button: the board's reboot
 // request, which no answer follows.
 
-#include "board_session.h"
-#include "subcommand.h"
+#include "cli/board_session.h"
+#include "cli/subcommand.h"
 
 namespace tonquill {
 

@@ -1,4 +1,4 @@
-#include "sim_board_options.h"
+#include "cli/sim_board_options.h"
 
 #include "boardload/protocol.h"
 

@@ -1,4 +1,4 @@
-#include "sim_command.h"
+#include "cli/sim_command.h"
 
 #include "boardload/protocol.h"
 #include "sim/event_loop.h"

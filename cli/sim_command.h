@@ -4,9 +4,9 @@
 // device, until interrupted. It logs every exchange in one line and writes the memory image on
 // exit.
 
+#include "cli/sim_board_options.h"
+#include "cli/subcommand.h"
 #include "sim/memory_image.h"
-#include "sim_board_options.h"
-#include "subcommand.h"
 
 #include <string>
 

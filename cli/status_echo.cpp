@@ -1,4 +1,4 @@
-#include "status_echo.h"
+#include "cli/status_echo.h"
 
 #include <utility>
 

@@ -1,13 +1,13 @@
-#include "tonquill_app.h"
+#include "cli/tonquill_app.h"
 
-#include "board_exit.h"
-#include "identify_command.h"
-#include "ports_command.h"
-#include "preset_command.h"
-#include "reboot_command.h"
-#include "sim_command.h"
-#include "subcommand.h"
-#include "upload_command.h"
+#include "cli/board_exit.h"
+#include "cli/identify_command.h"
+#include "cli/ports_command.h"
+#include "cli/preset_command.h"
+#include "cli/reboot_command.h"
+#include "cli/sim_command.h"
+#include "cli/subcommand.h"
+#include "cli/upload_command.h"
 
 namespace tonquill {
 

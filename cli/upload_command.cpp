@@ -1,9 +1,9 @@
-#include "upload_command.h"
+#include "cli/upload_command.h"
 
-#include "board_exit.h"
 #include "boardload/text_format.h"
 #include "boardload/tools.h"
-#include "preset_load.h"
+#include "cli/board_exit.h"
+#include "cli/preset_load.h"
 
 #include <cerrno>
 #include <cstdio>

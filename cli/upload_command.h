@@ -3,8 +3,8 @@
 // the loader window's start, FILE chosen as if browsed to, the destination and memory type set as
 // a user would set them, then its Update button.
 
-#include "board_session.h"
-#include "subcommand.h"
+#include "cli/board_session.h"
+#include "cli/subcommand.h"
 
 #include <optional>
 #include <string>

@@ -1,4 +1,4 @@
-#include "byte_pieces.h"
+#include "fuzz/byte_pieces.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 // when it is a plain path, must come back unchanged beside the address that follows it.
 
 #include "boardload/startup.h"
-#include "invariant.h"
+#include "fuzz/invariant.h"
 
 #include <string>
 #include <string_view>

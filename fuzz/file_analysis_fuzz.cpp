@@ -12,13 +12,13 @@
 //   InspectChosenFile) instead of dropped. The answers are the message boxes' in order, 4 bits
 //   each.
 
+#include "boardload/fileanalysis.h"
+#include "boardload/flashmap.h"
 #include "boardload/loader_dialog.h"
-#include "fileanalysis.h"
-#include "flashmap.h"
-#include "invariant.h"
-#include "memory_file.h"
-#include "quiet_devices.h"
-#include "scripted_host.h"
+#include "fuzz/invariant.h"
+#include "fuzz/memory_file.h"
+#include "tests/loader/quiet_devices.h"
+#include "tests/support/scripted_host.h"
 
 #include <array>
 #include <string>

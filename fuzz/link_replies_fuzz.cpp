@@ -8,10 +8,10 @@
 //   A flagged piece reaches a MIDI input as a short message of its first bytes (the ring then
 //   holds its status byte alone); on serial the flag means nothing.
 
-#include "byte_pieces.h"
-#include "fake_systems.h"
-#include "invariant.h"
-#include "protocol.h"
+#include "boardload/protocol.h"
+#include "fuzz/byte_pieces.h"
+#include "fuzz/invariant.h"
+#include "tests/link/fake_systems.h"
 
 #include <vector>
 

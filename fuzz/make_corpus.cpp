@@ -7,8 +7,8 @@
 #include "boardload/protocol.h"
 #include "presetedit/preset_file.h"
 #include "presetedit/preset_state.h"
-#include "sim_fixture.h"
-#include "upload_files.h"
+#include "tests/loader/upload_files.h"
+#include "tests/sim/sim_fixture.h"
 
 #include <cstdio>
 #include <filesystem>

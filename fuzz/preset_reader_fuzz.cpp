@@ -1,8 +1,8 @@
 // The preset reader on arbitrary bytes: it must stop by one of its rules, leave every control
 // within its range, and what it read must survive a write and a second read unchanged.
 
-#include "invariant.h"
-#include "memory_file.h"
+#include "fuzz/invariant.h"
+#include "fuzz/memory_file.h"
 #include "presetedit/preset_file.h"
 #include "presetedit/preset_state.h"
 

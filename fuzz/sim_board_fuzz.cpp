@@ -10,8 +10,8 @@
 //   bytes; bit 6: a foreign answer before each; bit 7: NACK to every first sending.
 
 #include "boardload/protocol.h"
-#include "byte_pieces.h"
-#include "invariant.h"
+#include "fuzz/byte_pieces.h"
+#include "fuzz/invariant.h"
 #include "sim/board.h"
 
 #include <vector>

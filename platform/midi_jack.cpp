@@ -1,6 +1,6 @@
-#include "midi_jack.h"
+#include "platform/midi_jack.h"
 
-#include "reply_grace.h"
+#include "platform/reply_grace.h"
 
 #include <algorithm>
 #include <array>

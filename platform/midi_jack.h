@@ -3,7 +3,7 @@
 // client of its own, deactivated before its port goes, so that no libjack thread walks a port
 // list while it changes. Errors come out as results and texts.
 
-#include "link.h"
+#include "boardload/link.h"
 
 #include <memory>
 #include <string>

@@ -1,6 +1,6 @@
-#include "midi_rtmidi.h"
+#include "platform/midi_rtmidi.h"
 
-#include "midi_jack.h"
+#include "platform/midi_jack.h"
 
 #include <RtMidi.h>
 #include <algorithm>

@@ -4,7 +4,7 @@
 // system lists no devices. The libraries' errors stay inside this adapter and come out as
 // results.
 
-#include "link.h"
+#include "boardload/link.h"
 
 #include <functional>
 #include <memory>

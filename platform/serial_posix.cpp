@@ -1,4 +1,4 @@
-#include "serial_posix.h"
+#include "platform/serial_posix.h"
 
 #include <algorithm>
 #include <cerrno>

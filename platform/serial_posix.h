@@ -4,7 +4,7 @@
 // UARTs, each in number order. Tests and the console tool may register a device path of their
 // own (a pseudo-terminal, say) under a port number; it takes that number's place.
 
-#include "link.h"
+#include "boardload/link.h"
 
 #include <filesystem>
 #include <map>

@@ -1,4 +1,4 @@
-#include "knob_model.h"
+#include "presetedit/knob_model.h"
 
 #include <algorithm>
 #include <array>

@@ -4,7 +4,7 @@
 // over the top to the lower right (Max). A window adapter feeds it the window's events and gives
 // it a surface to draw on; everything the knob decides happens here.
 
-#include "canvas.h"
+#include "presetedit/canvas.h"
 
 #include <cstdint>
 #include <functional>

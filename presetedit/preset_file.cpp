@@ -1,4 +1,4 @@
-#include "preset_file.h"
+#include "presetedit/preset_file.h"
 
 #include <cerrno>
 #include <cstdio>

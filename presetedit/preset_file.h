@@ -3,7 +3,7 @@
 // parameters, separator FF FF EE EE, the excluded parameters, end FF FF FF FF; 116 bytes.
 // One reader and one writer, over whatever holds the preset: the editor window or a PresetState.
 
-#include "preset_params.h"
+#include "presetedit/preset_params.h"
 
 #include <array>
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "preset_params.h"
+#include "presetedit/preset_params.h"
 
 #include <algorithm>
 #include <cstdlib>

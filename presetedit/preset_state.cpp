@@ -1,4 +1,4 @@
-#include "preset_state.h"
+#include "presetedit/preset_state.h"
 
 namespace presetedit {
 

@@ -2,7 +2,7 @@
 // A preset held in plain memory, for the command line and the tests: what the editor window
 // holds in its controls, with the same reader and writer working on it.
 
-#include "preset_file.h"
+#include "presetedit/preset_file.h"
 
 #include <array>
 

@@ -1,9 +1,9 @@
-#include "board.h"
+#include "sim/board.h"
 
 #include "boardload/flashmap.h"
 #include "boardload/protocol.h"
 #include "boardload/text_format.h"
-#include "field_decoding.h"
+#include "sim/field_decoding.h"
 
 #include <algorithm>
 

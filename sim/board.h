@@ -12,10 +12,10 @@
 //     board.memory(), board.record()        // what it did
 
 #include "boardload/link.h"
-#include "fault_plan.h"
-#include "memory_image.h"
-#include "message_framer.h"
-#include "timeline.h"
+#include "sim/fault_plan.h"
+#include "sim/memory_image.h"
+#include "sim/message_framer.h"
+#include "sim/timeline.h"
 
 #include <cstdint>
 #include <functional>

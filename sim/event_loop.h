@@ -3,7 +3,7 @@
 // descriptors and for the timeline's next event, and runs the work that the MIDI input thread
 // hands over. Everything the board does happens on this thread.
 
-#include "timeline.h"
+#include "sim/timeline.h"
 
 #include <atomic>
 #include <functional>

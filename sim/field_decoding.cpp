@@ -1,4 +1,4 @@
-#include "field_decoding.h"
+#include "sim/field_decoding.h"
 
 #include "boardload/protocol.h"
 

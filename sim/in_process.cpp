@@ -1,4 +1,4 @@
-#include "in_process.h"
+#include "sim/in_process.h"
 
 namespace sim {
 

@@ -7,10 +7,10 @@
 //
 // Ports must not outlive the system that opened them; the board must outlive both.
 
-#include "board.h"
 #include "boardload/link.h"
-#include "link_speed.h"
-#include "timeline.h"
+#include "sim/board.h"
+#include "sim/link_speed.h"
+#include "sim/timeline.h"
 
 #include <deque>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "in_process_board.h"
+#include "sim/in_process_board.h"
 
 namespace sim {
 

@@ -8,10 +8,10 @@
 //     link.Open(boardload::makeMidiSelector(0, 0), 1);   // or makeSerialSelector(1)
 //     ... bench.board().memory(), bench.board().record()
 
-#include "board.h"
-#include "in_process.h"
-#include "link_speed.h"
-#include "timeline.h"
+#include "sim/board.h"
+#include "sim/in_process.h"
+#include "sim/link_speed.h"
+#include "sim/timeline.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "memory_image.h"
+#include "sim/memory_image.h"
 
 #include "boardload/text_format.h"
 

@@ -1,4 +1,4 @@
-#include "message_framer.h"
+#include "sim/message_framer.h"
 
 #include "boardload/text_format.h"
 

@@ -4,7 +4,7 @@
 // speed change has to be done for real. The line holds the slave side open itself, so that the
 // loader may close and reopen it without the line hanging up.
 
-#include "board.h"
+#include "sim/board.h"
 
 #include <memory>
 #include <string>

@@ -1,4 +1,4 @@
-#include "raw_midi_line.h"
+#include "sim/raw_midi_line.h"
 
 #include "boardload/text_format.h"
 

@@ -5,7 +5,7 @@
 // messages, and the board's messages go out whole. A byte that cannot be written is lost, as on a
 // cable.
 
-#include "board.h"
+#include "sim/board.h"
 
 #include <memory>
 #include <string>

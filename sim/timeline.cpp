@@ -1,4 +1,4 @@
-#include "timeline.h"
+#include "sim/timeline.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "virtual_midi.h"
+#include "sim/virtual_midi.h"
 
 namespace sim {
 

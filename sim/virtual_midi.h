@@ -5,10 +5,10 @@
 // them. The loader's bytes arrive on the MIDI input thread and are handed to the event loop; the
 // board runs there.
 
-#include "board.h"
 #include "boardload/link.h"
-#include "event_loop.h"
-#include "midi_rtmidi.h"
+#include "platform/midi_rtmidi.h"
+#include "sim/board.h"
+#include "sim/event_loop.h"
 
 #include <memory>
 #include <string>

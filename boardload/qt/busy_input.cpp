@@ -1,4 +1,4 @@
-#include "busy_input.h"
+#include "boardload/qt/busy_input.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>

@@ -1,4 +1,4 @@
-#include "dialog_units.h"
+#include "boardload/qt/dialog_units.h"
 
 #include <QFontMetrics>
 #include <algorithm>

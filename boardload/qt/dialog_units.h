@@ -3,7 +3,7 @@
 // font's average character width across and an eighth of its height down. Converting with the
 // metrics of the font actually used keeps texts fitting their controls whatever font stands in.
 
-#include "resources.h"
+#include "boardload/resources.h"
 
 #include <QFont>
 #include <QRect>

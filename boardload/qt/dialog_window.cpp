@@ -1,7 +1,7 @@
-#include "dialog_window.h"
+#include "boardload/qt/dialog_window.h"
 
-#include "dialog_units.h"
-#include "program_icon.h"
+#include "boardload/qt/dialog_units.h"
+#include "boardload/qt/program_icon.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

@@ -5,8 +5,8 @@
 // OnFilesDropped and the window's About entry to OnSystemCommand.
 
 #include "boardload/dialog.h"
-#include "busy_input.h"
-#include "resources.h"
+#include "boardload/qt/busy_input.h"
+#include "boardload/resources.h"
 
 #include <QDialog>
 #include <QString>

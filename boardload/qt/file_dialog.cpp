@@ -1,4 +1,4 @@
-#include "file_dialog.h"
+#include "boardload/qt/file_dialog.h"
 
 #include <QFileDialog>
 

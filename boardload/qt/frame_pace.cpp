@@ -1,4 +1,4 @@
-#include "frame_pace.h"
+#include "boardload/qt/frame_pace.h"
 
 #include <QLabel>
 #include <QProgressBar>

@@ -2,12 +2,12 @@
 //
 //     boardload [PATH] [0xADDR]
 
+#include "boardload/qt/program_icon.h"
+#include "boardload/qt/qt_dialog_host.h"
+#include "boardload/qt/window_clock.h"
 #include "boardload/startup.h"
-#include "midi_rtmidi.h"
-#include "program_icon.h"
-#include "qt_dialog_host.h"
-#include "serial_posix.h"
-#include "window_clock.h"
+#include "platform/midi_rtmidi.h"
+#include "platform/serial_posix.h"
 
 #include <QApplication>
 #include <string>

@@ -1,6 +1,6 @@
-#include "message_box.h"
+#include "boardload/qt/message_box.h"
 
-#include "resources.h"
+#include "boardload/resources.h"
 
 #include <QMessageBox>
 #include <utility>

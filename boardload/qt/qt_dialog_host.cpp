@@ -1,7 +1,7 @@
-#include "qt_dialog_host.h"
+#include "boardload/qt/qt_dialog_host.h"
 
-#include "file_dialog.h"
-#include "message_box.h"
+#include "boardload/qt/file_dialog.h"
+#include "boardload/qt/message_box.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>

@@ -6,8 +6,8 @@
 
 #include "boardload/clock.h"
 #include "boardload/dialog.h"
-#include "dialog_window.h"
-#include "frame_pace.h"
+#include "boardload/qt/dialog_window.h"
+#include "boardload/qt/frame_pace.h"
 
 #include <map>
 #include <memory>

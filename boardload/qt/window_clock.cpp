@@ -1,4 +1,4 @@
-#include "window_clock.h"
+#include "boardload/qt/window_clock.h"
 
 #include <QCoreApplication>
 #include <algorithm>

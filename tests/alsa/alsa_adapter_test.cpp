@@ -16,9 +16,9 @@
 //   message (a real-time byte that came between two pieces is appended to the first).
 // - Events become bytes with running status: B0 63 37 B0 62 52 reaches the cable as
 //   B0 63 37 62 52.
-#include "midi_rtmidi.h"
-#include "port_index.h"
-#include "protocol.h"
+#include "boardload/protocol.h"
+#include "platform/midi_rtmidi.h"
+#include "tests/platform/port_index.h"
 
 #include <cerrno>
 #include <chrono>

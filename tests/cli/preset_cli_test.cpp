@@ -1,8 +1,8 @@
 // `tonquill preset show` and `tonquill preset write`, run as a user runs them.
 
 #include "presetedit/preset_state.h"
+#include "tests/cli/tonquill_run.h"
 #include "tests/preset/worked_example.h"
-#include "tonquill_run.h"
 
 #include <filesystem>
 #include <fstream>

@@ -1,4 +1,4 @@
-#include "tonquill_run.h"
+#include "tests/cli/tonquill_run.h"
 
 #include <cstdlib>
 #include <fcntl.h>

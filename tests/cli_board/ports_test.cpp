@@ -1,7 +1,7 @@
 // `tonquill ports` on a machine without any MIDI system to talk to: no ALSA sequencer here, and
 // a JACK server name under which none runs.
 
-#include "process.h"
+#include "tests/cli_board/process.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "process.h"
+#include "tests/cli_board/process.h"
 
 #include <cerrno>
 #include <csignal>

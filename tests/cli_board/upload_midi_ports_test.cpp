@@ -3,9 +3,9 @@
 // virtual raw MIDI devices listed before the board), found by `tonquill ports` and the window's
 // automatic choice, or named with --midi-out and --midi-in.
 
-#include "midi_rtmidi.h"
-#include "process.h"
-#include "upload_files.h"
+#include "platform/midi_rtmidi.h"
+#include "tests/cli_board/process.h"
+#include "tests/loader/upload_files.h"
 
 #include <csignal>
 #include <gtest/gtest.h>

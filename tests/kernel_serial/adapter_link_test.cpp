@@ -3,7 +3,7 @@
 // program holds, and BoardLink to the host's board at both speeds and on lines where nothing
 // answers.
 
-#include "board_line.h"
+#include "tests/kernel_serial/board_line.h"
 
 #include <array>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "board_line.h"
+#include "tests/kernel_serial/board_line.h"
 
 #include <thread>
 

@@ -4,10 +4,10 @@
 // starts by waiting until it answers at 38400 baud: the case before may have left it restarting
 // or listening at 115200.
 
-#include "link.h"
-#include "protocol.h"
-#include "quiet_devices.h"
-#include "serial_posix.h"
+#include "boardload/link.h"
+#include "boardload/protocol.h"
+#include "platform/serial_posix.h"
+#include "tests/loader/quiet_devices.h"
 
 #include <chrono>
 #include <gtest/gtest.h>

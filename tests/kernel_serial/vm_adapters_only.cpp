@@ -2,7 +2,7 @@
 // test VM's emulated adapters, never a user's real ones (ctest without the presets' label
 // filter runs them wherever it is started).
 
-#include "board_line.h"
+#include "tests/kernel_serial/board_line.h"
 
 #include <fstream>
 #include <gtest/gtest.h>

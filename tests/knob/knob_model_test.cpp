@@ -1,5 +1,5 @@
-#include "knob_fakes.h"
 #include "presetedit/knob_model.h"
+#include "tests/knob/knob_fakes.h"
 
 #include <gtest/gtest.h>
 #include <limits>

@@ -1,6 +1,6 @@
 // The control states of the hosts without widgets, held to the rules of the window's controls.
 
-#include "control_states.h"
+#include "boardload/control_states.h"
 
 #include <array>
 #include <climits>

@@ -1,4 +1,4 @@
-#include "fake_systems.h"
+#include "tests/link/fake_systems.h"
 
 namespace boardload::test {
 

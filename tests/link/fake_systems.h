@@ -2,8 +2,8 @@
 // Test doubles of the systems under BoardLink: MIDI devices and serial ports that record what is
 // sent and deliver what a test queues, and a dialog host that records message boxes.
 
-#include "link.h"
-#include "widgetless_host.h"
+#include "boardload/link.h"
+#include "boardload/widgetless_host.h"
 
 #include <cstdint>
 #include <deque>

@@ -1,6 +1,6 @@
+#include "boardload/link.h"
 #include "boardload/text_format.h"
-#include "fake_systems.h"
-#include "link.h"
+#include "tests/link/fake_systems.h"
 
 #include <array>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "link.h"
+#include "boardload/link.h"
 
 #include <gtest/gtest.h>
 #include <thread>

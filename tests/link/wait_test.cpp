@@ -2,8 +2,8 @@
 // system's input does: a wait sleeps until the input wakes it or its deadline passes, and uses
 // next to no processor time meanwhile. Run under the tsan preset too.
 
-#include "fake_systems.h"
-#include "protocol.h"
+#include "boardload/protocol.h"
+#include "tests/link/fake_systems.h"
 
 #include <chrono>
 #include <ctime>

@@ -1,9 +1,9 @@
 // What the loader reads from the files it is given: kinds, proposed destinations, firmware
 // soundness, the bank selection after an upload and the destination text.
 
-#include "fileanalysis.h"
-#include "flashmap.h"
-#include "upload_files.h"
+#include "boardload/fileanalysis.h"
+#include "boardload/flashmap.h"
+#include "tests/loader/upload_files.h"
 
 #include <gtest/gtest.h>
 

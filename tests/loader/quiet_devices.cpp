@@ -1,4 +1,4 @@
-#include "quiet_devices.h"
+#include "tests/loader/quiet_devices.h"
 
 namespace boardload::testing {
 

@@ -2,7 +2,7 @@
 // MIDI devices and serial ports that open and accept everything but have no board behind them:
 // for the window's device lists, its preferences and what it does when nothing answers.
 
-#include "link.h"
+#include "boardload/link.h"
 
 #include <memory>
 #include <set>

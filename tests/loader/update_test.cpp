@@ -3,11 +3,11 @@
 // what the window shows.
 
 #include "boardload/loader_dialog.h"
-#include "quiet_devices.h"
-#include "resources.h"
-#include "scripted_host.h"
+#include "boardload/resources.h"
 #include "sim/in_process_board.h"
-#include "upload_files.h"
+#include "tests/loader/quiet_devices.h"
+#include "tests/loader/upload_files.h"
+#include "tests/support/scripted_host.h"
 
 #include <filesystem>
 #include <gmock/gmock.h>

@@ -1,4 +1,4 @@
-#include "upload_files.h"
+#include "tests/loader/upload_files.h"
 
 #include <cstdlib>
 #include <fstream>

@@ -2,12 +2,12 @@
 // interface choice, detection failures, the file name line, the status box, dropped and browsed
 // files, the destination check and the checks before an update.
 
+#include "boardload/fileanalysis.h"
 #include "boardload/loader_dialog.h"
-#include "fileanalysis.h"
-#include "quiet_devices.h"
-#include "resources.h"
-#include "scripted_host.h"
-#include "upload_files.h"
+#include "boardload/resources.h"
+#include "tests/loader/quiet_devices.h"
+#include "tests/loader/upload_files.h"
+#include "tests/support/scripted_host.h"
 
 #include <cstdlib>
 #include <ctime>

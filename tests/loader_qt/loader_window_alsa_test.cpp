@@ -3,13 +3,13 @@
 // a preset uploaded through Update. Runs in the test VM only.
 
 #include "boardload/loader_dialog.h"
-#include "midi_rtmidi.h"
-#include "process.h"
-#include "qt_dialog_host.h"
-#include "quiet_devices.h"
-#include "resources.h"
-#include "upload_files.h"
-#include "window_clock.h"
+#include "boardload/qt/qt_dialog_host.h"
+#include "boardload/qt/window_clock.h"
+#include "boardload/resources.h"
+#include "platform/midi_rtmidi.h"
+#include "tests/cli_board/process.h"
+#include "tests/loader/quiet_devices.h"
+#include "tests/loader/upload_files.h"
 
 #include <QPushButton>
 #include <QTest>

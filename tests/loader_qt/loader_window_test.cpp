@@ -2,13 +2,13 @@
 // user sees of dialog 102, a file dropped on it, an Update, and About opened from it.
 
 #include "boardload/loader_dialog.h"
-#include "dialog_units.h"
-#include "qt_dialog_host.h"
-#include "resources.h"
+#include "boardload/qt/dialog_units.h"
+#include "boardload/qt/qt_dialog_host.h"
+#include "boardload/qt/window_clock.h"
+#include "boardload/resources.h"
+#include "boardload/tools.h"
 #include "sim/in_process_board.h"
-#include "tools.h"
-#include "upload_files.h"
-#include "window_clock.h"
+#include "tests/loader/upload_files.h"
 
 #include <QApplication>
 #include <QComboBox>

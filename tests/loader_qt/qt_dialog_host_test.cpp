@@ -1,11 +1,11 @@
 // The Qt host on its own, with a dialog that records what reaches it: how the templates are
 // built, how the user's actions are routed, and the host's services.
 
-#include "dialog_units.h"
-#include "file_dialog.h"
-#include "qt_dialog_host.h"
-#include "resources.h"
-#include "window_clock.h"
+#include "boardload/qt/dialog_units.h"
+#include "boardload/qt/file_dialog.h"
+#include "boardload/qt/qt_dialog_host.h"
+#include "boardload/qt/window_clock.h"
+#include "boardload/resources.h"
 
 #include <QApplication>
 #include <QComboBox>

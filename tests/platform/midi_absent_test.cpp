@@ -1,4 +1,4 @@
-#include "midi_rtmidi.h"
+#include "platform/midi_rtmidi.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The RtMidi adapter and BoardLink when what they talk through goes away under an open link: the
 // board's ports vanish (a USB MIDI interface unplugged), or the JACK server stops.
-#include "midi_rtmidi.h"
-#include "port_index.h"
-#include "protocol.h"
+#include "boardload/protocol.h"
+#include "platform/midi_rtmidi.h"
+#include "tests/platform/port_index.h"
 
 #include <csignal>
 #include <cstdlib>

@@ -1,8 +1,8 @@
 // The RtMidi adapter and BoardLink against a tiny board on JACK virtual ports.
-#include "midi_rtmidi.h"
-#include "port_index.h"
-#include "protocol.h"
-#include "reply_grace.h"
+#include "boardload/protocol.h"
+#include "platform/midi_rtmidi.h"
+#include "platform/reply_grace.h"
+#include "tests/platform/port_index.h"
 
 #include <chrono>
 #include <gtest/gtest.h>

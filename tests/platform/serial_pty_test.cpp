@@ -1,7 +1,7 @@
 // The serial adapter and BoardLink over a real pseudo-terminal, with a board answering on the
 // master side.
-#include "protocol.h"
-#include "serial_posix.h"
+#include "boardload/protocol.h"
+#include "platform/serial_posix.h"
 
 #include <atomic>
 #include <fcntl.h>

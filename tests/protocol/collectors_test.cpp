@@ -1,5 +1,5 @@
 // The identity and answer collectors fed tables of byte streams.
-#include "protocol.h"
+#include "boardload/protocol.h"
 
 #include <gtest/gtest.h>
 #include <vector>

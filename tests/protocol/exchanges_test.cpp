@@ -1,8 +1,8 @@
 // The protocol's operations over a link to doubles of the MIDI and serial systems, in virtual
 // time.
+#include "boardload/protocol.h"
 #include "boardload/text_format.h"
-#include "fake_systems.h"
-#include "protocol.h"
+#include "tests/link/fake_systems.h"
 
 #include <gtest/gtest.h>
 

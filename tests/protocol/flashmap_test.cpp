@@ -1,5 +1,5 @@
+#include "boardload/flashmap.h"
 #include "boardload/text_format.h"
-#include "flashmap.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // What an identity reply does to the board state, the description it yields, and the box in
 // which the windows ask its flash question.
-#include "fake_systems.h"
-#include "flashmap.h"
-#include "protocol.h"
+#include "boardload/flashmap.h"
+#include "boardload/protocol.h"
+#include "tests/link/fake_systems.h"
 
 #include <gtest/gtest.h>
 #include <optional>

@@ -1,6 +1,6 @@
 // The bytes of every message, against worked examples.
+#include "boardload/protocol.h"
 #include "boardload/text_format.h"
-#include "protocol.h"
 
 #include <gtest/gtest.h>
 #include <numeric>

@@ -1,4 +1,4 @@
-#include "resources.h"
+#include "boardload/resources.h"
 
 #include <gtest/gtest.h>
 #include <set>

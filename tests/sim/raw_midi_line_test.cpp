@@ -2,9 +2,9 @@
 // byte stream, however it is cut, reaches the board as messages, and the board's messages come
 // back whole; a device that hangs up ends the line, one never drained stops nothing.
 
-#include "raw_device_stand_in.h"
 #include "sim/raw_midi_line.h"
-#include "sim_fixture.h"
+#include "tests/sim/raw_device_stand_in.h"
+#include "tests/sim/sim_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // A real run of `tonquill sim --midi` on the test JACK server: the loader's own link over the
 // RtMidi adapter finds the board's ports by name and does what an update does.
 
-#include "midi_rtmidi.h"
-#include "serial_posix.h"
-#include "sim_fixture.h"
-#include "sim_process.h"
+#include "platform/midi_rtmidi.h"
+#include "platform/serial_posix.h"
+#include "tests/sim/sim_fixture.h"
+#include "tests/sim/sim_process.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 // A real run of `tonquill sim --serial`: the loader's own link over the termios adapter, on the
 // printed pseudo-terminal, does what an update does, speed change included.
 
-#include "midi_rtmidi.h"
-#include "serial_posix.h"
-#include "sim_fixture.h"
-#include "sim_process.h"
+#include "platform/midi_rtmidi.h"
+#include "platform/serial_posix.h"
+#include "tests/sim/sim_fixture.h"
+#include "tests/sim/sim_process.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

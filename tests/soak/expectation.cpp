@@ -1,8 +1,8 @@
-#include "expectation.h"
+#include "tests/soak/expectation.h"
 
+#include "boardload/flashmap.h"
+#include "boardload/protocol.h"
 #include "boardload/text_format.h"
-#include "flashmap.h"
-#include "protocol.h"
 
 namespace soak {
 

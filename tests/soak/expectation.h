@@ -4,7 +4,7 @@
 // sending of a packet with the board's answer to it, the result line, and the words the board
 // holds afterwards.
 
-#include "scenario.h"
+#include "tests/soak/scenario.h"
 
 #include <cstdint>
 #include <optional>

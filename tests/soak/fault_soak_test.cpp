@@ -9,12 +9,12 @@
 
 #include "boardload/loader_dialog.h"
 #include "boardload/text_format.h"
-#include "expectation.h"
-#include "scenario.h"
-#include "scripted_host.h"
-#include "send_log.h"
 #include "sim/in_process_board.h"
-#include "upload_files.h"
+#include "tests/loader/upload_files.h"
+#include "tests/soak/expectation.h"
+#include "tests/soak/scenario.h"
+#include "tests/soak/send_log.h"
+#include "tests/support/scripted_host.h"
 
 #include <cstdio>
 #include <cstdlib>

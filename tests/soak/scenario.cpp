@@ -1,8 +1,8 @@
-#include "scenario.h"
+#include "tests/soak/scenario.h"
 
 #include "boardload/text_format.h"
-#include "expectation.h"
-#include "upload_files.h"
+#include "tests/loader/upload_files.h"
+#include "tests/soak/expectation.h"
 
 #include <algorithm>
 #include <array>

@@ -2,7 +2,7 @@
 // One upload of the soak, drawn at random: the link, the board and what it does wrong, the file
 // and where it goes, the packet size, and whether the user presses Escape on the way.
 
-#include "link.h"
+#include "boardload/link.h"
 #include "sim/board.h"
 #include "sim/fault_plan.h"
 #include "sim/link_speed.h"

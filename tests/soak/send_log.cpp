@@ -1,4 +1,4 @@
-#include "send_log.h"
+#include "tests/soak/send_log.h"
 
 #include <algorithm>
 

@@ -4,8 +4,8 @@
 // the loader's waits, which the soak holds against their deadlines.
 
 #include "boardload/clock.h"
-#include "link.h"
-#include "protocol.h"
+#include "boardload/link.h"
+#include "boardload/protocol.h"
 
 #include <cstdint>
 #include <memory>

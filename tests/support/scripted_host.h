@@ -4,7 +4,7 @@
 // from a queue of messages. It stands in for a window, so a test drives a dialog exactly as a
 // user would, without a screen.
 
-#include "widgetless_host.h"
+#include "boardload/widgetless_host.h"
 
 #include <deque>
 #include <functional>

@@ -1,6 +1,6 @@
-#include "protocol.h"
-#include "tools.h"
-#include "window_fixture.h"
+#include "boardload/protocol.h"
+#include "boardload/tools.h"
+#include "tests/tools/window_fixture.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "buffer_shortage.h"
+#include "tests/tools/buffer_shortage.h"
 
 #include <atomic>
 #include <cstddef>

@@ -1,11 +1,11 @@
 // The About dialog's identity query ("SyxId") against the simulated board, in virtual time.
 
 #include "boardload/loader_dialog.h"
-#include "buffer_shortage.h"
-#include "in_process_board.h"
-#include "protocol.h"
-#include "scripted_host.h"
-#include "tools.h"
+#include "boardload/protocol.h"
+#include "boardload/tools.h"
+#include "sim/in_process_board.h"
+#include "tests/support/scripted_host.h"
+#include "tests/tools/buffer_shortage.h"
 
 #include <gtest/gtest.h>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "boardload/loader_dialog.h"
-#include "scripted_host.h"
-#include "tools.h"
-#include "window_fixture.h"
+#include "boardload/tools.h"
+#include "tests/support/scripted_host.h"
+#include "tests/tools/window_fixture.h"
 
 #include <gtest/gtest.h>
 #include <string>

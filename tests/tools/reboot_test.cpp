@@ -1,6 +1,6 @@
-#include "buffer_shortage.h"
-#include "protocol.h"
-#include "window_fixture.h"
+#include "boardload/protocol.h"
+#include "tests/tools/buffer_shortage.h"
+#include "tests/tools/window_fixture.h"
 
 #include <gmock/gmock.h>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "boardload/startup.h"
-#include "tools.h"
-#include "window_fixture.h"
+#include "boardload/tools.h"
+#include "tests/tools/window_fixture.h"
 
 namespace boardload {
 namespace {

@@ -4,9 +4,9 @@
 // ports must go with its link, and a board that turns up again must be found by the next
 // detection.
 
-#include "midi_rtmidi.h"
-#include "quiet_devices.h"
-#include "vanishing_board.h"
+#include "platform/midi_rtmidi.h"
+#include "tests/loader/quiet_devices.h"
+#include "tests/vanish/vanishing_board.h"
 
 #include <algorithm>
 #include <gmock/gmock.h>

@@ -4,9 +4,9 @@
 // and a board on a new terminal must be found by the next detection. A terminal that is gone
 // when the loader reopens it at the new speed ends the update as a board that does not answer.
 
-#include "quiet_devices.h"
-#include "serial_posix.h"
-#include "vanishing_board.h"
+#include "platform/serial_posix.h"
+#include "tests/loader/quiet_devices.h"
+#include "tests/vanish/vanishing_board.h"
 
 #include <chrono>
 #include <filesystem>

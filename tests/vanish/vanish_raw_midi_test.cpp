@@ -4,9 +4,9 @@
 // code 5 for `tonquill upload`) and a board that answers again must be found by the next
 // detection. Runs in the test VM only.
 
-#include "midi_rtmidi.h"
-#include "quiet_devices.h"
-#include "vanishing_board.h"
+#include "platform/midi_rtmidi.h"
+#include "tests/loader/quiet_devices.h"
+#include "tests/vanish/vanishing_board.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

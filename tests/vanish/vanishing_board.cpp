@@ -1,6 +1,6 @@
-#include "vanishing_board.h"
+#include "tests/vanish/vanishing_board.h"
 
-#include "protocol.h"
+#include "boardload/protocol.h"
 
 #include <csignal>
 #include <gmock/gmock.h>

@@ -5,11 +5,11 @@
 // the scripted host, with the board vanishing between two packets.
 
 #include "boardload/clock.h"
+#include "boardload/link.h"
 #include "boardload/loader_dialog.h"
-#include "link.h"
-#include "process.h"
-#include "scripted_host.h"
-#include "upload_files.h"
+#include "tests/cli_board/process.h"
+#include "tests/loader/upload_files.h"
+#include "tests/support/scripted_host.h"
 
 #include <functional>
 #include <gtest/gtest.h>
