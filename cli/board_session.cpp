@@ -8,7 +8,6 @@
 
 namespace tonquill {
 
-
 void addBoardOptions(CLI::App& command, BoardCommandOptions& options) {
     addLinkOptions(command, options.link);
     command.add_flag("--json", options.json,

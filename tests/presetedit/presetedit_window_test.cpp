@@ -9,9 +9,9 @@
 #include <QFileSystemModel>
 #include <QMessageBox>
 #include <QPointer>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QSet>
 #include <QTimer>
 #include <fstream>
 #include <gtest/gtest.h>
