@@ -359,8 +359,9 @@ bool LoaderDialog::CheckBeforeUpdate() {
         }
         std::string question = LoadString(112);
         if (downgrade) {
-            question += "\n" + format(LoadString(124).c_str(), board.boardFwMajor,
-                                      board.boardFwMinor, fileFwMajor, fileFwMinor);
+            question += '\n';
+            question += format(LoadString(124).c_str(), board.boardFwMajor, board.boardFwMinor,
+                               fileFwMajor, fileFwMinor);
         }
         if (Warn(question, "Warning", MessageButtons::OkCancel) != MessageResult::Ok) {
             return stopUpdate(Outcome::Declined);

@@ -7,7 +7,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
   librtmidi-dev libasound2-dev libjack-jackd2-dev jackd2
   qt6-base-dev libgl-dev xvfb xauth
-  clang libclang-rt-14-dev procps
+  clang libclang-rt-14-dev clang-format procps
   qemu-system-x86 linux-image-amd64 busybox-static alsa-utils
 )
 missing=()

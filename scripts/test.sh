@@ -1,25 +1,52 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test (the JACK server the MIDI tests need is
-# started and stopped by the tests themselves), the ALSA and kernel-serial ones in a VM that
-# boots Debian's kernel (scripts/vm-test.sh); then builds and runs the whole suite again under
-# AddressSanitizer and UndefinedBehaviorSanitizer, the ring and link tests under
+# Installs what is missing, checks the formatting of every C++ source, builds, and runs every
+# test (the JACK server the MIDI tests need is started and stopped by the tests themselves);
+# builds everything again at -O3 (preset release, not run), runs the ALSA and kernel-serial tests
+# in a VM that boots Debian's kernel (scripts/vm-test.sh); then builds and runs the whole suite
+# again under AddressSanitizer and UndefinedBehaviorSanitizer, the ring and link tests under
 # ThreadSanitizer, and each fuzz target for FUZZ_SECONDS (default 20). Exits non-zero when
 # anything fails.
-#   bash scripts/test.sh --quick     the default build, its tests and the VM's only
+#   bash scripts/test.sh --quick     all up to the VM's tests, no sanitizers, no fuzzing
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 jobs=$(nproc)
 
-run_preset() {
-  local preset=$1
-  echo "== $preset"
-  cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset" -j "$jobs"
-  ctest --preset "$preset" -j "$jobs"
+# Every C++ source of the repository (build trees are ignored by git) in the style of
+# .clang-format; the list of those that are not.
+check_format() {
+  echo "== format"
+  local file unformatted=()
+  while IFS= read -r -d '' file; do
+    clang-format --dry-run -Werror "$file" 2>/dev/null || unformatted+=("$file")
+  done < <(git ls-files -z --cached --others --exclude-standard -- '*.cpp' '*.h')
+  [ ${#unformatted[@]} -eq 0 ] && return 0
+  echo "Not formatted as .clang-format says (clang-format -i FILE...):" >&2
+  printf '  %s\n' "${unformatted[@]}" >&2
+  return 1
 }
 
+# Configures and builds a preset; further arguments go to the configure step.
+build_preset() {
+  local preset=$1
+  shift
+  echo "== $preset"
+  cmake --preset "$preset" "$@" >/dev/null
+  cmake --build --preset "$preset" -j "$jobs"
+}
+
+run_preset() {
+  build_preset "$1"
+  ctest --preset "$1" -j "$jobs"
+}
+
+check_format
 run_preset default
+# The -O3 build warns where the others do not. Its flags are no other preset's, so ccache helps
+# only a later run on the same machine, or on a clone elsewhere that shares the cache
+# (CCACHE_BASEDIR makes its paths relative to the clone).
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
+build_preset release -DCMAKE_CXX_COMPILER_LAUNCHER="$(command -v ccache || true)"
 echo "== vm"
 bash scripts/vm-test.sh
 [ "${1:-}" = "--quick" ] && exit 0

@@ -222,7 +222,8 @@ TEST_F(PresetCli, ManyRandomStatesSurviveWriteAndShow) {
             args.push_back(std::string(p.name) + "=" + std::to_string(value));
             if (std::bernoulli_distribution()(random)) {
                 state.setIncluded(p, true);
-                included += (included.empty() ? "" : ",") + std::string(p.name);
+                included += included.empty() ? "" : ",";
+                included += p.name;
             }
         }
         if (!included.empty()) {

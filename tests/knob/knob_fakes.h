@@ -51,7 +51,8 @@ public:
     void polyline(std::span<const Point> points) override {
         std::string call = "polyline";
         for (const Point& point : points) {
-            call += " " + text(point);
+            call += ' ';
+            call += text(point);
         }
         calls.push_back(call);
     }

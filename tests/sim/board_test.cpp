@@ -39,9 +39,10 @@ TEST(SimBoardIdentity, NoReplyWhenThePlanSaysSoButTheRequestIsRecorded) {
         FaultPlan faults;
         std::vector<bool> answered; // to each request in turn
     };
-    for (const Case& c : {Case{"never", {.noIdentityReply = true}, {false, false}},
-                          Case{"the first only", {.identityReplies = 1}, {true, false, false}},
-                          Case{"none of them", {.identityReplies = 0}, {false}}}) {
+    for (const Case& c :
+         {Case{"never", FaultPlan{.noIdentityReply = true}, {false, false}},
+          Case{"the first only", FaultPlan{.identityReplies = 1}, {true, false, false}},
+          Case{"none of them", FaultPlan{.identityReplies = 0}, {false}}}) {
         DirectBoard direct({}, c.faults);
         std::vector<bool> answered;
         for (std::size_t i = 0; i < c.answered.size(); ++i) {
@@ -159,32 +160,39 @@ const std::optional<std::uint8_t> None;
 INSTANTIATE_TEST_SUITE_P(
     Plan, SimBoardFaults,
     testing::Values(
-        FaultCase{"none", {}, "E123", {Ack, Ack, Ack, Ack}, 3},
+        FaultCase{"none", FaultPlan{}, "E123", {Ack, Ack, Ack, Ack}, 3},
         FaultCase{"nack packet 2 twice",
-                  {.packetFaults = {{2, Reply::withStatus(Nack), 2}}},
+                  FaultPlan{.packetFaults = {{2, Reply::withStatus(Nack), 2}}},
                   "E12223",
                   {Ack, Ack, Nack, Nack, Ack, Ack},
                   3},
-        FaultCase{
-            "nack every packet", {.nackEveryPacket = true}, "E111", {Ack, Nack, Nack, Nack}, 0},
+        FaultCase{"nack every packet",
+                  FaultPlan{.nackEveryPacket = true},
+                  "E111",
+                  {Ack, Nack, Nack, Nack},
+                  0},
         FaultCase{"abort at packet 3",
-                  {.packetFaults = {{3, Reply::withStatus(Abort), 1}}},
+                  FaultPlan{.packetFaults = {{3, Reply::withStatus(Abort), 1}}},
                   "E123",
                   {Ack, Ack, Ack, Abort},
                   2},
         FaultCase{"status 08 at packet 2",
-                  {.packetFaults = {{2, Reply::withStatus(0x08), 1}}},
+                  FaultPlan{.packetFaults = {{2, Reply::withStatus(0x08), 1}}},
                   "E12",
                   {Ack, Ack, 0x08},
                   1},
         FaultCase{"silent at packet 1",
-                  {.packetFaults = {{1, Reply::silence(), 1}}},
+                  FaultPlan{.packetFaults = {{1, Reply::silence(), 1}}},
                   "E11",
                   {Ack, None, Ack},
                   1},
-        FaultCase{"abort at the erase", {.eraseReply = Reply::withStatus(Abort)}, "E", {Abort}, 0},
-        FaultCase{"packet out of order", {}, "E13", {Ack, Ack, Abort}, 1},
-        FaultCase{"packet beyond the range", {}, "E1234", {Ack, Ack, Ack, Ack, Abort}, 3}),
+        FaultCase{"abort at the erase",
+                  FaultPlan{.eraseReply = Reply::withStatus(Abort)},
+                  "E",
+                  {Abort},
+                  0},
+        FaultCase{"packet out of order", FaultPlan{}, "E13", {Ack, Ack, Abort}, 1},
+        FaultCase{"packet beyond the range", FaultPlan{}, "E1234", {Ack, Ack, Ack, Ack, Abort}, 3}),
     [](const testing::TestParamInfo<FaultCase>& param) {
         std::string name = param.param.name;
         for (char& ch : name) {
