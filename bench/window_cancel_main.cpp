@@ -29,8 +29,6 @@ namespace {
 
 using Moment = std::chrono::steady_clock::time_point;
 
-constexpr const char* AbortQuestion = "Abort update process ?";
-
 struct Run {
     std::string path;
     std::string text;
@@ -98,7 +96,7 @@ private:
 
     void answer(QMessageBox& box, Moment now) {
         const std::string text = box.text().toStdString();
-        if (posted && !asked && text == AbortQuestion) {
+        if (posted && !asked && text == boardload::text(boardload::Text::AbortUpdateQuestion)) {
             asked = now;
         }
         boxes += (boxes.empty() ? "" : "; ") + text;

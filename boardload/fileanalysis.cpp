@@ -272,7 +272,7 @@ void LoaderDialog::InspectChosenFile() {
     if (file.open(filePath, ShareMode::DenyNone)) {
         firmware = isFirmwareImage(file);
         if (firmware && firmwareWordSum(file) != 0) {
-            Warn(LoadString(144), "Warning", MessageButtons::Ok);
+            Warn(text(Text::BadChecksum), "Warning", MessageButtons::Ok);
         }
         file.close();
     }
@@ -290,15 +290,15 @@ void LoaderDialog::InspectChosenFile() {
 bool LoaderDialog::RefreshFileState(unsigned flags) {
     DialogHost& window = host();
     window.setControlText(IdFileNameLine,
-                          filePath.empty() ? LoadString(104) : shortenedPath(filePath));
+                          filePath.empty() ? text(Text::NoFileSelected) : shortenedPath(filePath));
     if (filePath.empty()) {
-        window.setControlText(IdStatusBox, LoadString(105));
+        window.setControlText(IdStatusBox, text(Text::ChooseFileFirst));
     } else if (FileStatus status; getFileStatus(filePath, status)) {
         window.setControlText(IdStatusBox,
                               format("Size: 0x%X words\n", static_cast<unsigned>(status.size / 2)) +
                                   formatLocalTime(status.modificationTime, "%A, %B %d, %Y"));
     } else {
-        window.setControlText(IdStatusBox, LoadString(137));
+        window.setControlText(IdStatusBox, text(Text::FileProblem));
     }
     window.setControlText(IdBoardInfo, boardInfoText);
     memoryTypeIndex = static_cast<std::uint16_t>(window.comboSelection(IdMemoryTypeCombo));
@@ -308,10 +308,11 @@ bool LoaderDialog::RefreshFileState(unsigned flags) {
                                                       destinationAddress, memoryTypeIndex);
         switch (check.verdict) {
         case DestinationVerdict::NotHex:
-            Warn(LoadString(106), "Error", MessageButtons::Ok);
+            Warn(text(Text::AddressNotHex), "Error", MessageButtons::Ok);
             return false;
         case DestinationVerdict::NotSectorStart:
-            Warn(LoadString(118), "Error - Destination Address", MessageButtons::Ok);
+            Warn(text(Text::AddressNotSectorStart), "Error - Destination Address",
+                 MessageButtons::Ok);
             return false;
         case DestinationVerdict::Accepted:
             destinationAddress = check.address;
@@ -345,8 +346,8 @@ bool LoaderDialog::CheckBeforeUpdate() {
             downgrade = fileFwMajor < board.boardFwMajor ||
                         (fileFwMajor == board.boardFwMajor && fileFwMinor < board.boardFwMinor);
         }
-        if (firmwareWordSum(file) != 0 &&
-            Warn(LoadString(143), "Warning", MessageButtons::OkCancel) == MessageResult::Cancel) {
+        if (firmwareWordSum(file) != 0 && Warn(text(Text::BadChecksumQuestion), "Warning",
+                                               MessageButtons::OkCancel) == MessageResult::Cancel) {
             return stopUpdate(Outcome::Declined);
         }
     }
@@ -354,14 +355,14 @@ bool LoaderDialog::CheckBeforeUpdate() {
 
     if (firmware && destinationAddress == 0) {
         if (!board.firmwareUpdateAllowed) {
-            Warn(LoadString(122), "Operation canceled", MessageButtons::Ok);
+            Warn(text(Text::FirmwareUpdateNotSupported), "Operation canceled", MessageButtons::Ok);
             return stopUpdate(Outcome::Refused);
         }
-        std::string question = LoadString(112);
+        std::string question = text(Text::ConfirmFirmwareUpdate);
         if (downgrade) {
             question += '\n';
-            question += format(LoadString(124).c_str(), board.boardFwMajor, board.boardFwMinor,
-                               fileFwMajor, fileFwMinor);
+            question += format(text(Text::MaybeDowngrade).c_str(), board.boardFwMajor,
+                               board.boardFwMinor, fileFwMajor, fileFwMinor);
         }
         if (Warn(question, "Warning", MessageButtons::OkCancel) != MessageResult::Ok) {
             return stopUpdate(Outcome::Declined);
@@ -371,16 +372,18 @@ bool LoaderDialog::CheckBeforeUpdate() {
     }
     if (!firmware) {
         if (destinationAddress < lowestDataAddress) {
-            Warn(LoadString(136), "Operation canceled", MessageButtons::Ok);
+            Warn(text(Text::DataInFirmwareArea), "Operation canceled", MessageButtons::Ok);
             return stopUpdate(Outcome::Refused);
         }
         return true;
     }
     if (!board.firmwareUpdateAllowed) {
-        return Warn(LoadString(123), "Warning", MessageButtons::OkCancel) == MessageResult::Ok ||
+        return Warn(text(Text::FirmwareAwayFromZero), "Warning", MessageButtons::OkCancel) ==
+                   MessageResult::Ok ||
                stopUpdate(Outcome::Declined);
     }
-    switch (Warn(LoadString(133), "Warning", MessageButtons::AbortRetryIgnore)) {
+    switch (
+        Warn(text(Text::FirmwareAwayFromZeroChoice), "Warning", MessageButtons::AbortRetryIgnore)) {
     case MessageResult::Retry:
         ProposeDestination(0);
         firmwareUpdatePending = true;

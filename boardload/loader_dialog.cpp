@@ -81,7 +81,7 @@ bool LoaderDialog::OnInitDialog() {
     // host exists, as in the Qt program.
     systems.messages = &window;
     link.SetMessageHost(window);
-    if (const std::string aboutEntry = LoadString(101); !aboutEntry.empty()) {
+    if (const std::string aboutEntry = text(Text::AboutMenuEntry); !aboutEntry.empty()) {
         window.appendSystemMenuEntry(IdAboutCommand, aboutEntry);
     }
     window.acceptDroppedFiles(true);
@@ -92,8 +92,8 @@ bool LoaderDialog::OnInitDialog() {
     maxDestinationAddress = 0x2000000;
 
     window.comboClear(IdMemoryTypeCombo);
-    window.comboAdd(IdMemoryTypeCombo, LoadString(145));
-    window.comboAdd(IdMemoryTypeCombo, LoadString(146));
+    window.comboAdd(IdMemoryTypeCombo, text(Text::RamMemoryType));
+    window.comboAdd(IdMemoryTypeCombo, text(Text::FlashMemoryType));
     window.comboSelect(IdMemoryTypeCombo, 1);
     window.setControlText(IdDestinationField,
                           format("0x%lx", static_cast<unsigned long>(destinationAddress)));
@@ -164,11 +164,11 @@ void LoaderDialog::BuildDeviceLists(bool firstTime) {
     MidiSystem& midi = systems.midi;
 
     auto fillMidiList = [&](int comboId, unsigned count, bool inputs, int remembered,
-                            unsigned noneText) {
+                            Text noneText) {
         DevicePreference found;
         window.comboClear(comboId);
         if (count == 0) {
-            window.comboAdd(comboId, LoadString(noneText));
+            window.comboAdd(comboId, text(noneText));
         }
         for (unsigned i = 0; i < count; ++i) {
             std::string name = inputs ? midi.inputName(i) : midi.outputName(i);
@@ -182,8 +182,10 @@ void LoaderDialog::BuildDeviceLists(bool firstTime) {
     };
     unsigned inputCount = midi.inputCount();
     unsigned outputCount = midi.outputCount();
-    DevicePreference inputs = fillMidiList(IdMidiInCombo, inputCount, true, midiInIndex, 113);
-    DevicePreference outputs = fillMidiList(IdMidiOutCombo, outputCount, false, midiOutIndex, 102);
+    DevicePreference inputs =
+        fillMidiList(IdMidiInCombo, inputCount, true, midiInIndex, Text::NoMidiInDevice);
+    DevicePreference outputs =
+        fillMidiList(IdMidiOutCombo, outputCount, false, midiOutIndex, Text::NoMidiOutDevice);
 
     window.comboClear(IdSerialCombo);
     BoardLink probe(systems);
@@ -197,7 +199,7 @@ void LoaderDialog::BuildDeviceLists(bool firstTime) {
     }
     if (ports == 0) {
         window.comboClear(IdSerialCombo);
-        window.comboAdd(IdSerialCombo, LoadString(116));
+        window.comboAdd(IdSerialCombo, text(Text::NoSerialPort));
     }
     window.comboSelect(IdSerialCombo,
                        keepsRemembered(keep, comPortIndex, ports) ? comPortIndex : 0);
@@ -310,14 +312,14 @@ bool LoaderDialog::DetectBoard() {
 
     bool opened = link.Open(linkSelector, SpeedStandard);
     if (!opened) {
-        boardInfoText = LoadString(176);
+        boardInfoText = text(Text::DevicesNotOpened);
         detectionResult = IdentityResult{Outcome::LinkFailed};
     } else {
         link.DiscardInput();
         link.AllocSysExBuffers();
         BoardIdentity& identity = boardIdentity;
         if (!RequestIdentity(link, identity)) {
-            boardInfoText = LoadString(178);
+            boardInfoText = text(Text::NoBoard);
             detectionResult = IdentityResult{Outcome::NoBoard, identity};
             window.enableControl(IdMemoryTypeCombo, true);
         } else {

@@ -394,9 +394,6 @@ bool AskForFastSerialSpeed(BoardLink& link, std::span<std::uint8_t> buffer,
 
 namespace {
 
-constexpr const char* SwitchToFlashQuestion =
-    "This product was registered with flash memory.\nSwitch to flash memory ?";
-
 void applyMemoryType(std::uint8_t code, std::uint16_t& memoryTypeIndex,
                      FlashSwitchQuestion& question) {
     if (code == 0 || code == 1) {
@@ -416,8 +413,8 @@ std::int32_t digit(std::uint32_t version, int character) {
 } // namespace
 
 bool FlashSwitchBox::askSwitchToFlash() {
-    return host.messageBox(SwitchToFlashQuestion, "", MessageButtons::YesNo, MessageIcon::None) ==
-           MessageResult::Yes;
+    return host.messageBox(text(Text::SwitchToFlashQuestion), "", MessageButtons::YesNo,
+                           MessageIcon::None) == MessageResult::Yes;
 }
 
 std::string InterpretIdentity(const BoardIdentity& identity, std::uint32_t destinationAddress,
@@ -469,9 +466,11 @@ std::string versionText(std::uint32_t version) {
 std::string BuildBoardDescription(const BoardIdentity& identity, const std::string& name) {
     const std::string version = versionText(identity.version);
     if (!name.empty())
-        return name + format(LoadString(142).c_str(), version.c_str(), identity.version);
-    return LoadString(179) + format(LoadString(141).c_str(), identity.code, identity.device,
-                                    identity.model, version.c_str(), identity.version);
+        return name +
+               format(text(Text::FirmwareVersionLine).c_str(), version.c_str(), identity.version);
+    return text(Text::GeneralBoard) + format(text(Text::IdentityDetails).c_str(), identity.code,
+                                             identity.device, identity.model, version.c_str(),
+                                             identity.version);
 }
 
 // ---- The board table -------------------------------------------------------------------------

@@ -7,62 +7,106 @@ namespace boardload {
 
 namespace {
 
-constexpr auto Strings = std::to_array<StringEntry>({
-    {101, "&About Tonquill Loader  ..."},
-    {102, "No MIDI OUT device installed on the system.\nPlease check your configuration."},
-    {104, "No file selected ..."},
-    {105, "Please, choose first a file !"},
-    {106, "Destination address is not a valid hex number.\nCheck it !"},
-    {107, "selected file is no longer existing !"},
-    {109, "Wait Flash(s) to be erased ..."},
-    {110, "downloading into memory ..."},
-    {111, "written into memory"},
-    {112, "You are going to update Firmware of your product !\n\tAre you sure ?"},
-    {113, "No MIDI IN device available !"},
-    {114, "Unable to open specified communication device.\nTry an other one."},
-    {115, "! Error encountered during process !"},
-    {116, "No Serial Port installed on the system.\nPlease check your configuration."},
-    {118, "The address is not a valid Flash Sector boundary\nfor the selected flash type.\n"
-          "Modify the value of Destination Address !"},
-    {119, "Elapsed time"},
-    {120, "Unknown SYX received !"},
-    {121, "! Timeout encountered !"},
-    {122, "Firmware update not supported \nfor the connected board."},
-    {123, "Seems to be a firmware file,\nbeen downloaded not at address 0.\n"
-          "Press OK to continue.\n"},
-    {124, "Maybe downgrading firmware. Check the file !\n(%d.%02d -> %d.%02d)"},
-    {125, "Waiting some seconds for firmware starting\nand devices enumerating..."},
-    {126, "Firmware upgrade successful (%d.%02d -> %d.%02d)"},
-    {127, "Firmware downgrade (%d.%02d -> %d.%02d)"},
-    {129, "Swapping BaudRate to 115200 ..."},
-    {130, "Board does not answer !\nCheck the communication link interface."},
-    {132, "Trouble in Flash erasing!\nMay check the hardware memories."},
-    {133, "Seems to be a firmware file,\nbeen downloaded not at address 0.\n"
+constexpr StringEntry entry(Text name, const char* text) {
+    return {static_cast<unsigned>(name), text};
+}
+
+constexpr auto Texts = std::to_array<StringEntry>({
+    entry(Text::AboutMenuEntry, "&About Tonquill Loader  ..."),
+    entry(Text::NoMidiOutDevice,
+          "No MIDI OUT device installed on the system.\nPlease check your configuration."),
+    entry(Text::NoFileSelected, "No file selected ..."),
+    entry(Text::ChooseFileFirst, "Please, choose first a file !"),
+    entry(Text::AddressNotHex, "Destination address is not a valid hex number.\nCheck it !"),
+    entry(Text::FileGone, "selected file is no longer existing !"),
+    entry(Text::ErasingFlash, "Wait Flash(s) to be erased ..."),
+    entry(Text::Downloading, "downloading into memory ..."),
+    entry(Text::WrittenIntoMemory, "written into memory"),
+    entry(Text::ConfirmFirmwareUpdate,
+          "You are going to update Firmware of your product !\n\tAre you sure ?"),
+    entry(Text::NoMidiInDevice, "No MIDI IN device available !"),
+    entry(Text::InterfaceNotOpened,
+          "Unable to open specified communication device.\nTry an other one."),
+    entry(Text::ProcessError, "! Error encountered during process !"),
+    entry(Text::NoSerialPort,
+          "No Serial Port installed on the system.\nPlease check your configuration."),
+    entry(Text::AddressNotSectorStart,
+          "The address is not a valid Flash Sector boundary\nfor the selected flash type.\n"
+          "Modify the value of Destination Address !"),
+    entry(Text::ElapsedTime, "Elapsed time"),
+    entry(Text::UnknownAnswer, "Unknown SYX received !"),
+    entry(Text::AnswerTimedOut, "! Timeout encountered !"),
+    entry(Text::FirmwareUpdateNotSupported,
+          "Firmware update not supported \nfor the connected board."),
+    entry(Text::FirmwareAwayFromZero,
+          "Seems to be a firmware file,\nbeen downloaded not at address 0.\n"
+          "Press OK to continue.\n"),
+    entry(Text::MaybeDowngrade,
+          "Maybe downgrading firmware. Check the file !\n(%d.%02d -> %d.%02d)"),
+    entry(Text::WaitingForFirmwareStart,
+          "Waiting some seconds for firmware starting\nand devices enumerating..."),
+    entry(Text::FirmwareUpgraded, "Firmware upgrade successful (%d.%02d -> %d.%02d)"),
+    entry(Text::FirmwareDowngraded, "Firmware downgrade (%d.%02d -> %d.%02d)"),
+    entry(Text::SwappingBaudRate, "Swapping BaudRate to 115200 ..."),
+    entry(Text::BoardSilent, "Board does not answer !\nCheck the communication link interface."),
+    entry(Text::EraseFailed, "Trouble in Flash erasing!\nMay check the hardware memories."),
+    entry(Text::FirmwareAwayFromZeroChoice,
+          "Seems to be a firmware file,\nbeen downloaded not at address 0.\n"
           "Press ABORT to cancel download.\nPress RETRY to force download at address 0.\n"
-          "Press IGNORE to continue anyway.\n"},
-    {134, "Unable to swap to baud rate: 115200."},
-    {135, "in less than 1 second"},
-    {136, "Seems to be NOT a firmware file,\nbeen downloaded at address below 0x4000.\n"
-          "OPERATION NOT ALLOWED !"},
-    {137, "Warning ! This file has problem!"},
-    {138, "Board aborts operation !"},
-    {139, "NACK received %d consecutively !"},
-    {140, "Requesting Target IDs"},
-    {141, "\nCode= 0x%02X - Device= 0x%02X - Model= 0x%02X\nFirmware version= %s (0x%08X)"},
-    {142, "\nFirmware version= %s (0x%08X)"},
-    {143, "This file seems to be a firmware and its checksum is unvalid !\n"
-          "Do you want to continue ?"},
-    {144, "This file seems to be a firmware and its checksum is unvalid !"},
-    {145, "- RAM/SDRAM/E2PROM/DataFlash -"},
-    {146, "- Flash -"},
-    {176, "Fail to open device(s)!Might be already in use."},
-    {177, "No board detected. Press 'Refresh'.\nIf still not found, please restart the board: "
-          "unplug/plug the USB cable.\n"},
-    {178, "No board detected."},
-    {179, "General board."},
-    {230, "Current: November 23, 2016"},
-    {231, "0.9.1"},
+          "Press IGNORE to continue anyway.\n"),
+    entry(Text::BaudRateNotSwapped, "Unable to swap to baud rate: 115200."),
+    entry(Text::UnderOneSecond, "in less than 1 second"),
+    entry(Text::DataInFirmwareArea,
+          "Seems to be NOT a firmware file,\nbeen downloaded at address below 0x4000.\n"
+          "OPERATION NOT ALLOWED !"),
+    entry(Text::FileProblem, "Warning ! This file has problem!"),
+    entry(Text::BoardAborted, "Board aborts operation !"),
+    entry(Text::NacksInARow, "NACK received %d consecutively !"),
+    entry(Text::RequestingIdentity, "Requesting Target IDs"),
+    entry(Text::IdentityDetails,
+          "\nCode= 0x%02X - Device= 0x%02X - Model= 0x%02X\nFirmware version= %s (0x%08X)"),
+    entry(Text::FirmwareVersionLine, "\nFirmware version= %s (0x%08X)"),
+    entry(Text::BadChecksumQuestion,
+          "This file seems to be a firmware and its checksum is unvalid !\n"
+          "Do you want to continue ?"),
+    entry(Text::BadChecksum, "This file seems to be a firmware and its checksum is unvalid !"),
+    entry(Text::RamMemoryType, "- RAM/SDRAM/E2PROM/DataFlash -"),
+    entry(Text::FlashMemoryType, "- Flash -"),
+    entry(Text::DevicesNotOpened, "Fail to open device(s)!Might be already in use."),
+    entry(Text::NoBoardRestartIt,
+          "No board detected. Press 'Refresh'.\nIf still not found, please restart the board: "
+          "unplug/plug the USB cable.\n"),
+    entry(Text::NoBoard, "No board detected."),
+    entry(Text::GeneralBoard, "General board."),
+    entry(Text::ReleaseDate, "Current: November 23, 2016"),
+    entry(Text::Version, "0.9.1"),
+    entry(Text::AbortUpdateQuestion, "Abort update process ?"),
+    entry(Text::InSeconds, "in %ld s"),
+    entry(Text::ErasedIn, " (erased %s)"),
+    entry(Text::AbortedWhileWriting, "Update aborted by user: 0x%X of 0x%X words written\n%s"),
+    entry(Text::AbortedBeforeWriting, "%s\nUpdate aborted by user%s: nothing written"),
+    entry(Text::WhileErasing, " while erasing"),
+    entry(Text::WordsWritten, "0x%X words %s"),
+    entry(Text::FailedAfterWords, "{0x%X words %s}\n%s (@ [0x%X - 0x%X[ )"),
+    entry(Text::FailedBeforeWords, "{%s}\n%s (@ [0x%X - 0x%X[ )"),
+    entry(Text::NothingSent, "%s\n%s: nothing was sent."),
+    entry(Text::FileEmpty, "The file is empty"),
+    entry(Text::FileTooLarge, "The file is too large"),
+    entry(Text::DownloadingWords, "%s (0x%lX words)"),
+    entry(Text::DownloadingAt, "%s  (0x%08X)   "),
+    entry(Text::RestartNotChecked,
+          "Stopped while the board restarts: which firmware it runs now was not checked."),
+    entry(Text::FirmwareNotUpdated, "Firmware not updated: the board still runs %d.%02d"),
+    entry(Text::SwitchToFlashQuestion,
+          "This product was registered with flash memory.\nSwitch to flash memory ?"),
 });
+
+// The lookup below depends on the order; the numbered texts come first.
+static_assert(std::ranges::is_sorted(Texts, {}, &StringEntry::id));
+constexpr auto NumberedCount =
+    static_cast<std::size_t>(std::ranges::count_if(Texts, [](const StringEntry& e) {
+        return e.id < static_cast<unsigned>(Text::AbortUpdateQuestion);
+    }));
 
 // ---- Dialog 100: About -------------------------------------------------------------------------
 
@@ -141,13 +185,13 @@ constexpr auto Dialogs = std::to_array<DialogTemplate>({
 } // namespace
 
 std::span<const StringEntry> stringTable() {
-    return Strings;
+    return std::span(Texts).first(NumberedCount);
 }
 
-std::string LoadString(unsigned id) {
-    const auto found = std::lower_bound(Strings.begin(), Strings.end(), id,
-                                        [](const StringEntry& e, unsigned v) { return e.id < v; });
-    return found != Strings.end() && found->id == id ? found->text : std::string();
+std::string text(Text name) {
+    const auto id = static_cast<unsigned>(name);
+    const auto found = std::ranges::lower_bound(Texts, id, {}, &StringEntry::id);
+    return found != Texts.end() && found->id == id ? found->text : std::string();
 }
 
 const DialogTemplate* findDialogTemplate(int id) {

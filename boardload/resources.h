@@ -1,6 +1,6 @@
 #pragma once
-// The loader's string table and its dialog templates 100, 102 and 140, as data. The hosts build
-// their windows from the templates; the dialogs take their texts from the table by number.
+// The loader's texts and its dialog templates 100, 102 and 140, as data. The hosts build their
+// windows from the templates; the dialogs take their texts from the table by name.
 
 #include <cstdint>
 #include <span>
@@ -13,15 +13,87 @@ namespace boardload {
 // The caption of message boxes that name none.
 constexpr const char* ApplicationTitle = "Tonquill Loader";
 
+// Every text the loader shows, by name. A text of the string table keeps its number there; the
+// texts of the procedures have none of their own and take keys from 1000 on.
+enum class Text : unsigned {
+    AboutMenuEntry = 101,
+    NoMidiOutDevice = 102,
+    NoFileSelected = 104,
+    ChooseFileFirst = 105,
+    AddressNotHex = 106,
+    FileGone = 107,
+    ErasingFlash = 109,
+    Downloading = 110,
+    WrittenIntoMemory = 111,
+    ConfirmFirmwareUpdate = 112,
+    NoMidiInDevice = 113,
+    InterfaceNotOpened = 114,
+    ProcessError = 115,
+    NoSerialPort = 116,
+    AddressNotSectorStart = 118,
+    ElapsedTime = 119,
+    UnknownAnswer = 120,
+    AnswerTimedOut = 121,
+    FirmwareUpdateNotSupported = 122,
+    FirmwareAwayFromZero = 123,
+    MaybeDowngrade = 124,
+    WaitingForFirmwareStart = 125,
+    FirmwareUpgraded = 126,
+    FirmwareDowngraded = 127,
+    SwappingBaudRate = 129,
+    BoardSilent = 130,
+    EraseFailed = 132,
+    FirmwareAwayFromZeroChoice = 133,
+    BaudRateNotSwapped = 134,
+    UnderOneSecond = 135,
+    DataInFirmwareArea = 136,
+    FileProblem = 137,
+    BoardAborted = 138,
+    NacksInARow = 139,
+    RequestingIdentity = 140,
+    IdentityDetails = 141,
+    FirmwareVersionLine = 142,
+    BadChecksumQuestion = 143,
+    BadChecksum = 144,
+    RamMemoryType = 145,
+    FlashMemoryType = 146,
+    DevicesNotOpened = 176,
+    NoBoardRestartIt = 177,
+    NoBoard = 178,
+    GeneralBoard = 179,
+    ReleaseDate = 230,
+    Version = 231,
+
+    // The update procedure's own texts.
+    AbortUpdateQuestion = 1000,
+    InSeconds,
+    ErasedIn,
+    AbortedWhileWriting,
+    AbortedBeforeWriting,
+    WhileErasing,
+    WordsWritten,
+    FailedAfterWords,
+    FailedBeforeWords,
+    NothingSent,
+    FileEmpty,
+    FileTooLarge,
+    DownloadingWords,
+    DownloadingAt,
+    RestartNotChecked,
+    FirmwareNotUpdated,
+    // The identity's.
+    SwitchToFlashQuestion,
+};
+
 struct StringEntry {
     unsigned id;
     const char* text;
 };
 
-// Every entry in ascending id order.
+// The numbered texts in ascending id order.
 std::span<const StringEntry> stringTable();
-// The text of a string by number; the empty text for a number without one.
-std::string LoadString(unsigned id);
+// The text of a name, numbered or not.
+std::string text(Text name);
 
 // ---- Dialog templates ------------------------------------------------------------------------
 

@@ -56,7 +56,7 @@ PacketSizeReading ReadPacketSizeField(const std::string& text) {
 // ---- About -----------------------------------------------------------------------------------
 
 AboutDialog::AboutDialog(LinkSystems& linkSystems, LoaderDialog* owner)
-    : Dialog(IdAboutDialog), dateText(LoadString(230)), versionText(LoadString(231)),
+    : Dialog(IdAboutDialog), dateText(text(Text::ReleaseDate)), versionText(text(Text::Version)),
       packetSizeField(owner != nullptr ? owner->DataPacketSize() : DefaultDataPacketSize),
       ownerDialog(owner), systems(linkSystems) {}
 
@@ -133,9 +133,9 @@ void AboutDialog::QueryBoardIdentity() {
     BoardIdentity identity;
     identityQueryResult = IdentityResult{opened ? Outcome::NoBoard : Outcome::LinkFailed};
     if (RequestIdentity(queryLink, identity)) {
-        const std::string line =
-            format(LoadString(141).c_str(), identity.code, identity.device, identity.model,
-                   boardload::versionText(identity.version).c_str(), identity.version);
+        const std::string line = format(
+            text(Text::IdentityDetails).c_str(), identity.code, identity.device, identity.model,
+            boardload::versionText(identity.version).c_str(), identity.version);
         IdentityTargets targets;
         targets.packetSize = &packetSizeField;
         FlashSwitchBox box(dialog);
@@ -185,13 +185,13 @@ void ReadBackDialog::ChooseTargetFile() {
         return;
     }
     targetPath = *chosen;
-    host().setControlText(IdTargetFileText,
-                          targetPath.empty() ? LoadString(104) : shortenedPath(targetPath));
+    host().setControlText(IdTargetFileText, targetPath.empty() ? text(Text::NoFileSelected)
+                                                               : shortenedPath(targetPath));
 }
 
 void ReadBackDialog::StartReadBack() {
     if (targetPath.empty()) {
-        host().messageBox(LoadString(105), "No File choosen", MessageButtons::Ok,
+        host().messageBox(text(Text::ChooseFileFirst), "No File choosen", MessageButtons::Ok,
                           MessageIcon::Warning);
     }
 }
@@ -219,7 +219,8 @@ void LoaderDialog::RebootBoard() {
     ComposeLinkSelector();
     if (!link.Open(linkSelector, SpeedStandard)) {
         link.Close();
-        host().messageBox(LoadString(114), "Error", MessageButtons::Ok, MessageIcon::Warning);
+        host().messageBox(text(Text::InterfaceNotOpened), "Error", MessageButtons::Ok,
+                          MessageIcon::Warning);
         rebootResult = Outcome::LinkFailed;
         return;
     }

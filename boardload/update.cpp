@@ -30,19 +30,20 @@ std::int32_t packetAnswerWait(std::uint32_t words) {
 }
 
 std::string elapsedText(std::int64_t seconds) {
-    return seconds == 0 ? LoadString(135) : format("in %ld s", static_cast<long>(seconds));
+    return seconds == 0 ? text(Text::UnderOneSecond)
+                        : format(text(Text::InSeconds).c_str(), static_cast<long>(seconds));
 }
 
 std::string failureReason(const std::optional<AnswerCode>& answer) {
     switch (answer.value_or(NoAnswer)) {
     case AnswerAbort:
-        return LoadString(138);
+        return text(Text::BoardAborted);
     case AnswerTimeout:
-        return LoadString(121);
+        return text(Text::AnswerTimedOut);
     case AnswerUnknown:
-        return LoadString(120);
+        return text(Text::UnknownAnswer);
     default:
-        return LoadString(115);
+        return text(Text::ProcessError);
     }
 }
 
@@ -64,14 +65,14 @@ void LoaderDialog::OnUpdateButton() {
     DialogHost& window = host();
     updateResult.reset();
     if (filePath.empty()) {
-        Warn(LoadString(105), "No File choosen", MessageButtons::Ok);
+        Warn(text(Text::ChooseFileFirst), "No File choosen", MessageButtons::Ok);
         stopUpdate(Outcome::Refused);
         return;
     }
     ComposeLinkSelector();
     if (!link.Open(linkSelector, SpeedStandard)) {
         link.Close();
-        Warn(LoadString(114), "Error", MessageButtons::Ok);
+        Warn(text(Text::InterfaceNotOpened), "Error", MessageButtons::Ok);
         stopUpdate(Outcome::LinkFailed);
         return;
     }
@@ -119,15 +120,13 @@ void LoaderDialog::RunFirmwareRestartCheck(bool transferSucceeded) {
     FirmwareRestart restart{.before = firmwareOf(board)};
     const std::string transferText = host().controlText(IdStatusBox);
     enterPhase(UpdatePhase::RestartWait);
-    host().setControlText(IdStatusBox, LoadString(125));
+    host().setControlText(IdStatusBox, text(Text::WaitingForFirmwareStart));
     WaitWithProgress(firmwareStartMs, IdProgressBar);
     const bool cancelled = systems.clock.wakeup().takeCancel();
     enterPhase(UpdatePhase::None);
     if (cancelled) {
         // The wait's text would stay on as if the board were still awaited.
-        host().setControlText(IdStatusBox, transferText +
-                                               "\nStopped while the board restarts: which firmware "
-                                               "it runs now was not checked.");
+        host().setControlText(IdStatusBox, transferText + "\n" + text(Text::RestartNotChecked));
         restart.outcome = Outcome::RestartNotChecked;
         updateResult->restart = restart;
         return;
@@ -150,14 +149,15 @@ void LoaderDialog::RunFirmwareRestartCheck(bool transferSucceeded) {
             // not a successful upgrade.
             report =
                 !transferSucceeded && restart.outcome == Outcome::FirmwareUnchanged
-                    ? format("Firmware not updated: the board still runs %d.%02d", after->major,
-                             after->minor)
-                    : format(LoadString(restart.outcome == Outcome::FirmwareDowngraded ? 127 : 126)
+                    ? format(text(Text::FirmwareNotUpdated).c_str(), after->major, after->minor)
+                    : format(text(restart.outcome == Outcome::FirmwareDowngraded
+                                      ? Text::FirmwareDowngraded
+                                      : Text::FirmwareUpgraded)
                                  .c_str(),
                              oldMajor, oldMinor, after->major, after->minor);
             break;
         }
-        report = LoadString(177);
+        report = text(Text::NoBoardRestartIt);
     }
     updateResult->restart = restart;
     host().messageBox(report, "Firmware updating process", MessageButtons::Ok, MessageIcon::None);
@@ -197,7 +197,7 @@ struct LoaderDialog::Transfer {
     }
     // What the transfer did, ending now; the status box's text is made from it.
     UpdateResult result(std::int64_t end) const;
-    std::string text(const UpdateResult& result) const;
+    std::string statusText(const UpdateResult& result) const;
 };
 
 UpdateResult LoaderDialog::Transfer::result(std::int64_t end) const {
@@ -221,46 +221,50 @@ UpdateResult LoaderDialog::Transfer::result(std::int64_t end) const {
     return result;
 }
 
-std::string LoaderDialog::Transfer::text(const UpdateResult& result) const {
+std::string LoaderDialog::Transfer::statusText(const UpdateResult& result) const {
     std::string timeLine;
     if (result.downloadSeconds) {
-        std::string head = LoadString(result.outcome == Outcome::Written ? 111 : 119);
+        std::string head =
+            text(result.outcome == Outcome::Written ? Text::WrittenIntoMemory : Text::ElapsedTime);
         timeLine = format("%s %s", head.c_str(), elapsedText(*result.downloadSeconds).c_str());
         if (needsErasing()) {
-            timeLine +=
-                format(" (erased %s)", elapsedText(result.eraseSeconds.value_or(0)).c_str());
+            timeLine += format(text(Text::ErasedIn).c_str(),
+                               elapsedText(result.eraseSeconds.value_or(0)).c_str());
         }
     }
     if (result.outcome == Outcome::Aborted) {
         return result.downloadSeconds
-                   ? format("Update aborted by user: 0x%X of 0x%X words written\n%s",
-                            result.wordsWritten, result.words, timeLine.c_str())
-                   : format("%s\nUpdate aborted by user%s: nothing written", fileName.c_str(),
-                            eraseStart ? " while erasing" : "");
+                   ? format(text(Text::AbortedWhileWriting).c_str(), result.wordsWritten,
+                            result.words, timeLine.c_str())
+                   : format(text(Text::AbortedBeforeWriting).c_str(), fileName.c_str(),
+                            eraseStart ? text(Text::WhileErasing).c_str() : "");
     }
     if (!result.failure) {
-        return format("0x%X words %s", result.words, timeLine.c_str());
+        return format(text(Text::WordsWritten).c_str(), result.words, timeLine.c_str());
     }
     const TransferFailure& failed = *result.failure;
-    std::string text;
+    std::string status;
     if (result.downloadSeconds) {
         std::string reason = failureReason(failed.answer);
         std::uint32_t from = shownBase + result.wordsWritten;
         std::uint32_t to = from + packetWords - 1;
-        text =
-            result.wordsWritten != 0
-                ? format("{0x%X words %s}\n%s (@ [0x%X - 0x%X[ )", result.wordsWritten,
-                         timeLine.c_str(), reason.c_str(), from, to)
-                : format("{%s}\n%s (@ [0x%X - 0x%X[ )", timeLine.c_str(), reason.c_str(), from, to);
+        status = result.wordsWritten != 0
+                     ? format(text(Text::FailedAfterWords).c_str(), result.wordsWritten,
+                              timeLine.c_str(), reason.c_str(), from, to)
+                     : format(text(Text::FailedBeforeWords).c_str(), timeLine.c_str(),
+                              reason.c_str(), from, to);
     } else {
-        text = format("%s\n%s", fileName.c_str(),
-                      LoadString(failed.step == TransferStep::Erasure ? 132 : 130).c_str());
+        status = format(
+            "%s\n%s", fileName.c_str(),
+            text(failed.step == TransferStep::Erasure ? Text::EraseFailed : Text::BoardSilent)
+                .c_str());
     }
     if (failed.attempts > 1) {
-        text = format("%s\n%s", text.c_str(),
-                      format(LoadString(139).c_str(), static_cast<int>(failed.attempts)).c_str());
+        status = format(
+            "%s\n%s", status.c_str(),
+            format(text(Text::NacksInARow).c_str(), static_cast<int>(failed.attempts)).c_str());
     }
-    return text;
+    return status;
 }
 
 bool LoaderDialog::UploadFile(int progressBarId, int memoryTypeComboId) {
@@ -281,21 +285,22 @@ bool LoaderDialog::UploadFile(int progressBarId, int memoryTypeComboId) {
     Transfer transfer;
     transfer.progressBarId = progressBarId;
     if (!transfer.file.open(filePath, ShareMode::DenyNone)) {
-        return endUnsent(LoadString(107), fileFailed);
+        return endUnsent(text(Text::FileGone), fileFailed);
     }
     std::uint64_t fileLength = transfer.file.length();
     std::uint16_t postUploadSelection = ComputePostUploadSelection(transfer.file);
     transfer.fileName = fileNameOf(filePath);
-    const auto nothingSent = [&](const char* why) {
-        return format("%s\n%s: nothing was sent.", transfer.fileName.c_str(), why);
+    const auto nothingSent = [&](Text why) {
+        return format(text(Text::NothingSent).c_str(), transfer.fileName.c_str(),
+                      text(why).c_str());
     };
     // An empty file is refused as the checks refuse. Word addresses have 32 bits: a larger file
     // would wrap around onto its own beginning, a transfer that cannot be made.
     if (fileLength == 0) {
-        return endUnsent(nothingSent("The file is empty"), {.outcome = Outcome::Refused});
+        return endUnsent(nothingSent(Text::FileEmpty), {.outcome = Outcome::Refused});
     }
     if (fileLength > 2 * maxAddressableWords) {
-        return endUnsent(nothingSent("The file is too large"), fileFailed);
+        return endUnsent(nothingSent(Text::FileTooLarge), fileFailed);
     }
     transfer.words = static_cast<std::uint32_t>((fileLength + 1) / 2);
     transfer.odd = (fileLength & 1) != 0;
@@ -314,7 +319,7 @@ bool LoaderDialog::UploadFile(int progressBarId, int memoryTypeComboId) {
 
     enterPhase(UpdatePhase::None);
     UpdateResult result = transfer.result(systems.clock.calendarSeconds());
-    window.setControlText(IdStatusBox, transfer.text(result));
+    window.setControlText(IdStatusBox, transfer.statusText(result));
     updateResult = std::move(result);
     transfer.file.close();
     window.showControl(progressBarId, false);
@@ -334,11 +339,11 @@ bool LoaderDialog::ChangeSerialSpeed(Transfer& transfer) {
                                wait)) {
         return true; // the board stays at 38400 baud
     }
-    host().setControlText(IdStatusBox, LoadString(129));
+    host().setControlText(IdStatusBox, text(Text::SwappingBaudRate));
     link.Close();
     wait(BaudSwapReopenMs);
     if (!link.Open(linkSelector, SpeedFast)) {
-        Warn(LoadString(134), "Major failure", MessageButtons::Ok);
+        Warn(text(Text::BaudRateNotSwapped), "Major failure", MessageButtons::Ok);
         return transfer.fail(TransferStep::SpeedChange, std::nullopt);
     }
     return true;
@@ -346,7 +351,7 @@ bool LoaderDialog::ChangeSerialSpeed(Transfer& transfer) {
 
 bool LoaderDialog::IdentifyForTransfer(Transfer& transfer) {
     enterPhase(UpdatePhase::Identification);
-    host().setControlText(IdStatusBox, LoadString(140));
+    host().setControlText(IdStatusBox, text(Text::RequestingIdentity));
     bool answered = RequestIdentity(link, transfer.identity);
     while (!answered && systems.clock.wakeup().cancelRequested()) {
         if (PollAbort()) {
@@ -384,7 +389,7 @@ bool LoaderDialog::EraseRange(Transfer& transfer) {
     transfer.attemptCount = 0;
     do {
         enterPhase(UpdatePhase::Erasure);
-        window.setControlText(IdStatusBox, LoadString(109));
+        window.setControlText(IdStatusBox, text(Text::ErasingFlash));
         std::uint32_t sectors =
             sectorsTouched(transfer.words, transfer.shownBase, transfer.memoryType);
         std::uint32_t longest = sectors * 1000 + (sectors <= 16 ? 2000 : 0);
@@ -420,10 +425,11 @@ bool LoaderDialog::SendPackets(Transfer& transfer) {
     DialogHost& window = host();
     int bar = transfer.progressBarId;
     std::uint32_t words = transfer.words;
-    std::string downloading = LoadString(110);
+    std::string downloading = text(Text::Downloading);
     enterPhase(UpdatePhase::Download);
-    window.setControlText(IdStatusBox, format("%s (0x%lX words)", downloading.c_str(),
-                                              static_cast<unsigned long>(words)));
+    window.setControlText(IdStatusBox,
+                          format(text(Text::DownloadingWords).c_str(), downloading.c_str(),
+                                 static_cast<unsigned long>(words)));
     link.SetTimeout(packetAnswerWait(words));
     transfer.downloadStart = systems.clock.calendarSeconds();
     window.progressSetRange(bar, 0, static_cast<int>(words - 1));
@@ -477,8 +483,9 @@ bool LoaderDialog::SendPackets(Transfer& transfer) {
         }
         transfer.sent += packetWords;
         window.progressSetPosition(bar, static_cast<int>(transfer.sent));
-        window.setControlText(IdStatusBox, format("%s  (0x%08X)   ", downloading.c_str(),
-                                                  transfer.shownBase + transfer.sent));
+        window.setControlText(IdStatusBox,
+                              format(text(Text::DownloadingAt).c_str(), downloading.c_str(),
+                                     transfer.shownBase + transfer.sent));
         if (PollAbort()) {
             transfer.aborted = true;
             return false;
@@ -520,7 +527,7 @@ bool LoaderDialog::PollAbort() {
     if (host().takeOneMessage() != PendingMessage::EscapeKey) {
         return false;
     }
-    return host().messageBox("Abort update process ?", "", MessageButtons::OkCancel,
+    return host().messageBox(text(Text::AbortUpdateQuestion), "", MessageButtons::OkCancel,
                              MessageIcon::None) == MessageResult::Ok;
 }
 

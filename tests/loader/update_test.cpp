@@ -233,7 +233,7 @@ TEST_F(UpdateTest, FirmwareUpgradeAtZeroGoesToTheOverrideAndIsCheckedAfterTheRes
     Bytes image = firmwareImage("V2.01", 0x300);
     std::string result = upload("fw.bin", image);
 
-    EXPECT_EQ(boxTexts(), (std::vector<std::string>{LoadString(112),
+    EXPECT_EQ(boxTexts(), (std::vector<std::string>{text(Text::ConfirmFirmwareUpdate),
                                                     "Firmware upgrade successful (1.05 -> 2.01)"}));
     EXPECT_EQ(host.boxes().back().caption, "Firmware updating process");
     EXPECT_EQ(host.boxes().back().icon, MessageIcon::None);
@@ -242,7 +242,7 @@ TEST_F(UpdateTest, FirmwareUpgradeAtZeroGoesToTheOverrideAndIsCheckedAfterTheRes
     EXPECT_EQ(record().packets.at(1).address, 0x4000080u);
     // The window shows the destination, not where the board puts the image.
     EXPECT_TRUE(statusShowed("downloading into memory ...  (0x00000080)   "));
-    EXPECT_TRUE(statusShowed(LoadString(125)));
+    EXPECT_TRUE(statusShowed(text(Text::WaitingForFirmwareStart)));
     EXPECT_EQ(window->board.boardFwMajor, 2);
     EXPECT_EQ(window->board.boardFwMinor, 1);
     EXPECT_EQ(record().restarts, 1u);
@@ -255,7 +255,7 @@ TEST_F(UpdateTest, RestartReportComparesTheVersions) {
         std::vector<std::string> boxes;
         FirmwareRestart restart;
     };
-    std::string sure = LoadString(112);
+    std::string sure = text(Text::ConfirmFirmwareUpdate);
     const Case cases[] = {
         {0x322E3033,
          "V1.05",
@@ -298,7 +298,7 @@ TEST_F(UpdateTest, RestartCheckTriesTwiceBeforeGivingUp) {
     // The first look comes 6 s after the upload; the second one 400 ms later.
     const Case cases[] = {
         {6200, "Firmware upgrade successful (1.05 -> 2.01)", Outcome::FirmwareUpgraded},
-        {30000, LoadString(177), Outcome::BoardNotFoundAgain},
+        {30000, text(Text::NoBoardRestartIt), Outcome::BoardNotFoundAgain},
     };
     for (const Case& c : cases) {
         sim::BoardConfig config = firmwareBoard();
@@ -312,8 +312,8 @@ TEST_F(UpdateTest, RestartCheckTriesTwiceBeforeGivingUp) {
         // The two looks after the restart, each ending with the board information.
         const auto& info = host.texts(IdBoardInfo);
         ASSERT_GE(info.size(), 2u);
-        EXPECT_EQ(info[info.size() - 2], LoadString(178));
-        EXPECT_EQ(info.back() == LoadString(178), c.report == LoadString(177));
+        EXPECT_EQ(info[info.size() - 2], text(Text::NoBoard));
+        EXPECT_EQ(info.back() == text(Text::NoBoard), c.report == text(Text::NoBoardRestartIt));
         ASSERT_TRUE(lastUpdate().restart.has_value());
         EXPECT_EQ(lastUpdate().restart->outcome, c.restart);
         EXPECT_EQ(lastUpdate().restart->after.has_value(),
@@ -329,7 +329,7 @@ TEST_F(UpdateTest, RestartCheckWithTheBoardStillUnpluggedReportsNoBoard) {
     openWindow();
     upload("fw.bin", firmwareImage("V2.01", 0x300));
     EXPECT_FALSE(host.isControlEnabled(IdMidiRadio)) << "the board's devices are gone";
-    EXPECT_EQ(host.boxes().back().text, LoadString(177));
+    EXPECT_EQ(host.boxes().back().text, text(Text::NoBoardRestartIt));
     EXPECT_EQ(lastUpdate().restart,
               (FirmwareRestart{Outcome::BoardNotFoundAgain, FirmwareVersion{1, 5}, std::nullopt}));
 }
@@ -343,7 +343,7 @@ TEST_F(UpdateTest, RetryWritesFirmwareAtZeroWithoutAskingAgain) {
     host.setControlText(IdDestinationField, "0x8000");
     host.click(IdUpdateButton);
     ASSERT_GE(host.boxes().size(), 1u);
-    EXPECT_EQ(host.boxes()[0].text, LoadString(133));
+    EXPECT_EQ(host.boxes()[0].text, text(Text::FirmwareAwayFromZeroChoice));
     EXPECT_EQ(host.boxes()[1].text, "Firmware upgrade successful (1.05 -> 2.01)");
     EXPECT_EQ(record().erasures.at(0).address, 0x4000000u);
 }
@@ -381,7 +381,9 @@ TEST_F(UpdateTest, FailedFirmwareTransferClaimsNoUpgradeButARestartCounts) {
         EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [&](const std::string& text) {
             return text.find(c.result) != std::string::npos;
         })) << c.what;
-        EXPECT_EQ(boxTexts(), (std::vector<std::string>{LoadString(112), c.report})) << c.what;
+        EXPECT_EQ(boxTexts(),
+                  (std::vector<std::string>{text(Text::ConfirmFirmwareUpdate), c.report}))
+            << c.what;
         // The transfer's failure stands beside what the look found.
         EXPECT_EQ(lastUpdate().outcome, Outcome::TransferFailed) << c.what;
         ASSERT_TRUE(lastUpdate().restart.has_value()) << c.what;
@@ -500,7 +502,7 @@ TEST_F(UpdateTest, FileShrinkingDuringTheTransferFails) {
 TEST_F(UpdateTest, RefusedFileLeavesTheBoardAlone) {
     LoaderDialog& loader = openWindow();
     upload("low.bin", plainData(0x100)); // destination 0x0
-    EXPECT_EQ(boxTexts(), std::vector<std::string>{LoadString(136)});
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{text(Text::DataInFirmwareArea)});
     EXPECT_EQ(host.boxes()[0].caption, "Operation canceled");
     EXPECT_FALSE(loader.link.isOpen());
     EXPECT_TRUE(record().erasures.empty());

@@ -103,14 +103,14 @@ TEST_F(LoaderWindowTest, NoBoardAnswering) {
     midi.outputs = {"USB out"};
     midi.inputs = {"USB in"};
     LoaderDialog& loader = openWindow();
-    EXPECT_EQ(loader.boardInfoText, LoadString(178));
-    EXPECT_EQ(host.controlText(IdBoardInfo), LoadString(178));
+    EXPECT_EQ(loader.boardInfoText, text(Text::NoBoard));
+    EXPECT_EQ(host.controlText(IdBoardInfo), text(Text::NoBoard));
     EXPECT_TRUE(host.isControlEnabled(IdMemoryTypeCombo));
     EXPECT_EQ(loader.board.boardFwMajor, -1);
-    EXPECT_EQ(selectedItem(IdMemoryTypeCombo), LoadString(146));
+    EXPECT_EQ(selectedItem(IdMemoryTypeCombo), text(Text::FlashMemoryType));
     EXPECT_EQ(loader.memoryTypeIndex, 1);
-    EXPECT_EQ(host.controlText(IdFileNameLine), LoadString(104));
-    EXPECT_EQ(host.controlText(IdStatusBox), LoadString(105));
+    EXPECT_EQ(host.controlText(IdFileNameLine), text(Text::NoFileSelected));
+    EXPECT_EQ(host.controlText(IdStatusBox), text(Text::ChooseFileFirst));
     EXPECT_EQ(host.controlText(IdDestinationField), "0x0");
     EXPECT_TRUE(host.boxes().empty());
     EXPECT_EQ(loader.detectionResult, IdentityResult{Outcome::NoBoard});
@@ -144,16 +144,18 @@ TEST_F(LoaderWindowTest, DevicesHeldElsewhere) {
     midi.inputs = {"USB in"};
     midi.busy = true;
     openWindow();
-    EXPECT_EQ(host.controlText(IdBoardInfo), LoadString(176));
+    EXPECT_EQ(host.controlText(IdBoardInfo), text(Text::DevicesNotOpened));
     EXPECT_EQ(window->detectionResult, IdentityResult{Outcome::LinkFailed});
 }
 
 TEST_F(LoaderWindowTest, NoDevicesAtAll) {
     openWindow();
-    EXPECT_EQ(host.controls().comboItems(IdMidiInCombo), std::vector<std::string>{LoadString(113)});
+    EXPECT_EQ(host.controls().comboItems(IdMidiInCombo),
+              std::vector<std::string>{text(Text::NoMidiInDevice)});
     EXPECT_EQ(host.controls().comboItems(IdMidiOutCombo),
-              std::vector<std::string>{LoadString(102)});
-    EXPECT_EQ(host.controls().comboItems(IdSerialCombo), std::vector<std::string>{LoadString(116)});
+              std::vector<std::string>{text(Text::NoMidiOutDevice)});
+    EXPECT_EQ(host.controls().comboItems(IdSerialCombo),
+              std::vector<std::string>{text(Text::NoSerialPort)});
     EXPECT_FALSE(host.isControlEnabled(IdMidiRadio));
     EXPECT_FALSE(host.isControlEnabled(IdSerialRadio));
     EXPECT_FALSE(host.isControlEnabled(IdUpdateButton));
@@ -344,7 +346,7 @@ TEST_F(LoaderWindowTest, DroppedFilesAreExamined) {
         EXPECT_EQ(host.controlText(IdDestinationField), c.destination) << c.what;
         ASSERT_EQ(host.boxes().size() - boxesBefore, c.warnings) << c.what;
         if (c.warnings != 0) {
-            EXPECT_EQ(host.boxes().back().text, LoadString(144));
+            EXPECT_EQ(host.boxes().back().text, text(Text::BadChecksum));
             EXPECT_EQ(host.boxes().back().caption, "Warning");
             EXPECT_EQ(host.boxes().back().buttons, MessageButtons::Ok);
         }
@@ -376,7 +378,7 @@ TEST_F(LoaderWindowTest, FileNameLineAndStatusBox) {
 
     std::filesystem::remove(path);
     window->RefreshFileState(0);
-    EXPECT_EQ(host.controlText(IdStatusBox), LoadString(137));
+    EXPECT_EQ(host.controlText(IdStatusBox), text(Text::FileProblem));
 }
 
 TEST_F(LoaderWindowTest, BrowsingForAFile) {
@@ -475,7 +477,7 @@ protected:
 };
 
 TEST_F(UpdateChecks, FirmwareAtAddressZero) {
-    std::string sure = LoadString(112);
+    std::string sure = text(Text::ConfirmFirmwareUpdate);
     std::string downgrade =
         sure + "\n" + "Maybe downgrading firmware. Check the file !\n(2.03 -> 1.05)";
     Bytes unsignedImage = firmwareImage("V1.05");
@@ -503,7 +505,7 @@ TEST_F(UpdateChecks, FirmwareAtAddressZero) {
          false,
          {},
          false,
-         {LoadString(122)},
+         {text(Text::FirmwareUpdateNotSupported)},
          0,
          false,
          Outcome::Refused},
@@ -513,7 +515,7 @@ TEST_F(UpdateChecks, FirmwareAtAddressZero) {
          true,
          {R::Ok, R::Ok},
          true,
-         {LoadString(143), sure},
+         {text(Text::BadChecksumQuestion), sure},
          0,
          true},
         {"bad checksum, cancel",
@@ -522,7 +524,7 @@ TEST_F(UpdateChecks, FirmwareAtAddressZero) {
          true,
          {R::Cancel},
          false,
-         {LoadString(143)},
+         {text(Text::BadChecksumQuestion)},
          0,
          false,
          Outcome::Declined},
@@ -542,7 +544,7 @@ TEST_F(UpdateChecks, FirmwareElsewhereAndOtherFiles) {
          true,
          {R::Abort},
          false,
-         {LoadString(133)},
+         {text(Text::FirmwareAwayFromZeroChoice)},
          0x8000,
          false,
          Outcome::Declined},
@@ -552,7 +554,7 @@ TEST_F(UpdateChecks, FirmwareElsewhereAndOtherFiles) {
          true,
          {R::Retry},
          true,
-         {LoadString(133)},
+         {text(Text::FirmwareAwayFromZeroChoice)},
          0,
          true},
         {"ignore",
@@ -561,7 +563,7 @@ TEST_F(UpdateChecks, FirmwareElsewhereAndOtherFiles) {
          true,
          {R::Ignore},
          true,
-         {LoadString(133)},
+         {text(Text::FirmwareAwayFromZeroChoice)},
          0x8000,
          false},
         {"not allowed, ok",
@@ -570,7 +572,7 @@ TEST_F(UpdateChecks, FirmwareElsewhereAndOtherFiles) {
          false,
          {R::Ok},
          true,
-         {LoadString(123)},
+         {text(Text::FirmwareAwayFromZero)},
          0x8000,
          false},
         {"not allowed, cancel",
@@ -579,7 +581,7 @@ TEST_F(UpdateChecks, FirmwareElsewhereAndOtherFiles) {
          false,
          {R::Cancel},
          false,
-         {LoadString(123)},
+         {text(Text::FirmwareAwayFromZero)},
          0x8000,
          false,
          Outcome::Declined},
@@ -589,7 +591,7 @@ TEST_F(UpdateChecks, FirmwareElsewhereAndOtherFiles) {
          true,
          {},
          false,
-         {LoadString(136)},
+         {text(Text::DataInFirmwareArea)},
          0x3FFF,
          false,
          Outcome::Refused},
@@ -600,7 +602,7 @@ TEST_F(UpdateChecks, FirmwareElsewhereAndOtherFiles) {
          true,
          {},
          false,
-         {LoadString(136)},
+         {text(Text::DataInFirmwareArea)},
          0,
          false,
          Outcome::Refused},

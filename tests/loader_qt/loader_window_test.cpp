@@ -88,7 +88,7 @@ TEST_F(LoaderWindowTest, EveryControlOfTheTemplateIsAtItsPlace) {
     EXPECT_GT(host.comboCount(IdMidiOutCombo), 0);
     EXPECT_EQ(host.comboItem(IdMemoryTypeCombo, 1), "- Flash -");
     EXPECT_THAT(host.controlText(IdBoardInfo), HasSubstr("Firmware version= 1.05"));
-    EXPECT_EQ(host.controlText(IdFileNameLine), LoadString(104));
+    EXPECT_EQ(host.controlText(IdFileNameLine), text(Text::NoFileSelected));
     EXPECT_EQ(host.controlText(IdDestinationField), "0x0");
 }
 
@@ -240,7 +240,8 @@ TEST(LoaderWindowInRealTime, EscapeInTheRestartWaitLeavesTheRestartUnchecked) {
         if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
             QAbstractButton* yes = box->button(QMessageBox::Yes);
             (yes != nullptr ? yes : box->button(QMessageBox::Ok))->click();
-        } else if (!escaped && host.controlText(IdStatusBox) == LoadString(125)) {
+        } else if (!escaped &&
+                   host.controlText(IdStatusBox) == text(Text::WaitingForFirmwareStart)) {
             escaped = true;
             QCoreApplication::postEvent(
                 &host.window(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));

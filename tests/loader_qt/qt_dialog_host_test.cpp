@@ -229,7 +229,7 @@ TEST(Routing, EscapeAndTheCloseBoxCancel) {
 
 TEST(Routing, TheMenuEntriesAskedForAreOnTheContextMenuAndTheFirstOnF1) {
     ShownDialog shown(IdLoaderDialog, [](DialogHost& host) {
-        host.appendSystemMenuEntry(0x10, LoadString(101));
+        host.appendSystemMenuEntry(0x10, text(Text::AboutMenuEntry));
         host.appendSystemMenuEntry(0x20, "Second");
     });
     shown.dialog.calls.clear();
@@ -238,7 +238,7 @@ TEST(Routing, TheMenuEntriesAskedForAreOnTheContextMenuAndTheFirstOnF1) {
         auto* asMenu = qobject_cast<QMenu*>(&menu);
         ASSERT_NE(asMenu, nullptr);
         ASSERT_EQ(asMenu->actions().size(), 2);
-        EXPECT_EQ(asMenu->actions().front()->text().toStdString(), LoadString(101));
+        EXPECT_EQ(asMenu->actions().front()->text().toStdString(), text(Text::AboutMenuEntry));
         QTest::mouseClick(asMenu, Qt::LeftButton, {},
                           asMenu->actionGeometry(asMenu->actions().back()).center());
     });
@@ -303,11 +303,11 @@ TEST(Controls, SortedListsOrderTheirEntriesInAnyCase) {
 TEST(Controls, AListEntryShowsOnOneLineAndKeepsItsText) {
     RecordingDialog dialog(IdLoaderDialog);
     QtDialogHost host(dialog, nullptr);
-    const std::string text = LoadString(102); // two lines
-    host.comboAdd(1016, text);
+    const std::string entry = text(Text::NoMidiOutDevice); // two lines
+    host.comboAdd(1016, entry);
     host.comboSelect(1016, 0);
-    EXPECT_EQ(host.comboItem(1016, 0), text);
-    EXPECT_EQ(host.controlText(1016), text);
+    EXPECT_EQ(host.comboItem(1016, 0), entry);
+    EXPECT_EQ(host.controlText(1016), entry);
     EXPECT_FALSE(qobject_cast<QComboBox*>(host.window().control(1016))->itemText(0).contains('\n'));
 }
 

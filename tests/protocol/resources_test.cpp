@@ -1,25 +1,54 @@
 #include "boardload/resources.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <set>
 
 namespace boardload {
 namespace {
 
-TEST(StringTableTest, TextsByNumber) {
-    EXPECT_EQ(LoadString(101), "&About Tonquill Loader  ...");
-    EXPECT_EQ(LoadString(114), "Unable to open specified communication device.\nTry an other one.");
-    EXPECT_EQ(LoadString(141),
-              "\nCode= 0x%02X - Device= 0x%02X - Model= 0x%02X\nFirmware version= %s (0x%08X)");
-    EXPECT_EQ(LoadString(177), "No board detected. Press 'Refresh'.\nIf still not found, please "
-                               "restart the board: unplug/plug the USB cable.\n");
-    EXPECT_EQ(LoadString(231), "0.9.1");
-    EXPECT_EQ(LoadString(103), "");
-    EXPECT_EQ(LoadString(0), "");
+// Each name keeps its number in the table and its text byte for byte.
+TEST(StringTableTest, TextsByNameKeepTheirNumbers) {
+    struct Case {
+        Text name;
+        unsigned number;
+        const char* text;
+    };
+    const Case cases[] = {
+        {Text::AboutMenuEntry, 101, "&About Tonquill Loader  ..."},
+        {Text::InterfaceNotOpened, 114,
+         "Unable to open specified communication device.\nTry an other one."},
+        {Text::IdentityDetails, 141,
+         "\nCode= 0x%02X - Device= 0x%02X - Model= 0x%02X\nFirmware version= %s (0x%08X)"},
+        {Text::NoBoardRestartIt, 177,
+         "No board detected. Press 'Refresh'.\nIf still not found, please "
+         "restart the board: unplug/plug the USB cable.\n"},
+        {Text::Version, 231, "0.9.1"},
+    };
     const auto table = stringTable();
+    const auto numbered = [&](unsigned number) {
+        return std::ranges::find(table, number, &StringEntry::id);
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(text(c.name), c.text) << c.number;
+        EXPECT_EQ(static_cast<unsigned>(c.name), c.number);
+        ASSERT_NE(numbered(c.number), table.end()) << c.number;
+        EXPECT_STREQ(numbered(c.number)->text, c.text);
+    }
+    EXPECT_EQ(numbered(103), table.end());
+    EXPECT_EQ(numbered(0), table.end());
     EXPECT_EQ(table.size(), 47u);
     for (std::size_t i = 1; i < table.size(); ++i)
         EXPECT_LT(table[i - 1].id, table[i].id);
+}
+
+// The procedures' texts have no number of their own; their names reach them all the same.
+TEST(StringTableTest, UnnumberedTextsAreFoundByName) {
+    for (const StringEntry& entry : stringTable())
+        EXPECT_LT(entry.id, static_cast<unsigned>(Text::AbortUpdateQuestion));
+    EXPECT_EQ(text(Text::AbortUpdateQuestion), "Abort update process ?");
+    EXPECT_EQ(text(Text::SwitchToFlashQuestion),
+              "This product was registered with flash memory.\nSwitch to flash memory ?");
 }
 
 bool inside(const DialogRect& inner, const DialogRect& outer) {
