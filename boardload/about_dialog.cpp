@@ -1,4 +1,4 @@
-#include "boardload/tools.h"
+#include "boardload/about_dialog.h"
 
 #include "boardload/fileanalysis.h"
 #include "boardload/loader_dialog.h"
@@ -15,9 +15,6 @@ namespace {
 constexpr const char* NotAPositiveInteger = "Please enter a positive integer.";
 constexpr const char* QueryUnderWay = "Send SyxID request ...";
 constexpr const char* NoAnswer = "No answer !";
-constexpr const char* TargetFileFilter = "Binary Files (*.bin)|*.bin|All Files (*.*)|*.*||";
-constexpr std::int32_t RebootSendTimeoutMs = 1000;
-constexpr std::uint32_t RebootSettleMs = 200;
 
 std::optional<std::uint64_t> readDecimal(const std::string& text) {
     constexpr const char* Blanks = " \t";
@@ -151,52 +148,7 @@ void AboutDialog::QueryBoardIdentity() {
     dialog.setControlText(IdAboutBoardText, result);
 }
 
-// ---- Read-back -------------------------------------------------------------------------------
-
-bool ReadBackDialog::OnInitDialog() {
-    targetPath.clear();
-    readAddress = 0x10000;
-    readLength = 0x40000;
-    host().setControlText(IdReadAddressField, format("0x%x", readAddress));
-    host().setControlText(IdReadLengthField, format("0x%x", readLength));
-    return true;
-}
-
-void ReadBackDialog::OnCommand(int controlId, Notification notification) {
-    if (notification != Notification::Clicked) {
-        return;
-    }
-    if (controlId == IdChooseTargetButton || controlId == IdTargetFileText) {
-        ChooseTargetFile();
-    } else if (controlId == IdStartReadBackButton) {
-        StartReadBack();
-    }
-}
-
-void ReadBackDialog::ChooseTargetFile() {
-    FileDialogRequest request;
-    request.save = true;
-    request.filter = TargetFileFilter;
-    request.promptOverwrite = true;
-    request.pathMustExist = true;
-    request.resizable = true;
-    const auto chosen = host().fileDialog(request);
-    if (!chosen) {
-        return;
-    }
-    targetPath = *chosen;
-    host().setControlText(IdTargetFileText, targetPath.empty() ? text(Text::NoFileSelected)
-                                                               : shortenedPath(targetPath));
-}
-
-void ReadBackDialog::StartReadBack() {
-    if (targetPath.empty()) {
-        host().messageBox(text(Text::ChooseFileFirst), "No File choosen", MessageButtons::Ok,
-                          MessageIcon::Warning);
-    }
-}
-
-// ---- The window's tools ----------------------------------------------------------------------
+// ---- The window's About entry ---------------------------------------------------------------
 
 void LoaderDialog::OnSystemCommand(unsigned commandId) {
     if ((commandId & 0xFFF0) == IdAboutCommand) {
@@ -208,31 +160,6 @@ void LoaderDialog::ShowAbout() {
     AboutDialog about(systems, this);
     about.boardText = boardInfoText;
     host().runModal(about);
-}
-
-void LoaderDialog::OpenReadBack() {
-    ReadBackDialog readBack;
-    host().runModal(readBack);
-}
-
-void LoaderDialog::RebootBoard() {
-    ComposeLinkSelector();
-    if (!link.Open(linkSelector, SpeedStandard)) {
-        link.Close();
-        host().messageBox(text(Text::InterfaceNotOpened), "Error", MessageButtons::Ok,
-                          MessageIcon::Warning);
-        rebootResult = Outcome::LinkFailed;
-        return;
-    }
-    link.DiscardInput();
-    // A link without its buffer has said so in its box; the request's own send goes unexamined.
-    rebootResult = link.AllocSysExBuffers() ? Outcome::RebootSent : Outcome::TransferFailed;
-    link.SetTimeout(RebootSendTimeoutMs);
-    // The board restarts without answering; nothing is awaited but its settling.
-    link.SendLong(RebootRequest.data(), RebootRequest.size());
-    WaitWithProgress(RebootSettleMs, std::nullopt);
-    link.Close();
-    link.FreeSysExBuffers();
 }
 
 } // namespace boardload

@@ -1,8 +1,6 @@
 #pragma once
-// The small tools beside the loader window: the About dialog with its hidden expert controls (the
-// data packet size and the board's identity query), and the read-back dialog, which collects a
-// target file, an address and a length but transfers nothing. The window's operations that open
-// them and the reboot request are members of LoaderDialog, defined in tools.cpp.
+// The About dialog with its hidden expert controls: the data packet size and the board's identity
+// query. The window's About entry (LoaderDialog::OnSystemCommand, ShowAbout) is defined beside it.
 
 #include "boardload/dialog.h"
 #include "boardload/link.h"
@@ -28,13 +26,6 @@ constexpr int IdAboutVersionText = 1015;
 constexpr int IdPacketSizeField = 1026;
 constexpr int IdPacketSizeLabel = 1027;
 constexpr int IdSyxIdButton = 1023;
-
-// Controls of the read-back dialog (dialog 140).
-constexpr int IdReadAddressField = 1030;
-constexpr int IdTargetFileText = 1031;
-constexpr int IdReadLengthField = 1032;
-constexpr int IdStartReadBackButton = 1033;
-constexpr int IdChooseTargetButton = 1023;
 
 // ---- The packet size field -------------------------------------------------------------------
 
@@ -79,23 +70,6 @@ private:
     void storePacketSize();
 
     LinkSystems& systems;
-};
-
-// ---- Read-back -------------------------------------------------------------------------------
-
-class ReadBackDialog : public Dialog {
-public:
-    ReadBackDialog() : Dialog(IdReadBackDialog) {}
-
-    bool OnInitDialog() override;
-    void OnCommand(int controlId, Notification notification) override;
-
-    void ChooseTargetFile();
-    void StartReadBack();
-
-    std::string targetPath;
-    std::uint32_t readAddress = 0x10000;
-    std::uint32_t readLength = 0x40000; // in 16-bit words
 };
 
 } // namespace boardload

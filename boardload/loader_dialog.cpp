@@ -1,8 +1,8 @@
 #include "boardload/loader_dialog.h"
 
+#include "boardload/about_dialog.h"
 #include "boardload/resources.h"
 #include "boardload/text_format.h"
-#include "boardload/tools.h"
 
 #include <algorithm>
 #include <cstdio>

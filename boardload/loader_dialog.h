@@ -68,7 +68,7 @@ public:
     void WaitWithProgress(std::uint32_t milliseconds, std::optional<int> progressBarId);
     bool PollAbort();
 
-    // ---- The tools (tools.cpp) ----
+    // ---- The tools (about_dialog.cpp, read_back_dialog.cpp, reboot.cpp) ----
     void ShowAbout();
     void RebootBoard();
     void OpenReadBack();

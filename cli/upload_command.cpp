@@ -1,7 +1,7 @@
 #include "cli/upload_command.h"
 
+#include "boardload/about_dialog.h"
 #include "boardload/text_format.h"
-#include "boardload/tools.h"
 #include "cli/board_exit.h"
 #include "cli/preset_load.h"
 

@@ -1,12 +1,13 @@
 // The loader's own window on the Qt host, over the simulated board in virtual time: what the
 // user sees of dialog 102, a file dropped on it, an Update, and About opened from it.
 
+#include "boardload/about_dialog.h"
 #include "boardload/loader_dialog.h"
 #include "boardload/qt/dialog_units.h"
 #include "boardload/qt/qt_dialog_host.h"
 #include "boardload/qt/window_clock.h"
+#include "boardload/read_back_dialog.h"
 #include "boardload/resources.h"
-#include "boardload/tools.h"
 #include "sim/in_process_board.h"
 #include "tests/loader/upload_files.h"
 

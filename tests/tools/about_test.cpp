@@ -1,5 +1,5 @@
+#include "boardload/about_dialog.h"
 #include "boardload/protocol.h"
-#include "boardload/tools.h"
 #include "tests/tools/window_fixture.h"
 
 #include <string>

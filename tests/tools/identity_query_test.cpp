@@ -1,8 +1,8 @@
 // The About dialog's identity query ("SyxId") against the simulated board, in virtual time.
 
+#include "boardload/about_dialog.h"
 #include "boardload/loader_dialog.h"
 #include "boardload/protocol.h"
-#include "boardload/tools.h"
 #include "sim/in_process_board.h"
 #include "tests/support/scripted_host.h"
 #include "tests/tools/buffer_shortage.h"

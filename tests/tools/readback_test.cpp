@@ -1,5 +1,5 @@
 #include "boardload/loader_dialog.h"
-#include "boardload/tools.h"
+#include "boardload/read_back_dialog.h"
 #include "tests/support/scripted_host.h"
 #include "tests/tools/window_fixture.h"
 
