@@ -17,8 +17,8 @@
 #include "boardload/loader_dialog.h"
 #include "fuzz/invariant.h"
 #include "fuzz/memory_file.h"
-#include "tests/loader/quiet_devices.h"
-#include "tests/support/scripted_host.h"
+#include "testing/quiet_devices.h"
+#include "testing/scripted_host.h"
 
 #include <array>
 #include <string>

@@ -11,7 +11,7 @@
 #include "boardload/protocol.h"
 #include "fuzz/byte_pieces.h"
 #include "fuzz/invariant.h"
-#include "tests/link/fake_systems.h"
+#include "testing/fake_systems.h"
 
 #include <vector>
 

@@ -7,8 +7,8 @@
 #include "boardload/protocol.h"
 #include "presetedit/preset_file.h"
 #include "presetedit/preset_state.h"
-#include "tests/loader/upload_files.h"
-#include "tests/sim/sim_fixture.h"
+#include "testing/sim_fixture.h"
+#include "testing/upload_files.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "tests/link/fake_systems.h"
+#include "testing/fake_systems.h"
 
 namespace boardload::test {
 

@@ -1,4 +1,4 @@
-#include "tests/loader/quiet_devices.h"
+#include "testing/quiet_devices.h"
 
 namespace boardload::testing {
 

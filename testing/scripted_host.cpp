@@ -1,4 +1,4 @@
-#include "tests/support/scripted_host.h"
+#include "testing/scripted_host.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "tests/loader/upload_files.h"
+#include "testing/upload_files.h"
 
 #include <cstdlib>
 #include <fstream>

@@ -6,7 +6,7 @@
 #include "boardload/text_format.h"
 #include "cli/console_host.h"
 #include "sim/in_process_board.h"
-#include "tests/loader/upload_files.h"
+#include "testing/upload_files.h"
 
 #include <csignal>
 #include <cstdlib>

@@ -4,8 +4,8 @@
 // automatic choice, or named with --midi-out and --midi-in.
 
 #include "platform/midi_rtmidi.h"
+#include "testing/upload_files.h"
 #include "tests/cli_board/process.h"
-#include "tests/loader/upload_files.h"
 
 #include <csignal>
 #include <gtest/gtest.h>

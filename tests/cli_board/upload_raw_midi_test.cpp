@@ -4,8 +4,8 @@
 // name passes the window's preference test, so every command here also shows that the automatic
 // choice passes over the through port. Runs in the test VM only.
 
+#include "testing/upload_files.h"
 #include "tests/cli_board/process.h"
-#include "tests/loader/upload_files.h"
 
 #include <csignal>
 #include <gmock/gmock.h>

@@ -2,8 +2,8 @@
 // loader on its slave side through --serial PATH, with the speed change to 115200 baud.
 
 #include "boardload/text_format.h"
+#include "testing/upload_files.h"
 #include "tests/cli_board/process.h"
-#include "tests/loader/upload_files.h"
 
 #include <csignal>
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 // user or a script sees on stdout and stderr, and the exit codes.
 
 #include "boardload/text_format.h"
+#include "testing/upload_files.h"
 #include "tests/cli_board/process.h"
-#include "tests/loader/upload_files.h"
 
 #include <csignal>
 #include <gtest/gtest.h>

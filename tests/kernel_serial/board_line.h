@@ -7,7 +7,7 @@
 #include "boardload/link.h"
 #include "boardload/protocol.h"
 #include "platform/serial_posix.h"
-#include "tests/loader/quiet_devices.h"
+#include "testing/quiet_devices.h"
 
 #include <chrono>
 #include <gtest/gtest.h>

@@ -2,9 +2,9 @@
 // speed change and reboot on the board's adapter; the board commands on the adapter with
 // nothing behind it.
 
+#include "testing/upload_files.h"
 #include "tests/cli_board/process.h"
 #include "tests/kernel_serial/board_line.h"
-#include "tests/loader/upload_files.h"
 
 #include <gtest/gtest.h>
 

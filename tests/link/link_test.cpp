@@ -1,6 +1,6 @@
 #include "boardload/link.h"
 #include "boardload/text_format.h"
-#include "tests/link/fake_systems.h"
+#include "testing/fake_systems.h"
 
 #include <array>
 #include <gtest/gtest.h>

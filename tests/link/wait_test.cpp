@@ -3,7 +3,7 @@
 // next to no processor time meanwhile. Run under the tsan preset too.
 
 #include "boardload/protocol.h"
-#include "tests/link/fake_systems.h"
+#include "testing/fake_systems.h"
 
 #include <chrono>
 #include <ctime>

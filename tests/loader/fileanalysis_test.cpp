@@ -3,7 +3,7 @@
 
 #include "boardload/fileanalysis.h"
 #include "boardload/flashmap.h"
-#include "tests/loader/upload_files.h"
+#include "testing/upload_files.h"
 
 #include <gtest/gtest.h>
 

@@ -5,9 +5,9 @@
 #include "boardload/fileanalysis.h"
 #include "boardload/loader_dialog.h"
 #include "boardload/resources.h"
-#include "tests/loader/quiet_devices.h"
-#include "tests/loader/upload_files.h"
-#include "tests/support/scripted_host.h"
+#include "testing/quiet_devices.h"
+#include "testing/scripted_host.h"
+#include "testing/upload_files.h"
 
 #include <cstdlib>
 #include <ctime>

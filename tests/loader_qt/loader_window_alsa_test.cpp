@@ -7,9 +7,9 @@
 #include "boardload/qt/window_clock.h"
 #include "boardload/resources.h"
 #include "platform/midi_rtmidi.h"
+#include "testing/quiet_devices.h"
+#include "testing/upload_files.h"
 #include "tests/cli_board/process.h"
-#include "tests/loader/quiet_devices.h"
-#include "tests/loader/upload_files.h"
 
 #include <QPushButton>
 #include <QTest>

@@ -9,7 +9,7 @@
 #include "boardload/read_back_dialog.h"
 #include "boardload/resources.h"
 #include "sim/in_process_board.h"
-#include "tests/loader/upload_files.h"
+#include "testing/upload_files.h"
 
 #include <QApplication>
 #include <QComboBox>

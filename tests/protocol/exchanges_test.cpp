@@ -2,7 +2,7 @@
 // time.
 #include "boardload/protocol.h"
 #include "boardload/text_format.h"
-#include "tests/link/fake_systems.h"
+#include "testing/fake_systems.h"
 
 #include <gtest/gtest.h>
 

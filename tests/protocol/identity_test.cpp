@@ -2,7 +2,7 @@
 // which the windows ask its flash question.
 #include "boardload/flashmap.h"
 #include "boardload/protocol.h"
-#include "tests/link/fake_systems.h"
+#include "testing/fake_systems.h"
 
 #include <gtest/gtest.h>
 #include <optional>

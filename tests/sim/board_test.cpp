@@ -1,6 +1,6 @@
 // The board's side of every exchange, byte for byte, on virtual time.
 
-#include "tests/sim/sim_fixture.h"
+#include "testing/sim_fixture.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

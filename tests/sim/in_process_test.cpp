@@ -2,7 +2,7 @@
 // fault, on MIDI and on serial, on virtual time.
 
 #include "sim/in_process_board.h"
-#include "tests/sim/sim_fixture.h"
+#include "testing/sim_fixture.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

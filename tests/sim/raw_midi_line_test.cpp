@@ -3,8 +3,8 @@
 // back whole; a device that hangs up ends the line, one never drained stops nothing.
 
 #include "sim/raw_midi_line.h"
+#include "testing/sim_fixture.h"
 #include "tests/sim/raw_device_stand_in.h"
-#include "tests/sim/sim_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 
 #include "platform/midi_rtmidi.h"
 #include "platform/serial_posix.h"
-#include "tests/sim/sim_fixture.h"
+#include "testing/sim_fixture.h"
 #include "tests/sim/sim_process.h"
 
 #include <filesystem>

@@ -3,8 +3,8 @@
 // answered as the fault plan says; a device that goes away ends the run, and names and devices it
 // cannot use are refused with the reason.
 
+#include "testing/sim_fixture.h"
 #include "tests/sim/raw_device_stand_in.h"
-#include "tests/sim/sim_fixture.h"
 #include "tests/sim/sim_process.h"
 
 #include <filesystem>

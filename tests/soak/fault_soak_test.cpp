@@ -10,11 +10,11 @@
 #include "boardload/loader_dialog.h"
 #include "boardload/text_format.h"
 #include "sim/in_process_board.h"
-#include "tests/loader/upload_files.h"
+#include "testing/scripted_host.h"
+#include "testing/upload_files.h"
 #include "tests/soak/expectation.h"
 #include "tests/soak/scenario.h"
 #include "tests/soak/send_log.h"
-#include "tests/support/scripted_host.h"
 
 #include <cstdio>
 #include <cstdlib>

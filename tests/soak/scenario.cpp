@@ -1,7 +1,7 @@
 #include "tests/soak/scenario.h"
 
 #include "boardload/text_format.h"
-#include "tests/loader/upload_files.h"
+#include "testing/upload_files.h"
 #include "tests/soak/expectation.h"
 
 #include <algorithm>

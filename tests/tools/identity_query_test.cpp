@@ -4,7 +4,7 @@
 #include "boardload/loader_dialog.h"
 #include "boardload/protocol.h"
 #include "sim/in_process_board.h"
-#include "tests/support/scripted_host.h"
+#include "testing/scripted_host.h"
 #include "tests/tools/buffer_shortage.h"
 
 #include <gtest/gtest.h>

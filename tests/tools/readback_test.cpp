@@ -1,6 +1,6 @@
 #include "boardload/loader_dialog.h"
 #include "boardload/read_back_dialog.h"
-#include "tests/support/scripted_host.h"
+#include "testing/scripted_host.h"
 #include "tests/tools/window_fixture.h"
 
 #include <gtest/gtest.h>

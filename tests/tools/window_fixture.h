@@ -3,8 +3,8 @@
 // owner the tools hang off.
 
 #include "boardload/loader_dialog.h"
-#include "tests/link/fake_systems.h"
-#include "tests/support/scripted_host.h"
+#include "testing/fake_systems.h"
+#include "testing/scripted_host.h"
 
 #include <gtest/gtest.h>
 #include <memory>

@@ -5,7 +5,7 @@
 // detection.
 
 #include "platform/midi_rtmidi.h"
-#include "tests/loader/quiet_devices.h"
+#include "testing/quiet_devices.h"
 #include "tests/vanish/vanishing_board.h"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 // when the loader reopens it at the new speed ends the update as a board that does not answer.
 
 #include "platform/serial_posix.h"
-#include "tests/loader/quiet_devices.h"
+#include "testing/quiet_devices.h"
 #include "tests/vanish/vanishing_board.h"
 
 #include <chrono>

@@ -5,7 +5,7 @@
 // detection. Runs in the test VM only.
 
 #include "platform/midi_rtmidi.h"
-#include "tests/loader/quiet_devices.h"
+#include "testing/quiet_devices.h"
 #include "tests/vanish/vanishing_board.h"
 
 #include <gmock/gmock.h>

@@ -7,9 +7,9 @@
 #include "boardload/clock.h"
 #include "boardload/link.h"
 #include "boardload/loader_dialog.h"
+#include "testing/scripted_host.h"
+#include "testing/upload_files.h"
 #include "tests/cli_board/process.h"
-#include "tests/loader/upload_files.h"
-#include "tests/support/scripted_host.h"
 
 #include <functional>
 #include <gtest/gtest.h>
