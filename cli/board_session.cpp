@@ -10,6 +10,13 @@ namespace tonquill {
 
 void addBoardOptions(CLI::App& command, BoardCommandOptions& options) {
     addLinkOptions(command, options.link);
+    command
+        .add_option("--wait", options.waitSeconds,
+                    "While no board answers, look for one again (the devices listed anew) "
+                    "until one does or SECONDS have passed: for a board just plugged in or "
+                    "restarting")
+        ->type_name("SECONDS")
+        ->check(CLI::Range(0.0, 86400.0));
     command.add_flag("--json", options.json,
                      "Instead of the status lines, print one JSON object at the end: code, "
                      "device, model, version, description, result, wordsWritten, "
@@ -31,7 +38,25 @@ std::optional<BoardEnd> BoardSession::start() {
         return code == ExitUsage ? UsageEnd : boardEnd(boardload::Outcome::LinkFailed);
     }
     openWindow();
+    waitForABoard();
     return std::nullopt;
+}
+
+void BoardSession::waitForABoard() {
+    constexpr std::uint32_t BetweenLooksMs = 500;
+    boardload::Clock& clock = systems->link().clock;
+    const std::uint32_t since = startedAt;
+    const auto waitMs = static_cast<std::uint32_t>(options.waitSeconds * 1000);
+    while (detection() != boardload::Outcome::BoardFound && clock.milliseconds() - since < waitMs) {
+        const std::uint32_t until = clock.milliseconds() + BetweenLooksMs;
+        while (!boardload::deadlinePassed(clock.milliseconds(), until)) {
+            clock.waitUntil(until, clock.wakeup().generation());
+        }
+        // The window's start again, not its Refresh: a board's devices that appear beside a
+        // serial port must win the automatic choice as they would have at the start.
+        openWindow();
+    }
+    startedAt = since;
 }
 
 void BoardSession::openWindow() {

@@ -21,9 +21,11 @@ struct BoardCommandOptions {
     LinkChoice link;
     bool json = false;
     bool yes = false;
+    // --wait: how long the start looks for a board again while none answers.
+    double waitSeconds = 0;
 };
 
-// Adds LINK and --json to a board command.
+// Adds LINK, --wait and --json to a board command.
 void addBoardOptions(CLI::App& command, BoardCommandOptions& options);
 
 class BoardSession {
@@ -55,6 +57,9 @@ public:
 
 private:
     void openWindow();
+    // Until a board answers or --wait's time is up: the window started anew (its device lists,
+    // automatic choice and detection) every half second.
+    void waitForABoard();
 
     BoardCommandOptions options;
     std::unique_ptr<BoardSystems> systems;

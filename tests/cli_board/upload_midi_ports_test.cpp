@@ -7,8 +7,10 @@
 #include "testing/upload_files.h"
 #include "tests/cli_board/process.h"
 
+#include <chrono>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -141,6 +143,32 @@ TEST(RestartWait, CtrlCDuringTheWaitLeavesTheMidiSystemUsable) {
     run = tonquill::testing::run(tonquill({"identify"}));
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
     EXPECT_NE(run.out.find("Firmware version= 2.01"), std::string::npos) << run.out;
+}
+
+} // namespace
+
+namespace {
+
+// --wait: the board commands look again while no board answers, as for a board just plugged in.
+TEST(WaitForABoard, ABoardThatComesUpDuringTheWaitIsFound) {
+    Process identify(tonquill({"identify", "--wait", "30"}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    Process sim(tonquill({"sim", "--midi"}));
+    ASSERT_NE(sim.waitForLine("MIDI ports: ", std::chrono::seconds(20)), "");
+    const Finished run = identify.finish(std::chrono::seconds(60));
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("Firmware version= 1.05"), std::string::npos) << run.out;
+    sim.signal(SIGINT);
+    sim.finish(std::chrono::seconds(20));
+}
+
+TEST(WaitForABoard, WithoutABoardTheCommandEndsAsWithoutWaitOnceTheTimeIsUp) {
+    const Finished once = tonquill::testing::run(tonquill({"identify"}));
+    const auto before = std::chrono::steady_clock::now();
+    const Finished waited = tonquill::testing::run(tonquill({"identify", "--wait", "1.5"}));
+    EXPECT_GE(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(1500));
+    EXPECT_NE(once.exitCode, 0);
+    EXPECT_EQ(waited.exitCode, once.exitCode) << waited.err;
 }
 
 } // namespace
