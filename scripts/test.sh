@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the formatting of every C++ source, builds, and runs every
 # test (the JACK server the MIDI tests need is started and stopped by the tests themselves);
+# checks what `cmake --install` puts into a scratch prefix (scripts/install-check.sh);
 # builds everything again at -O3 (preset release, not run), runs the ALSA and kernel-serial tests
 # in a VM that boots Debian's kernel (scripts/vm-test.sh); then builds and runs the whole suite
 # again under AddressSanitizer and UndefinedBehaviorSanitizer, the ring and link tests under
@@ -42,6 +43,8 @@ run_preset() {
 
 check_format
 run_preset default
+echo "== install"
+bash scripts/install-check.sh build/default
 # The -O3 build warns where the others do not. Its flags are no other preset's, so ccache helps
 # only a later run on the same machine, or on a clone elsewhere that shares the cache
 # (CCACHE_BASEDIR makes its paths relative to the clone).
