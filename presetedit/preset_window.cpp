@@ -328,6 +328,8 @@ void PresetWindow::openAtStart(const QString& name) {
     if (loadPresetFile(name) == PresetFileStatus::OpenFailed) {
         std::puts(ReadFailedText);
     }
+    // Seen now, not when the window closes: a file manager's log may be all the user has.
+    std::fflush(stdout);
 }
 
 void PresetWindow::savePreset() {
