@@ -3,9 +3,12 @@
 #include "boardload/loader_dialog.h"
 #include "cli/board_systems.h"
 #include "cli/console_host.h"
+#include "cli/json_text.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace tonquill {
 
@@ -21,18 +24,100 @@ std::string oneLine(std::string text) {
     return text;
 }
 
-void printList(const ConsoleHost& host, const char* heading, int comboId, unsigned devices,
-               bool chosen) {
-    std::printf("%s:\n", heading);
+// One of the window's lists as it stands after detection.
+struct PortList {
+    std::vector<std::string> entries;  // by index: device names, or COM names
+    std::vector<unsigned> numbers;     // serial ports: the COM number of each entry
+    std::vector<std::string> paths;    // and the device behind it
+    std::string noneText;              // what the window lists when there is nothing
+    std::optional<std::size_t> chosen; // the entry the automatic choice picks
+};
+
+PortList midiList(const ConsoleHost& host, int comboId, unsigned devices, bool midiChosen) {
+    PortList list;
     if (devices == 0) {
-        std::printf("     %s\n", oneLine(host.comboItem(comboId, 0)).c_str());
-        return;
+        list.noneText = oneLine(host.comboItem(comboId, 0));
+        return list;
+    }
+    for (int i = 0; i < host.comboCount(comboId); ++i) {
+        list.entries.push_back(host.comboItem(comboId, i));
     }
     const int selected = host.comboSelection(comboId);
-    for (int i = 0; i < host.comboCount(comboId); ++i) {
-        std::printf("  %c %2d  %s\n", chosen && i == selected ? '*' : ' ', i,
-                    host.comboItem(comboId, i).c_str());
+    if (midiChosen && selected >= 0) {
+        list.chosen = static_cast<std::size_t>(selected);
     }
+    return list;
+}
+
+PortList serialList(const ConsoleHost& host, const BoardSystems& systems) {
+    PortList list;
+    const int selected = host.comboSelection(boardload::IdSerialCombo);
+    for (int i = 0; i < host.comboCount(boardload::IdSerialCombo); ++i) {
+        const std::string entry = host.comboItem(boardload::IdSerialCombo, i);
+        unsigned number = 0;
+        if (std::sscanf(entry.c_str(), "COM%u", &number) != 1) {
+            list.noneText = oneLine(entry);
+            continue;
+        }
+        if (i == selected && host.isChecked(boardload::IdSerialRadio)) {
+            list.chosen = list.entries.size();
+        }
+        list.entries.push_back(entry);
+        list.numbers.push_back(number);
+        list.paths.push_back(systems.serialDevicePath(number));
+    }
+    return list;
+}
+
+void printList(const PortList& list, const char* heading) {
+    std::printf("%s:\n", heading);
+    if (list.entries.empty()) {
+        std::printf("     %s\n", list.noneText.c_str());
+    }
+    for (std::size_t i = 0; i < list.entries.size(); ++i) {
+        const char mark = list.chosen == i ? '*' : ' ';
+        if (list.paths.empty()) {
+            std::printf("  %c %2zu  %s\n", mark, i, list.entries[i].c_str());
+        } else {
+            std::printf("  %c %-6s %s\n", mark, list.entries[i].c_str(), list.paths[i].c_str());
+        }
+    }
+}
+
+std::string jsonMidiList(const PortList& list) {
+    std::string out;
+    for (std::size_t i = 0; i < list.entries.size(); ++i) {
+        out += (i == 0 ? "" : ", ") + std::string("{\"index\": ") + std::to_string(i) +
+               ", \"name\": " + jsonText(list.entries[i]) + "}";
+    }
+    return "[" + out + "]";
+}
+
+std::string jsonSerialList(const PortList& list) {
+    std::string out;
+    for (std::size_t i = 0; i < list.entries.size(); ++i) {
+        out += (i == 0 ? "" : ", ") + std::string("{\"com\": ") + std::to_string(list.numbers[i]) +
+               ", \"path\": " + jsonText(list.paths[i]) + "}";
+    }
+    return "[" + out + "]";
+}
+
+std::string jsonOrNull(std::optional<std::size_t> number) {
+    return number ? std::to_string(*number) : "null";
+}
+
+void printJson(const PortList& outputs, const PortList& inputs, const PortList& serial,
+               const std::string& board) {
+    const std::optional<std::size_t> serialPort =
+        serial.chosen ? std::optional<std::size_t>(serial.numbers[*serial.chosen]) : std::nullopt;
+    const char* link = outputs.chosen ? "\"midi\"" : serialPort ? "\"serial\"" : "null";
+    std::printf("{\"midiOutputs\": %s, \"midiInputs\": %s, \"serialPorts\": %s, "
+                "\"automatic\": {\"link\": %s, \"midiOutput\": %s, \"midiInput\": %s, "
+                "\"serialPort\": %s, \"board\": %s}}\n",
+                jsonMidiList(outputs).c_str(), jsonMidiList(inputs).c_str(),
+                jsonSerialList(serial).c_str(), link, jsonOrNull(outputs.chosen).c_str(),
+                jsonOrNull(inputs.chosen).c_str(), jsonOrNull(serialPort).c_str(),
+                board.empty() ? "null" : jsonText(board).c_str());
 }
 
 } // namespace
@@ -42,7 +127,13 @@ PortsCommand::PortsCommand(CLI::App& parent)
           "ports", "List the MIDI outputs and inputs with their indices and the serial ports "
                    "with their COM names and device paths, as the loader window lists them; * "
                    "marks the devices its automatic choice picks (board commands use them "
-                   "when no LINK is given), and the board answering there is named")) {}
+                   "when no LINK is given), and the board answering there is named")) {
+    command->add_flag("--json", json,
+                      "Print one JSON object instead: midiOutputs and midiInputs ({index, "
+                      "name}), serialPorts ({com, path}), and automatic: the link the automatic "
+                      "choice takes (\"midi\", \"serial\" or null), its midiOutput, midiInput "
+                      "and serialPort (COM number), and the board answering there");
+}
 
 int PortsCommand::run() {
     std::string problem;
@@ -61,24 +152,21 @@ int PortsCommand::run() {
     host.open(window);
 
     const bool midiChosen = host.isChecked(boardload::IdMidiRadio);
-    printList(host, "MIDI outputs", boardload::IdMidiOutCombo, link.midi.outputCount(), midiChosen);
-    printList(host, "MIDI inputs", boardload::IdMidiInCombo, link.midi.inputCount(), midiChosen);
-
-    std::printf("Serial ports:\n");
-    const bool serialChosen = host.isChecked(boardload::IdSerialRadio);
-    const int serialSelected = host.comboSelection(boardload::IdSerialCombo);
-    for (int i = 0; i < host.comboCount(boardload::IdSerialCombo); ++i) {
-        const std::string entry = host.comboItem(boardload::IdSerialCombo, i);
-        unsigned number = 0;
-        if (std::sscanf(entry.c_str(), "COM%u", &number) != 1) {
-            std::printf("     %s\n", oneLine(entry).c_str());
-            continue;
-        }
-        std::printf("  %c %-6s %s\n", serialChosen && i == serialSelected ? '*' : ' ',
-                    entry.c_str(), systems->serialDevicePath(number).c_str());
+    const PortList outputs =
+        midiList(host, boardload::IdMidiOutCombo, link.midi.outputCount(), midiChosen);
+    const PortList inputs =
+        midiList(host, boardload::IdMidiInCombo, link.midi.inputCount(), midiChosen);
+    const PortList serial = serialList(host, *systems);
+    const std::string board = oneLine(window.boardInfoText);
+    if (json) {
+        printJson(outputs, inputs, serial, board);
+        return ExitOk;
     }
-    if (!window.boardInfoText.empty()) {
-        std::printf("On the marked devices: %s\n", oneLine(window.boardInfoText).c_str());
+    printList(outputs, "MIDI outputs");
+    printList(inputs, "MIDI inputs");
+    printList(serial, "Serial ports");
+    if (!board.empty()) {
+        std::printf("On the marked devices: %s\n", board.c_str());
     }
     return ExitOk;
 }

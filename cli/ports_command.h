@@ -1,6 +1,7 @@
 #pragma once
 // `tonquill ports`: the MIDI outputs and inputs and the serial ports as the loader window lists
-// them, with the pair its automatic choice picks marked, and who answers there.
+// them, with the pair its automatic choice picks marked, and who answers there; as text or as
+// one JSON object.
 
 #include "cli/subcommand.h"
 
@@ -10,6 +11,9 @@ class PortsCommand final : public Subcommand {
 public:
     explicit PortsCommand(CLI::App& parent);
     int run() override;
+
+private:
+    bool json = false;
 };
 
 } // namespace tonquill

@@ -3,6 +3,7 @@
 #include "boardload/text_format.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace tonquill {
@@ -85,6 +86,11 @@ void ProgressLine::draw(bool force) {
         const double rate = unitSeconds > 0.05 ? current / unitSeconds : 0.0;
         counts = boardload::format("0x%X of 0x%X words  %3d%%  %.0f words/s", current,
                                    rangeHigh + 1, static_cast<int>(fraction * 100), rate);
+        if (rate > 0) {
+            // Rounded up: "0 s left" only once the last word is written.
+            const double left = std::max(rangeHigh - current, 0) / rate;
+            counts += boardload::format("  %.0f s left", std::ceil(left));
+        }
         break;
     }
     case ProgressUnit::Sectors:

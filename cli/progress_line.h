@@ -1,7 +1,7 @@
 #pragma once
 // The loader's progress bar (1009) as one live line on a terminal: a bar, then what the bar
-// counts (sectors being erased, words written with their rate, seconds of a wait), and the time
-// since the bar appeared. Redrawn at most ten times a second.
+// counts (sectors being erased, words written with their rate and the time left at that rate,
+// seconds of a wait), and the time since the bar appeared. Redrawn at most ten times a second.
 
 #include "boardload/clock.h"
 

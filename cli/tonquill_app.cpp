@@ -8,6 +8,7 @@
 #include "cli/sim_command.h"
 #include "cli/subcommand.h"
 #include "cli/upload_command.h"
+#include "version/version.h"
 
 namespace tonquill {
 
@@ -15,6 +16,7 @@ int runTonquill(int argc, const char* const* argv) {
     CLI::App app{"Command-line face of the Tonquill tools: presets, and the boards they go to."};
     app.name("tonquill");
     app.require_subcommand(1);
+    app.set_version_flag("--version", versionLine("tonquill"), "Print the version and exit");
 
     // The subcommands. Adding one: a Subcommand class in a file pair of its own under cli/,
     // listed in cli/CMakeLists.txt, and one line here.
@@ -30,7 +32,8 @@ int runTonquill(int argc, const char* const* argv) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
-        // Prints the help text (asked for: exit 0) or what was wrong with the command line.
+        // Prints the help text or the version (asked for: exit 0) or what was wrong with the
+        // command line.
         return app.exit(error) == 0 ? ExitOk : ExitUsage;
     }
     return runChosen(subcommands);

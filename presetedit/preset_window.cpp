@@ -306,18 +306,30 @@ void PresetWindow::setIncluded(const PresetParam& param, bool included) {
 }
 
 void PresetWindow::loadPreset() {
-    QString name = PresetFileName->text();
-    openDialog->selectFile(name);
+    openDialog->selectFile(PresetFileName->text());
     if (openDialog->exec() == QDialog::Accepted && !openDialog->selectedFiles().isEmpty()) {
-        name = openDialog->selectedFiles().constFirst();
-        // A file that cannot be opened leaves the window as it is, silently.
-        const PresetFileResult result =
-            readPresetFile(QFile::encodeName(name).toStdString(), *this);
-        if (result.status == PresetFileStatus::ReadFailed) {
-            std::puts(ReadFailedText);
-        }
+        loadPresetFile(openDialog->selectedFiles().constFirst());
+    }
+}
+
+PresetFileStatus PresetWindow::loadPresetFile(const QString& name) {
+    // A file that cannot be opened leaves the window as it is, silently.
+    const PresetFileResult result = readPresetFile(QFile::encodeName(name).toStdString(), *this);
+    if (result.status == PresetFileStatus::ReadFailed) {
+        std::puts(ReadFailedText);
     }
     PresetFileName->setText(name);
+    return result.status;
+}
+
+void PresetWindow::openAtStart(const QString& name) {
+    // The file dialog offers only files that are there; a name given at start may not be, and
+    // the user who gave it is told.
+    if (loadPresetFile(name) == PresetFileStatus::OpenFailed) {
+        std::puts(ReadFailedText);
+    }
+    // Seen now, not when the window closes: a file manager's log may be all the user has.
+    std::fflush(stdout);
 }
 
 void PresetWindow::savePreset() {

@@ -33,6 +33,13 @@ public:
 
     QCheckBox* includeBox(const PresetParam& param) const { return rows[param.index].check; }
 
+    // Reads a preset into the controls as Load does once its dialog has a name, and shows the
+    // name; a file that fails while being read says "Read Failed." on stdout.
+    PresetFileStatus loadPresetFile(const QString& name);
+    // The preset named on the command line: loaded as above, and a file that cannot be opened
+    // says so too.
+    void openAtStart(const QString& name);
+
     QGroupBox* globalGroup;
     QGroupBox* reverbGroup;
     QGroupBox* chorusGroup;

@@ -1,6 +1,7 @@
 // boardload: the loader's window over the machine's MIDI devices and serial ports.
 //
 //     boardload [PATH] [0xADDR]
+//     boardload --version
 
 #include "boardload/qt/program_icon.h"
 #include "boardload/qt/qt_dialog_host.h"
@@ -8,12 +9,17 @@
 #include "boardload/startup.h"
 #include "platform/midi_rtmidi.h"
 #include "platform/serial_posix.h"
+#include "version/version.h"
 
 #include <QApplication>
 #include <string>
 #include <vector>
 
 int main(int argc, char** argv) {
+    // Before the application object, which needs a display.
+    if (tonquill::printVersionIfAsked("boardload", argc, argv)) {
+        return 0;
+    }
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("boardload"));
     QApplication::setWindowIcon(boardload::qt::programIcon());

@@ -7,11 +7,10 @@
 #include "cli/console_host.h"
 #include "sim/in_process_board.h"
 #include "testing/upload_files.h"
+#include "tests/cli/memory_stream.h"
 
 #include <csignal>
-#include <cstdlib>
 #include <gtest/gtest.h>
-#include <sstream>
 #include <thread>
 
 namespace tonquill {
@@ -24,33 +23,7 @@ constexpr std::uint32_t packetWords = 128; // as the simulated board announces
 constexpr std::uint32_t bankWords = 0x8000;
 constexpr unsigned packets = bankWords / packetWords;
 
-// What a stream opened on memory received.
-class MemoryStream {
-public:
-    MemoryStream() : file(open_memstream(&data, &size)) {}
-    ~MemoryStream() {
-        std::fclose(file);
-        std::free(data);
-    }
-    MemoryStream(const MemoryStream&) = delete;
-    MemoryStream& operator=(const MemoryStream&) = delete;
-
-    std::FILE* stream() const { return file; }
-    std::vector<std::string> lines() {
-        std::fflush(file);
-        std::istringstream text(std::string(data, size));
-        std::vector<std::string> result;
-        for (std::string line; std::getline(text, line);) {
-            result.push_back(line);
-        }
-        return result;
-    }
-
-private:
-    char* data = nullptr;
-    std::size_t size = 0;
-    std::FILE* file;
-};
+using test::MemoryStream;
 
 std::string addressLine(std::uint32_t address) {
     return format("downloading into memory ...  (0x%08X)   ", address);

@@ -25,4 +25,18 @@ TEST(Ports, WithoutAnyMidiTheWindowsTextsStandInTheLists) {
     EXPECT_EQ(run.out.substr(0, serial).find('*'), std::string::npos) << run.out;
 }
 
+TEST(Ports, JsonWithoutAnyMidiHasEmptyMidiListsAndNoMidiChoice) {
+    tonquill::testing::ProcessOptions options;
+    options.environment = {"JACK_DEFAULT_SERVER=tonquill-no-server-here", "JACK_NO_START_SERVER=1"};
+    const tonquill::testing::Finished run =
+        tonquill::testing::run(tonquill::testing::tonquill({"ports", "--json"}), options);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out.rfind("{\"midiOutputs\": [], \"midiInputs\": [], \"serialPorts\": [", 0), 0u)
+        << run.out;
+    // Whatever serial ports the machine has, the choice is none of the MIDI devices.
+    EXPECT_NE(run.out.find("\"midiOutput\": null, \"midiInput\": null, "), std::string::npos)
+        << run.out;
+    EXPECT_EQ(run.out.find("\"link\": \"midi\""), std::string::npos) << run.out;
+}
+
 } // namespace

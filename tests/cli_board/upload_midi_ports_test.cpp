@@ -7,9 +7,11 @@
 #include "testing/upload_files.h"
 #include "tests/cli_board/process.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <regex>
 #include <thread>
 
 namespace {
@@ -18,6 +20,35 @@ using boardload::testing::TempFolder;
 using tonquill::testing::Finished;
 using tonquill::testing::Process;
 using tonquill::testing::tonquill;
+
+// `tonquill ports --json` with the simulated board on the system's MIDI: one line whose
+// automatic choice is the MIDI pair at the indices where the lists name the board's ports. The
+// chosen output's index, -1 when the line is not so.
+int boardsOutputInPortsJson() {
+    const Finished run = tonquill::testing::run(tonquill({"ports", "--json"}));
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1) << run.out;
+    std::smatch chosen;
+    const std::regex automatic(
+        R"re("automatic": \{"link": "midi", "midiOutput": (\d+), "midiInput": (\d+), )re"
+        R"re("serialPort": null, )re"
+        R"re("board": "Tonquill Q6S Firmware version= 1.05 \(0x312E3035\)"\}\}\n$)re");
+    const std::size_t inputs = run.out.find("\"midiInputs\": [");
+    const std::size_t serial = run.out.find("\"serialPorts\": [");
+    if (!std::regex_search(run.out, chosen, automatic) ||
+        run.out.rfind("{\"midiOutputs\": [", 0) != 0 || inputs > serial) {
+        ADD_FAILURE() << run.out;
+        return -1;
+    }
+    const auto boardsEntry = [](const std::ssub_match& index) {
+        return std::regex("\\{\"index\": " + index.str() +
+                          ", \"name\": \"[^\"]*Tonquill Sim USB[^\"]*\"\\}");
+    };
+    EXPECT_TRUE(std::regex_search(run.out.substr(0, inputs), boardsEntry(chosen[1]))) << run.out;
+    EXPECT_TRUE(std::regex_search(run.out.substr(inputs, serial - inputs), boardsEntry(chosen[2])))
+        << run.out;
+    return std::stoi(chosen[1].str());
+}
 
 class MidiPortsUpload : public ::testing::Test {
 protected:
@@ -50,6 +81,10 @@ TEST_F(MidiPortsUpload, PortsMarksTheSimulatedBoardsPair) {
     EXPECT_NE(run.out.find("On the marked devices: Tonquill Q6S Firmware version= 1.05"),
               std::string::npos)
         << run.out;
+}
+
+TEST_F(MidiPortsUpload, PortsJsonNamesTheChosenPairByIndexInItsLists) {
+    EXPECT_GE(boardsOutputInPortsJson(), 0);
 }
 
 TEST_F(MidiPortsUpload, AutomaticChoiceFindsTheBoardAndWritesThePreset) {
@@ -113,6 +148,7 @@ TEST(ManyOutputs, AnAutomaticChoiceBeyondOutputFifteenReachesTheBoard) {
     const std::size_t marked = run.out.find("  * ");
     ASSERT_NE(marked, std::string::npos) << run.out;
     EXPECT_GE(std::stoi(run.out.substr(marked + 4, 3)), 16) << run.out;
+    EXPECT_GE(boardsOutputInPortsJson(), 16);
 
     run = tonquill::testing::run(tonquill({"identify", "--json"}));
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;

@@ -473,6 +473,50 @@ TEST_F(EditorWindow, LoadThatFailsWhileReadingSaysReadFailedOnStandardOutput) {
     EXPECT_FALSE(form.isIncluded(param("ReverbType")));
 }
 
+TEST_F(EditorWindow, FileNamedAtStartIsLoadedAsLoadWould) {
+    PresetState file;
+    file.setIncluded(param("EqLowGain"), true);
+    file.setValue(param("EqLowGain"), 70);
+    file.setValue(param("ReverbLevel"), 100);
+    ASSERT_TRUE(writePresetFile(path("start.TQP").toStdString(), file).ok());
+
+    ::testing::internal::CaptureStdout();
+    form.openAtStart(path("start.TQP"));
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(form.PresetFileName->text(), path("start.TQP"));
+    EXPECT_EQ(child<NumberBox>("ReverbLevel")->value(), 100);
+    EXPECT_EQ(form.EqLowGain->Position(), 70);
+    EXPECT_EQ(form.EqLowGainLabel->text(), "1.12 dB");
+    for (const PresetParam& p : presetParams()) {
+        EXPECT_EQ(form.isIncluded(p), p.name == "EqLowGain") << p.name;
+    }
+}
+
+// A file named at start that cannot be read: said once, as a failed load says it, and the
+// window keeps its defaults.
+class EditorWindowStart : public EditorWindow, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(EditorWindowStart, FileThatCannotBeReadIsSaidAndLoadsNothing) {
+    const QString name = path(GetParam());
+    if (QString(GetParam()) == "unreadable.TQP") {
+        // It opens, but its first bytes cannot be read.
+        ASSERT_TRUE(QFile::link("/proc/self/mem", name));
+    }
+    ::testing::internal::CaptureStdout();
+    form.openAtStart(name);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Read Failed.\n");
+    EXPECT_EQ(form.PresetFileName->text(), name);
+    const PresetState defaults;
+    for (const PresetParam& p : presetParams()) {
+        EXPECT_EQ(form.value(p), defaults.value(p)) << p.name;
+        EXPECT_FALSE(form.isIncluded(p)) << p.name;
+    }
+    EXPECT_EQ(form.GeneralOutputLevelLabel->text(), "0 dB");
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, EditorWindowStart,
+                         ::testing::Values("missing.TQP", "unreadable.TQP"));
+
 TEST_F(EditorWindow, SaveWritesTheWorkedExampleSetThroughTheWidgets) {
     // ReverbType 4 (its default), GeneralOutputLevel 70, MIDIInputRoute 3, those three included.
     auto* reverbType = child<QComboBox>("ReverbType");
