@@ -64,7 +64,8 @@ public:
     void OnUpdateButton();
     // True when the whole file was written.
     bool UploadFile(int progressBarId, int memoryTypeComboId);
-    // Busy wait on the clock, stepping the bar once a second when one is given.
+    // Sleeps on the clock until the time is up or a cancel request comes, stepping the bar once a
+    // second when one is given.
     void WaitWithProgress(std::uint32_t milliseconds, std::optional<int> progressBarId);
     bool PollAbort();
 

@@ -32,7 +32,7 @@ using boardload::testing::TempFolder;
 
 constexpr std::uint64_t defaultSeed = 20261222;
 constexpr unsigned defaultRuns = 250;
-// What one busy wait may overrun its deadline by: the clock counts whole milliseconds, a serial
+// What one wait may overrun its deadline by: the clock counts whole milliseconds, a serial
 // read takes one more.
 constexpr std::uint64_t overrunMicros = 2500;
 
@@ -300,7 +300,7 @@ private:
     }
 
     // The longest the loader may wait after this message before it sends the next one, and of
-    // how many busy waits that time is made.
+    // how many waits that time is made.
     struct WaitBound {
         std::uint64_t ms = 0;
         std::uint64_t waits = 0;
