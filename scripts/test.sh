@@ -12,6 +12,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 jobs=$(nproc)
+# Every build goes through ccache: a later run on this machine, a fresh clone included, compiles
+# only what changed (CCACHE_BASEDIR makes the cached paths relative to the clone). The presets'
+# flags differ, so the cache holds each preset's objects: give it room for all of them.
+if command -v ccache >/dev/null; then
+  export CMAKE_CXX_COMPILER_LAUNCHER=ccache CMAKE_C_COMPILER_LAUNCHER=ccache
+  export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD} CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-12G}
+fi
 
 # Every C++ source of the repository (build trees are ignored by git) in the style of
 # .clang-format; the list of those that are not.
@@ -45,11 +52,8 @@ check_format
 run_preset default
 echo "== install"
 bash scripts/install-check.sh build/default
-# The -O3 build warns where the others do not. Its flags are no other preset's, so ccache helps
-# only a later run on the same machine, or on a clone elsewhere that shares the cache
-# (CCACHE_BASEDIR makes its paths relative to the clone).
-export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
-build_preset release -DCMAKE_CXX_COMPILER_LAUNCHER="$(command -v ccache || true)"
+# The -O3 build warns where the others do not.
+build_preset release
 echo "== vm"
 bash scripts/vm-test.sh
 [ "${1:-}" = "--quick" ] && exit 0
