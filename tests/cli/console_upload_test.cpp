@@ -12,6 +12,9 @@
 #include <csignal>
 #include <gtest/gtest.h>
 #include <thread>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace tonquill {
 namespace {
@@ -27,6 +30,15 @@ using test::MemoryStream;
 
 std::string addressLine(std::uint32_t address) {
     return format("downloading into memory ...  (0x%08X)   ", address);
+}
+
+// What the console tool gets of a Ctrl-C: SIGINT, or on Windows the console's control event.
+void pressCtrlC() {
+#ifdef _WIN32
+    GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
+#else
+    std::raise(SIGINT);
+#endif
 }
 
 bool isAddressLine(const std::string& line) {
@@ -46,7 +58,7 @@ protected:
     void interruptAtPacket(std::size_t packet) {
         bench->simulatedClock()->after(10'000, [this, packet] {
             if (bench->board().record().packets.size() >= packet) {
-                std::raise(SIGINT);
+                pressCtrlC();
                 const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
                 while (!bench->clock().wakeup().cancelRequested() &&
                        std::chrono::steady_clock::now() < limit) {

@@ -2,8 +2,8 @@
 #include "boardload/clock.h"
 #include "boardload/file.h"
 #include "boardload/text_format.h"
+#include "testing/utc_time.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -47,7 +47,7 @@ TEST(ClockTest, SteadyClockAdvances) {
     EXPECT_GT(clock.calendarSeconds(), 1'600'000'000);
 }
 
-class FileTest : public testing::Test {
+class FileTest : public ::testing::Test {
 protected:
     void SetUp() override {
         folder = std::filesystem::temp_directory_path() /
@@ -89,14 +89,13 @@ TEST_F(FileTest, MissingFilesAndFoldersDoNotOpen) {
 }
 
 TEST_F(FileTest, StatusGivesSizeAndModificationTime) {
-    const utimbuf times{1'000'000'000, 1'479'859'200}; // 2016-11-23 00:00 UTC
+    utimbuf times{1'000'000'000, 1'479'859'200}; // 2016-11-23 00:00 UTC
     ASSERT_EQ(::utime(path.c_str(), &times), 0);
     FileStatus status;
     ASSERT_TRUE(getFileStatus(path, status));
     EXPECT_EQ(status.size, 12u);
     EXPECT_EQ(status.modificationTime, 1'479'859'200);
-    ::setenv("TZ", "UTC", 1);
-    ::tzset();
+    ASSERT_TRUE(boardload::testing::makeLocalTimeUtc());
     EXPECT_EQ(formatLocalTime(status.modificationTime, "%A, %B %d, %Y"),
               "Wednesday, November 23, 2016");
 }

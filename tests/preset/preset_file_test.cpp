@@ -1,7 +1,7 @@
 #include "presetedit/preset_file.h"
 #include "presetedit/preset_state.h"
+#include "testing/upload_files.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -21,11 +21,7 @@ const PresetParam& param(std::string_view name) {
 
 class PresetFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "preset_file_test.XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-    }
+    void SetUp() override { dir = boardload::testing::freshTempFolder("preset_file_test."); }
     void TearDown() override { fs::remove_all(dir); }
 
     std::string path(const char* name) const { return (dir / name).string(); }

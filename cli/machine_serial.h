@@ -1,0 +1,36 @@
+#pragma once
+// The machine's serial ports as the console tool reaches them: POSIX terminals on Linux. Windows'
+// COM ports get an adapter of their own (platform/serial_win32.*) that takes this place; until
+// then a Windows machine has no serial ports to the tool.
+
+#include "boardload/link.h"
+
+#include <memory>
+#include <string>
+
+#ifdef _WIN32
+
+namespace tonquill {
+
+class NoSerialPorts final : public boardload::SerialSystem {
+public:
+    void registerPort(unsigned, const std::string&) {}
+    std::string devicePath(unsigned) const { return {}; }
+    std::unique_ptr<boardload::SerialPort> open(unsigned) override { return nullptr; }
+};
+
+using MachineSerialSystem = NoSerialPorts;
+
+} // namespace tonquill
+
+#else
+
+#include "platform/serial_posix.h"
+
+namespace tonquill {
+
+using MachineSerialSystem = platform::PosixSerialSystem;
+
+} // namespace tonquill
+
+#endif
