@@ -123,6 +123,9 @@ TEST_F(PresetFileTest, FilesThatCannotBeOpenedChangeNothing) {
     EXPECT_EQ(state, before);
 }
 
+// A file that opens but cannot be read is a folder on Linux; Windows opens no folder as a file,
+// and Wine has no other such file.
+#ifndef _WIN32
 // Saying so is up to the face: the editor window and tonquill each print ReadFailedText.
 TEST_F(PresetFileTest, ReadErrorIsReturnedWithoutPrintingAndKeepsFlagsCleared) {
     PresetState state;
@@ -135,6 +138,7 @@ TEST_F(PresetFileTest, ReadErrorIsReturnedWithoutPrintingAndKeepsFlagsCleared) {
     EXPECT_EQ(result.errorNumber, EISDIR);
     EXPECT_EQ(state, PresetState());
 }
+#endif
 
 struct StopCase {
     const char* what;
