@@ -1,9 +1,7 @@
 // RtMidiSystem's backend on Windows: the multimedia MIDI devices (WinMM) through RtMidi.
 #include "platform/midi_rtmidi.h"
 
-#include <windows.h>
-
-#include <mmsystem.h>
+#include <windows.h> // midiInGetNumDevs, midiOutGetNumDevs
 
 namespace platform {
 

@@ -51,8 +51,7 @@ TEST(WindowsBoard, PortsWithoutAnyDeviceSaySoAndNothingElse) {
 TEST(WindowsBoard, PortsAsJsonWithoutAnyDevice) {
     const RunResult run = runTonquillProcess({"ports", "--json"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out.rfind("{\"midiOutputs\": [], \"midiInputs\": [], \"serialPorts\": []", 0),
-              0u)
+    EXPECT_EQ(run.out.rfind("{\"midiOutputs\": [], \"midiInputs\": [], \"serialPorts\": []", 0), 0u)
         << run.out;
     EXPECT_EQ(run.err, "");
 }
