@@ -3,7 +3,7 @@
 #include "boardload/text_format.h"
 #include "cli/board_exit.h"
 #include "cli/chosen_devices.h"
-#include "cli/machine_serial.h"
+#include "platform/machine_serial.h"
 #include "platform/midi_rtmidi.h"
 #include "sim/in_process_board.h"
 
@@ -63,7 +63,7 @@ private:
     }
 
     std::optional<platform::RtMidiSystem> machineMidi;
-    MachineSerialSystem serialPorts;
+    platform::MachineSerialSystem serialPorts;
     boardload::SteadyClock clock;
     NoMidiSystem noMidi;
     NoSerialSystem noSerial;

@@ -1,7 +1,7 @@
 #pragma once
-// The machine's serial ports as the console tool reaches them: POSIX terminals on Linux. Windows'
-// COM ports get an adapter of their own (platform/serial_win32.*) that takes this place; until
-// then a Windows machine has no serial ports to the tool.
+// The machine's serial ports as the programs reach them: POSIX terminals on Linux. Windows' COM
+// ports get an adapter of their own (serial_win32.*) that takes this place; until then a Windows
+// machine has no serial ports to the programs.
 
 #include "boardload/link.h"
 
@@ -10,7 +10,7 @@
 
 #ifdef _WIN32
 
-namespace tonquill {
+namespace platform {
 
 class NoSerialPorts final : public boardload::SerialSystem {
 public:
@@ -21,16 +21,16 @@ public:
 
 using MachineSerialSystem = NoSerialPorts;
 
-} // namespace tonquill
+} // namespace platform
 
 #else
 
 #include "platform/serial_posix.h"
 
-namespace tonquill {
+namespace platform {
 
-using MachineSerialSystem = platform::PosixSerialSystem;
+using MachineSerialSystem = PosixSerialSystem;
 
-} // namespace tonquill
+} // namespace platform
 
 #endif
