@@ -46,17 +46,17 @@ _tonquill_value() {
     --include | --exclude)
         # A list separated by commas: the name being typed is the part after the last comma.
         local done=${cur%"${cur##*,}"}
-        COMPREPLY=($(compgen -P "$done" -W "all $_tonquill_parameters" -- "${cur##*,}"))
+        mapfile -t COMPREPLY < <(compgen -P "$done" -W "all $_tonquill_parameters" -- "${cur##*,}")
         compopt -o nospace
         ;;
-    --memory) COMPREPLY=($(compgen -W "flash ram" -- "$cur")) ;;
-    --memory-format) COMPREPLY=($(compgen -W "raw listing" -- "$cur")) ;;
+    --memory) mapfile -t COMPREPLY < <(compgen -W "flash ram" -- "$cur") ;;
+    --memory-format) mapfile -t COMPREPLY < <(compgen -W "raw listing" -- "$cur") ;;
     --serial)
         # The USB adapters a board hangs on, before any other path.
         if [[ $cur ]]; then
             _filedir
         else
-            COMPREPLY=($(compgen -G '/dev/ttyUSB*'; compgen -G '/dev/ttyACM*'))
+            mapfile -t COMPREPLY < <(compgen -G '/dev/ttyUSB*'; compgen -G '/dev/ttyACM*')
         fi
         ;;
     --rawmidi)
@@ -74,7 +74,7 @@ _tonquill_argument() {
     case $command:$n in
     show:0 | write:0) _filedir '[tT][qQ][pP]' ;;
     write:*)
-        COMPREPLY=($(compgen -S = -W "$_tonquill_parameters" -- "$cur"))
+        mapfile -t COMPREPLY < <(compgen -S = -W "$_tonquill_parameters" -- "$cur")
         compopt -o nospace
         ;;
     upload:0) _filedir '@([tT][qQ][pPbB]|[bB][iI][nN])' ;;
@@ -102,9 +102,9 @@ _tonquill() {
     _tonquill_value "$command" "$prev" && return
     $split && return
     if [[ $cur == -* ]]; then
-        COMPREPLY=($(compgen -W "${_tonquill_options[$command]//=/}" -- "$cur"))
+        mapfile -t COMPREPLY < <(compgen -W "${_tonquill_options[$command]//=/}" -- "$cur")
     elif [[ ${_tonquill_subcommands[$command]-} ]]; then
-        COMPREPLY=($(compgen -W "${_tonquill_subcommands[$command]}" -- "$cur"))
+        mapfile -t COMPREPLY < <(compgen -W "${_tonquill_subcommands[$command]}" -- "$cur")
     else
         _tonquill_argument "$command" "$arguments"
     fi

@@ -115,8 +115,9 @@ complete_all() {
 mkdir -p "$scratch/files/sub"
 touch "$scratch"/files/{a.TQP,b.tqp,c.Tqp,GM.TQB,bank.tqb,fw.bin,notes.txt}
 "$tonquill" preset write "$scratch/defaults.TQP"
-parameters=$("$tonquill" preset show --json "$scratch/defaults.TQP" |
+mapfile -t parameters < <("$tonquill" preset show --json "$scratch/defaults.TQP" |
     sed -n 's/^  "\([A-Za-z]*\)".*/\1/p')
+mapfile -t reverb < <(printf '%s\n' "${parameters[@]}" | grep '^Reverb')
 presets="a.TQP b.tqp c.Tqp sub "
 
 # Each case: the words typed | what must be offered, exactly and sorted ("*" for anything).
@@ -136,7 +137,8 @@ while IFS='|' read -r what path option kind values; do
     if [ "$kind" = flag ]; then
         cases+=("$words $option -|*--help *")
     elif [ -n "$values" ]; then
-        cases+=("$words $option \"\"|$(sorted ${values//,/ })")
+        IFS=, read -ra set <<<"$values"
+        cases+=("$words $option \"\"|$(sorted "${set[@]}")")
     else
         cases+=("$words $option -|!*--help *")
     fi
@@ -147,9 +149,9 @@ done <<EOF
 tonquill preset show ""|$presets
 tonquill preset write ""|$presets
 tonquill preset write --from ""|$presets
-tonquill preset write out.TQP ""|$(sorted $(sed 's/$/=/' <<<"$parameters"))
-tonquill preset write out.TQP --include ""|$(sorted all $parameters)
-tonquill preset write out.TQP --exclude ReverbType,ChorusOnOff,Reverb|$(sorted $(grep '^Reverb' <<<"$parameters" | sed 's/^/ReverbType,ChorusOnOff,/'))
+tonquill preset write out.TQP ""|$(sorted "${parameters[@]/%/=}")
+tonquill preset write out.TQP --include ""|$(sorted all "${parameters[@]}")
+tonquill preset write out.TQP --exclude ReverbType,ChorusOnOff,Reverb|$(sorted "${reverb[@]/#/ReverbType,ChorusOnOff,}")
 tonquill upload ""|GM.TQB a.TQP b.tqp bank.tqb c.Tqp fw.bin sub 
 tonquill upload --address 0x80000 ""|GM.TQB a.TQP b.tqp bank.tqb c.Tqp fw.bin sub 
 tonquill upload GM.TQB ""|
