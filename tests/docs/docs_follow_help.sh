@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The manual page and the bash completion against the built tonquill's own help: every command,
 # every option and every fixed set of values that `tonquill ... --help` lists must be documented
-# in the page (in the section of its command) and offered by the completion, run as bash runs it.
-# Then the completion's file and parameter arguments, from a table.
+# in the page (in the section of its command) and offered by the completion, run as bash runs it,
+# and neither may have an option that the help lacks. Then the completion's file and parameter
+# arguments, from a table.
 #   docs_follow_help.sh TONQUILL MAN_PAGE COMPLETION BASH_COMPLETION
 set -euo pipefail
 export LC_ALL=C
@@ -87,13 +88,17 @@ while IFS='|' read -r what path option kind values; do
     # What follows the option in its item, "|"-separated: its value's name, or its fixed set.
     tag=$(sections_of "$path" "$option" | while read -r heading; do
         awk -F'|' -v h="$heading" -v o="$option" '$1 == h && $2 == o' "$scratch/items"
-    done | head -1)
+    done | tee -a "$scratch/documented" | head -1)
     [ -n "$tag" ] || fail "man page: tonquill $path: $option is not documented"
     for value in ${values//,/ }; do
         [[ "|${tag#*|*|}|" == *"|$value|"* ]] ||
             fail "man page: tonquill $path $option: value $value is not shown"
     done
 done <"$scratch/help"
+touch "$scratch/documented"
+while IFS='|' read -r heading option _; do
+    fail "man page: $heading: $option is no option of the commands it documents"
+done < <(sort -u "$scratch/items" | comm -23 - <(sort -u "$scratch/documented"))
 
 # The completion, queried the way bash calls it: one query a line (the words typed, the last
 # being completed, "" for nothing typed yet), one answer a line (what it offers, sorted).
@@ -120,7 +125,8 @@ mapfile -t parameters < <("$tonquill" preset show --json "$scratch/defaults.TQP"
 mapfile -t reverb < <(printf '%s\n' "${parameters[@]}" | grep '^Reverb')
 presets="a.TQP b.tqp c.Tqp sub "
 
-# Each case: the words typed | what must be offered, exactly and sorted ("*" for anything).
+# Each case: the words typed | what must be offered, sorted: a pattern ("*" for anything), or
+# "!" and a pattern it must not match.
 cases=()
 while IFS='|' read -r what path option kind values; do
     words="tonquill $path"
@@ -129,11 +135,13 @@ while IFS='|' read -r what path option kind values; do
             rest = substr($2, length(p) + 1); if (rest !~ / /) print rest }' "$scratch/help" |
             sort | tr '\n' ' ')
         [ -n "$subs" ] && cases+=("$words \"\"|$subs")
+        options=$(awk -F'|' -v p="$path" '$1 == "opt" && $2 == p { print $3 }' "$scratch/help" |
+            sort | tr '\n' ' ')
+        cases+=("$words -|$options")
         continue
     fi
-    # Offered where an option is typed, and after a flag (which takes no value) again; after an
-    # option that takes a value, its fixed set or anything but the options.
-    cases+=("$words ${option:0:2}|*$option *")
+    # After a flag (which takes no value) the options again; after an option that takes a value,
+    # its fixed set or anything but the options.
     if [ "$kind" = flag ]; then
         cases+=("$words $option -|*--help *")
     elif [ -n "$values" ]; then
@@ -156,7 +164,6 @@ tonquill upload ""|GM.TQB a.TQP b.tqp bank.tqb c.Tqp fw.bin sub
 tonquill upload --address 0x80000 ""|GM.TQB a.TQP b.tqp bank.tqb c.Tqp fw.bin sub 
 tonquill upload GM.TQB ""|
 tonquill sim --memory-image ""|GM.TQB a.TQP b.tqp bank.tqb c.Tqp fw.bin notes.txt sub 
-tonquill ""|*sim *
 EOF
 
 printf '%s\n' "${cases[@]%%|*}" | complete_all >"$scratch/answers"
