@@ -1,7 +1,8 @@
 # bash completion for tonquill (bash-completion loads it on first use of the command)
 
-# Each command's subcommands and options; an option that takes a value ends in "=" here, so that
-# the word after it is completed as its value and not counted as an argument.
+# Each command's subcommands and options, as `tonquill ... --help` lists them (the test
+# docs_follow_help holds them to it); an option that takes a value ends in "=" here, so that the
+# word after it is completed as its value and not counted as an argument.
 declare -gA _tonquill_subcommands=(
     [tonquill]="preset ports identify upload reboot sim"
     [preset]="show write"
