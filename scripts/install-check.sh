@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs a build into a scratch prefix and checks what landed there: exactly the files of the
 # list below (nothing from the build tree); desktop entries, metainfo and the MIME package valid
-# under the desktop's own validators, hints included; each entry's program, icon and file types
+# under the desktop's own validators, hints included; the manual pages without a warning from man;
+# the bash completion where bash-completion looks; each entry's program, icon and file types
 # installed with it; and the installed tonquill running from there.
 #   bash scripts/install-check.sh [BUILD_DIR]     (default build/default)
 set -euo pipefail
@@ -13,7 +14,16 @@ prefix=$scratch/prefix
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
 windows=(org.tonquill.boardload org.tonquill.presetedit)
-expected=(bin/tonquill bin/boardload bin/presetedit share/mime/packages/tonquill.xml)
+expected=(
+  bin/tonquill
+  bin/boardload
+  bin/presetedit
+  share/mime/packages/tonquill.xml
+  share/man/man1/tonquill.1.gz
+  share/man/man1/boardload.1.gz
+  share/man/man1/presetedit.1.gz
+  share/bash-completion/completions/tonquill
+)
 for id in "${windows[@]}"; do
   expected+=("share/applications/$id.desktop" "share/metainfo/$id.metainfo.xml"
     "share/icons/hicolor/scalable/apps/$id.svg")
@@ -59,6 +69,16 @@ for id in "${windows[@]}"; do
       { echo "$entry: MimeType $type is not in the MIME package" >&2; exit 1; }
   done
 done
+# man's warnings are lintian's too: each page formats without one.
+for page in "$prefix"/share/man/man1/*.1.gz; do
+  warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
+  [ -z "$warnings" ] || { printf '%s:\n%s\n' "$page" "$warnings" >&2; exit 1; }
+done
+# bash-completion finds the completion under the prefix's share/ and it completes tonquill
+# (__load_completion is the loader bash-completion runs on a command's first completion).
+XDG_DATA_DIRS=$share bash --norc --noprofile -c 'source /usr/share/bash-completion/bash_completion &&
+  __load_completion tonquill && complete -p tonquill' >/dev/null ||
+  { echo "bash-completion does not load $share/bash-completion/completions/tonquill" >&2; exit 1; }
 # The installed tonquill runs from there, without the build tree.
 "$prefix/bin/tonquill" preset write "$scratch/check.TQP" >/dev/null
 echo "install check passed: ${#expected[@]} files in $build's install"
