@@ -65,8 +65,8 @@ check_installed_programs() {
   done
   "$bin/tonquill" preset write "$scratch/check.TQP" ReverbLevel=100 --include ReverbLevel
   "$bin/tonquill" preset show "$scratch/check.TQP" --json |
-    grep -qxF '  "ReverbLevel": {"value": 100, "included": true},' ||
+    grep -xF '  "ReverbLevel": {"value": 100, "included": true},' >/dev/null ||
     { echo "tonquill preset show does not show the ReverbLevel it wrote" >&2; exit 1; }
-  "$bin/tonquill" upload "$scratch/check.TQP" --sim --yes --json | grep -qF '"outcome": "written"' ||
+  "$bin/tonquill" upload "$scratch/check.TQP" --sim --yes --json | grep -F '"outcome": "written"' >/dev/null ||
     { echo "tonquill upload --sim did not write the preset" >&2; exit 1; }
 }

@@ -37,9 +37,17 @@ check_installed_tree "$root/usr" "$scratch" "${package_docs[@]}"
 latest=$(dpkg-parsechangelog --file "$root/usr/share/doc/tonquill/changelog.gz" --show-field Version)
 [ "$latest" = "$version" ] ||
   { echo "packaging/changelog's latest entry is for $latest, the package is $version" >&2; exit 1; }
+# dpkg-shlibdeps did its work: each library a program links to comes from a package that
+# Depends names, and none is looked for where the build put it.
+depends=$(dpkg-deb --field "$deb" Depends | grep -oE '(^|[,|]) *[a-z0-9][a-z0-9.+-]+' | tr -d ',| ') ||
+  { echo "$deb depends on nothing" >&2; exit 1; }
 for program in "$root"/usr/bin/*; do
   ! readelf --dynamic "$program" | grep -E 'RPATH|RUNPATH' ||
     { echo "$program has a library search path of its own" >&2; exit 1; }
+  for library in $(readelf --dynamic "$program" | sed -n 's/.*Shared library: \[\(.*\)\]/\1/p'); do
+    dpkg --search "*/$library" | cut -d: -f1 | grep -xF "$depends" >/dev/null ||
+      { echo "$program needs $library, from no package that Depends names" >&2; exit 1; }
+  done
 done
 check_installed_programs "$root/usr" "$version" "$scratch"
 echo "package check passed: $deb, $(dpkg-deb --contents "$deb" | grep -vc '^d') files"
