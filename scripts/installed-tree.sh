@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The checks of an installed tree that scripts/install-check.sh and scripts/package-check.sh
 # share (sourced; the repository's root is the working directory). Each exits non-zero on a fault.
 
