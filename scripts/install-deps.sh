@@ -9,7 +9,7 @@ packages=(
   qt6-base-dev libgl-dev xvfb xauth
   clang libclang-rt-14-dev clang-format procps
   qemu-system-x86 linux-image-amd64 busybox-static alsa-utils
-  desktop-file-utils appstream libxml2-utils shared-mime-info librsvg2-bin
+  desktop-file-utils appstream libxml2-utils shared-mime-info librsvg2-bin lintian
   groff-base man-db bash-completion
 )
 missing=()
