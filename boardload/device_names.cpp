@@ -20,20 +20,22 @@ bool contains(const std::string& upperName, const char* fragment) {
 }
 
 struct NameParts {
-    std::string client;
+    std::string client; // what tells the client from every other
+    std::string clientName;
     std::string port;
 };
 
 NameParts partsOf(const std::string& name) {
-    // On ALSA the client's number names it for sure; its name is what stands before the first
-    // colon, as on JACK, where client names hold none.
+    // On ALSA the client's number tells it for sure; its name is what stands before the first
+    // colon, as on JACK, whose client names hold none and are unique.
     static const std::regex alsaNumbers(R"(^(.*) (\d+):\d+$)");
     std::smatch numbered;
     const bool alsa = std::regex_match(name, numbered, alsaNumbers);
     const std::string listed = alsa ? numbered[1].str() : name;
     const std::size_t colon = listed.find(':');
     NameParts parts;
-    parts.client = alsa ? "#" + numbered[2].str() : listed.substr(0, colon);
+    parts.clientName = listed.substr(0, colon);
+    parts.client = alsa ? "#" + numbered[2].str() : parts.clientName;
     parts.port = colon == std::string::npos ? listed : listed.substr(colon + 1);
     return parts;
 }
@@ -61,7 +63,9 @@ bool isThroughPort(const std::string& name) {
 bool sameDevice(const std::string& outputName, const std::string& inputName) {
     const NameParts output = partsOf(outputName);
     const NameParts input = partsOf(inputName);
-    return output.client == input.client || output.port == input.port;
+    // Two interfaces of one make are two clients of one name with the same port names.
+    return output.client == input.client ||
+           (output.clientName != input.clientName && output.port == input.port);
 }
 
 } // namespace boardload

@@ -25,8 +25,8 @@ void notePreference(DevicePreference& found, int index, const std::string& name)
 bool isThroughPort(const std::string& name);
 
 // The output and the input are two sides of one device: the same client (on ALSA its number, on
-// JACK its name), or the same port name under a client for each side, as the simulated board's
-// ports have.
+// JACK its name), or the same port name under a client of another name for each side, as the
+// simulated board's ports have.
 bool sameDevice(const std::string& outputName, const std::string& inputName);
 
 } // namespace boardload
