@@ -5,6 +5,7 @@
 
 #include "boardload/protocol.h"
 #include "platform/midi_rtmidi.h"
+#include "platform/serial_posix.h"
 #include "tests/cli_board/process.h"
 
 #include <QJsonDocument>
@@ -13,10 +14,13 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
 #include <sstream>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -193,6 +197,26 @@ TEST_F(IdentifyScan, JsonIsAnObjectPerBoardAndLine) {
         std::replace(description.begin(), description.end(), '\n', ' ');
         EXPECT_EQ(description, board.description) << run.out;
     }
+}
+
+TEST_F(IdentifyScan, ADeviceThatCannotBeOpenedIsReportedAndSkipped) {
+    // The machine's last serial port, held as another program holding it would.
+    const std::vector<std::string> ports = platform::discoverSerialDevices();
+    if (ports.empty()) {
+        GTEST_SKIP() << "this machine has no serial port";
+    }
+    const int held = ::open(ports.back().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(held, 0) << ports.back();
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0) << ports.back();
+    startBoards();
+    const Finished run = tonquill::testing::run(tonquill({"identify", "--scan"}));
+    ::close(held);
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_NE(run.err.find("tonquill: COM" + std::to_string(ports.size()) + " " + ports.back() +
+                           ": cannot be opened.\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(linesOf(run.out).size(), boards.size() + (serialBoardHere() ? 1 : 0)) << run.out;
 }
 
 TEST_F(IdentifyScan, WithoutABoardTheExitCodeIsNoBoard) {
