@@ -78,7 +78,8 @@ protected:
         const char* version;
     };
     static constexpr const char* UsbName = "Tonquill Sim USB";
-    // No "USB", "-DK", "-SDK", "-EK" or "VMK31": the window's automatic choice passes it over.
+    // No "USB", "-DK", "-SDK", "-EK" or "VMK31": the name passes no preference test of the
+    // window's automatic choice.
     static constexpr const char* DeskName = "Studio Desk";
 
     const std::vector<Board> boards = {
@@ -96,10 +97,27 @@ protected:
         }
     }
 
+    // A board killed outright would leave its MIDI clients to the JACK server, which may then
+    // refuse the next test's clients while it finds them gone.
+    void TearDown() override {
+        for (std::unique_ptr<Process>* board : {&usbBoard, &deskBoard}) {
+            if (*board) {
+                stop(*board);
+            }
+        }
+    }
+
+    // What a board logged until it stopped.
+    static std::string stop(std::unique_ptr<Process>& board) {
+        board->signal(SIGINT);
+        const std::string log = board->finish(std::chrono::seconds(20)).out;
+        board.reset();
+        return log;
+    }
+
     // How many identity requests a board was sent, once it has been stopped.
-    static long requestsLogged(Process& board) {
-        board.signal(SIGINT);
-        const std::string log = board.finish(std::chrono::seconds(20)).out;
+    static long requestsLogged(std::unique_ptr<Process>& board) {
+        const std::string log = stop(board);
         long count = 0;
         for (std::size_t at = log.find("identity request ->"); at != std::string::npos;
              at = log.find("identity request ->", at + 1)) {
@@ -157,8 +175,8 @@ TEST_F(IdentifyScan, ListsEveryBoardWithItsDevicesAndTriesOnlyPairsOfOneDevice) 
     // Once each on its own pair; a pair of two devices would have sent one more.
     EXPECT_EQ(quiet.counter.requests, 1);
     EXPECT_EQ(through.counter.requests, 0);
-    EXPECT_EQ(requestsLogged(*usbBoard), 1);
-    EXPECT_EQ(requestsLogged(*deskBoard), 1);
+    EXPECT_EQ(requestsLogged(usbBoard), 1);
+    EXPECT_EQ(requestsLogged(deskBoard), 1);
 }
 
 TEST_F(IdentifyScan, JsonIsAnObjectPerBoardAndLine) {
