@@ -1,6 +1,7 @@
 #include "boardload/loader_dialog.h"
 
 #include "boardload/about_dialog.h"
+#include "boardload/device_names.h"
 #include "boardload/resources.h"
 #include "boardload/text_format.h"
 
@@ -13,40 +14,6 @@ namespace boardload {
 namespace {
 
 constexpr unsigned serialPortsProbed = 10;
-
-// The first device whose name marks a board's own USB interface, and the first of the
-// alternative keyboard interface; a device may be both. Without a preferred pair the choice
-// falls back to the first device that is not a through port: such a loopback (ALSA lists its
-// "Midi Through" first) can never be a board.
-struct DevicePreference {
-    int preferred = -1;
-    int alternative = -1;
-    int fallback = -1;
-};
-
-std::string upperCase(std::string text) {
-    for (char& c : text) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
-        }
-    }
-    return text;
-}
-
-void notePreference(DevicePreference& found, int index, const std::string& name) {
-    std::string upper = upperCase(name);
-    auto contains = [&](const char* fragment) { return upper.find(fragment) != std::string::npos; };
-    if (found.preferred < 0 &&
-        (contains("-DK") || contains("-SDK") || contains("-EK") || contains("USB"))) {
-        found.preferred = index;
-    }
-    if (found.alternative < 0 && contains("VMK31")) {
-        found.alternative = index;
-    }
-    if (found.fallback < 0 && !contains("MIDI THROUGH")) {
-        found.fallback = index;
-    }
-}
 
 // A remembered selection survives a rebuild only while it still names an existing entry.
 bool keepsRemembered(bool keep, int remembered, int count) {

@@ -4,6 +4,7 @@
 #include "cli/board_systems.h"
 #include "cli/console_host.h"
 #include "cli/json_text.h"
+#include "cli/one_line.h"
 
 #include <cstdio>
 #include <optional>
@@ -13,16 +14,6 @@
 namespace tonquill {
 
 namespace {
-
-// A list entry on one line; the window's "none" texts run over two.
-std::string oneLine(std::string text) {
-    for (char& c : text) {
-        if (c == '\n') {
-            c = ' ';
-        }
-    }
-    return text;
-}
 
 // One of the window's lists as it stands after detection.
 struct PortList {
