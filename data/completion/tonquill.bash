@@ -14,7 +14,7 @@ declare -gA _tonquill_options=(
     [show]="-h --help --json"
     [write]="-h --help --from= --include= --exclude="
     [ports]="-h --help --json"
-    [identify]="-h --help $_tonquill_board_options"
+    [identify]="-h --help $_tonquill_board_options --scan"
     [upload]="-h --help --address= --memory= --packet-size= --yes $_tonquill_board_options"
     [reboot]="-h --help $_tonquill_board_options"
     [sim]="-h --help --midi= --serial --rawmidi= --code= --device= --model= --version=
