@@ -5,7 +5,6 @@
 #include "boardload/text_format.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <vector>
 
 namespace boardload {
@@ -53,14 +52,10 @@ bool keepsRemembered(bool keep, int remembered, int count) {
     return keep && remembered != -1 && remembered < count;
 }
 
-// The port number of a serial combo entry "COM<n>".
-std::optional<unsigned> portNumberOf(const std::string& entry) {
-    unsigned number = 0;
-    char rest = 0;
-    if (std::sscanf(entry.c_str(), "COM%u%c", &number, &rest) != 1 || number > 0xFF) {
-        return std::nullopt;
-    }
-    return number;
+// A serial list entry: the COM name the link selects by, and beside it the name the user knows
+// the port by on this system, where it has one ("COM3 (/dev/ttyUSB0)").
+std::string serialEntry(const std::string& comName, const std::string& systemName) {
+    return systemName.empty() ? comName : comName + " (" + systemName + ")";
 }
 
 // Receives nothing worth keeping: the open test only proves that the input can be opened.
@@ -188,14 +183,27 @@ void LoaderDialog::BuildDeviceLists(bool firstTime) {
         fillMidiList(IdMidiOutCombo, outputCount, false, midiOutIndex, Text::NoMidiOutDevice);
 
     window.comboClear(IdSerialCombo);
+    serialPortNumbers.clear();
+    std::vector<DeniedDevice> denied;
+    if (std::optional<DeniedDevice> sequencer = midi.deniedAccess()) {
+        denied.push_back(*sequencer);
+    }
     BoardLink probe(systems);
     int ports = 0;
     for (unsigned port = 1; port <= serialPortsProbed; ++port) {
         if (probe.Open(makeSerialSelector(port), SpeedUntouched)) {
-            window.comboAdd(IdSerialCombo, probe.DeviceName());
+            window.comboAdd(IdSerialCombo,
+                            serialEntry(probe.DeviceName(), systems.serial.systemName(port)));
+            serialPortNumbers.push_back(port);
             probe.Close();
             ++ports;
+        } else if (std::optional<DeniedDevice> refused = systems.serial.deniedAccess(port)) {
+            denied.push_back(*refused);
         }
+    }
+    // Such a device is there, so the user is told why it is missing from the lists.
+    for (const DeniedDevice& device : denied) {
+        Warn(deniedAccessText(device), ApplicationTitle, MessageButtons::Ok);
     }
     if (ports == 0) {
         window.comboClear(IdSerialCombo);
@@ -286,9 +294,10 @@ bool LoaderDialog::ComposeLinkSelector() {
             comPortIndex = window.comboSelection(IdSerialCombo);
         }
         window.showControl(IdSerialCombo, true);
-        if (std::optional<unsigned> port =
-                portNumberOf(window.comboItem(IdSerialCombo, comPortIndex))) {
-            composed = makeSerialSelector(*port);
+        if (comPortIndex >= 0 &&
+            static_cast<std::size_t>(comPortIndex) < serialPortNumbers.size()) {
+            composed =
+                makeSerialSelector(serialPortNumbers[static_cast<std::size_t>(comPortIndex)]);
         }
     }
     if (!composed || *composed == linkSelector) {

@@ -83,6 +83,8 @@ enum class Text : unsigned {
     FirmwareNotUpdated,
     // The identity's.
     SwitchToFlashQuestion,
+    // The device lists'.
+    DeviceAccessDenied,
 };
 
 struct StringEntry {

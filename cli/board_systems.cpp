@@ -24,9 +24,6 @@ public:
         }
         return *systems;
     }
-    std::string serialDevicePath(unsigned portNumber) const override {
-        return serialPorts.devicePath(portNumber);
-    }
 
     bool chooseMidiPair(unsigned output, unsigned input) override {
         systems.reset();
