@@ -5,6 +5,7 @@
 #include "boardload/text_format.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 namespace boardload {
@@ -56,6 +57,21 @@ bool keepsRemembered(bool keep, int remembered, int count) {
 // the port by on this system, where it has one ("COM3 (/dev/ttyUSB0)").
 std::string serialEntry(const std::string& comName, const std::string& systemName) {
     return systemName.empty() ? comName : comName + " (" + systemName + ")";
+}
+
+// The port number of a serial list entry. The list is sorted, so the number is read back from
+// the entry rather than from its place.
+std::optional<unsigned> portNumberOf(const std::string& entry) {
+    unsigned number = 0;
+    int end = 0;
+    if (std::sscanf(entry.c_str(), "COM%u%n", &number, &end) != 1 || number > 0xFF) {
+        return std::nullopt;
+    }
+    const std::string rest = entry.substr(static_cast<std::size_t>(end));
+    if (!rest.empty() && rest.rfind(" (", 0) != 0) {
+        return std::nullopt;
+    }
+    return number;
 }
 
 // Receives nothing worth keeping: the open test only proves that the input can be opened.
@@ -183,7 +199,6 @@ void LoaderDialog::BuildDeviceLists(bool firstTime) {
         fillMidiList(IdMidiOutCombo, outputCount, false, midiOutIndex, Text::NoMidiOutDevice);
 
     window.comboClear(IdSerialCombo);
-    serialPortNumbers.clear();
     std::vector<DeniedDevice> denied;
     if (std::optional<DeniedDevice> sequencer = midi.deniedAccess()) {
         denied.push_back(*sequencer);
@@ -194,7 +209,6 @@ void LoaderDialog::BuildDeviceLists(bool firstTime) {
         if (probe.Open(makeSerialSelector(port), SpeedUntouched)) {
             window.comboAdd(IdSerialCombo,
                             serialEntry(probe.DeviceName(), systems.serial.systemName(port)));
-            serialPortNumbers.push_back(port);
             probe.Close();
             ++ports;
         } else if (std::optional<DeniedDevice> refused = systems.serial.deniedAccess(port)) {
@@ -294,10 +308,9 @@ bool LoaderDialog::ComposeLinkSelector() {
             comPortIndex = window.comboSelection(IdSerialCombo);
         }
         window.showControl(IdSerialCombo, true);
-        if (comPortIndex >= 0 &&
-            static_cast<std::size_t>(comPortIndex) < serialPortNumbers.size()) {
-            composed =
-                makeSerialSelector(serialPortNumbers[static_cast<std::size_t>(comPortIndex)]);
+        if (std::optional<unsigned> port =
+                portNumberOf(window.comboItem(IdSerialCombo, comPortIndex))) {
+            composed = makeSerialSelector(*port);
         }
     }
     if (!composed || *composed == linkSelector) {

@@ -13,7 +13,6 @@
 #include <map>
 #include <optional>
 #include <string>
-#include <vector>
 
 namespace boardload {
 
@@ -108,9 +107,6 @@ public:
     int midiInIndex = -1;
     int midiOutIndex = -1;
     int comPortIndex = -1;
-    // The port number of each entry of the serial list, in its order; none while it holds the
-    // text of no port.
-    std::vector<unsigned> serialPortNumbers;
 
     // ---- What the operations found; none before the first one ran ----
     // The last detection that opened (or tried to open) the link.

@@ -49,18 +49,20 @@ PortList midiList(const ConsoleHost& host, int comboId, unsigned devices, bool m
     return list;
 }
 
-PortList serialList(const ConsoleHost& host, const boardload::LoaderDialog& window,
-                    const boardload::SerialSystem& serial) {
+PortList serialList(const ConsoleHost& host, const boardload::SerialSystem& serial) {
     PortList list;
-    if (window.serialPortNumbers.empty()) {
-        list.noneText = oneLine(host.comboItem(boardload::IdSerialCombo, 0));
-        return list;
-    }
     const int selected = host.comboSelection(boardload::IdSerialCombo);
-    if (selected >= 0 && host.isChecked(boardload::IdSerialRadio)) {
-        list.chosen = static_cast<std::size_t>(selected);
-    }
-    for (unsigned number : window.serialPortNumbers) {
+    for (int i = 0; i < host.comboCount(boardload::IdSerialCombo); ++i) {
+        const std::string entry = host.comboItem(boardload::IdSerialCombo, i);
+        unsigned number = 0;
+        if (std::sscanf(entry.c_str(), "COM%u", &number) != 1) {
+            list.noneText = oneLine(entry);
+            continue;
+        }
+        if (i == selected && host.isChecked(boardload::IdSerialRadio)) {
+            list.chosen = list.entries.size();
+        }
+        // The path goes in a column of its own.
         list.entries.push_back("COM" + std::to_string(number));
         list.numbers.push_back(number);
         list.paths.push_back(serial.systemName(number));
@@ -155,7 +157,7 @@ int PortsCommand::run() {
         midiList(host, boardload::IdMidiOutCombo, link.midi.outputCount(), midiChosen);
     const PortList inputs =
         midiList(host, boardload::IdMidiInCombo, link.midi.inputCount(), midiChosen);
-    const PortList serial = serialList(host, window, link.serial);
+    const PortList serial = serialList(host, link.serial);
     const std::string board = oneLine(window.boardInfoText);
     if (json) {
         printJson(outputs, inputs, serial, board);

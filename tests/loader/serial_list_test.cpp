@@ -40,12 +40,16 @@ private:
     int slave = -1;
 };
 
-TEST(SerialListTest, EntriesShowTheDeviceBesideTheComName) {
-    Pty pty;
-    ASSERT_FALSE(pty.path.empty());
+TEST(SerialListTest, EntriesShowTheDeviceBesideTheComNameAndSelectByIt) {
+    // Two ports whose names sort otherwise than their numbers: the list is sorted.
+    const unsigned numbers[] = {9, 10};
+    Pty ptys[2];
     platform::PosixSerialSystem serial;
-    serial.registerPort(PortNumber, pty.path);
-    // The detection on the port waits in 1 ms reads of the real port: a long step of virtual
+    for (std::size_t i = 0; i < 2; ++i) {
+        ASSERT_FALSE(ptys[i].path.empty());
+        serial.registerPort(numbers[i], ptys[i].path);
+    }
+    // The detection on a port waits in 1 ms reads of the real port: a long step of virtual
     // time a reading lets its wait end in a fraction of a second.
     SimulatedClock clock(20'000);
     QuietMidi midi;
@@ -55,15 +59,13 @@ TEST(SerialListTest, EntriesShowTheDeviceBesideTheComName) {
     host.open(window);
 
     const std::vector<std::string> entries = host.controls().comboItems(IdSerialCombo);
-    const std::string entry = "COM9 (" + pty.path + ")";
-    const auto found = std::find(entries.begin(), entries.end(), entry);
-    ASSERT_NE(found, entries.end()) << "entries: " << ::testing::PrintToString(entries);
-    const auto index = static_cast<std::size_t>(found - entries.begin());
-    ASSERT_EQ(window.serialPortNumbers.size(), entries.size());
-    EXPECT_EQ(window.serialPortNumbers[index], PortNumber);
-
-    host.choose(IdSerialCombo, static_cast<int>(index));
-    EXPECT_EQ(window.linkSelector, makeSerialSelector(PortNumber));
+    for (std::size_t i = 0; i < 2; ++i) {
+        const std::string entry = "COM" + std::to_string(numbers[i]) + " (" + ptys[i].path + ")";
+        const auto found = std::find(entries.begin(), entries.end(), entry);
+        ASSERT_NE(found, entries.end()) << entry << " in " << ::testing::PrintToString(entries);
+        host.choose(IdSerialCombo, static_cast<int>(found - entries.begin()));
+        EXPECT_EQ(window.linkSelector, makeSerialSelector(numbers[i])) << entry;
+    }
     EXPECT_TRUE(host.boxes().empty());
 }
 
