@@ -10,6 +10,7 @@ packages=(
   clang libclang-rt-14-dev clang-format procps
   qemu-system-x86 linux-image-amd64 busybox-static alsa-utils
   desktop-file-utils appstream libxml2-utils shared-mime-info librsvg2-bin
+  util-linux xdotool imagemagick
 )
 missing=()
 for p in "${packages[@]}"; do
