@@ -13,7 +13,8 @@ struct DeniedDevice {
     bool operator==(const DeniedDevice&) const = default;
 };
 
-// What the loader says about it, with what to do.
+// What the loader says about it, with what to do: join the group, or for a device of root's
+// group, give it another.
 std::string deniedAccessText(const DeniedDevice& device);
 
 } // namespace boardload

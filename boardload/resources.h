@@ -85,6 +85,7 @@ enum class Text : unsigned {
     SwitchToFlashQuestion,
     // The device lists'.
     DeviceAccessDenied,
+    DeviceOnlyForRoot,
 };
 
 struct StringEntry {

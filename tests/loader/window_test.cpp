@@ -219,6 +219,27 @@ TEST_F(LoaderWindowTest, DevicesRefusedToTheUserAreNamedWithTheirGroup) {
     }
 }
 
+TEST_F(LoaderWindowTest, ARefusalSaysWhichGroupToJoinButNeverRoot) {
+    const struct {
+        DeniedDevice device;
+        const char* advice;
+    } cases[] = {
+        {{"/dev/ttyACM0", "dialout"}, "(sudo usermod -aG dialout $USER)"},
+        {{"/dev/ttyS0", "root"}, "A udev rule can give it a group of yours"},
+    };
+    for (const auto& c : cases) {
+        serial.ports = {1};
+        serial.denied = {{1, c.device}};
+        const std::size_t before = host.boxes().size();
+        openWindow();
+        ASSERT_EQ(host.boxes().size(), before + 1) << c.device.path;
+        const std::string& said = host.boxes().back().text;
+        EXPECT_NE(said.find(c.device.path), std::string::npos) << said;
+        EXPECT_NE(said.find(c.advice), std::string::npos) << said;
+        EXPECT_EQ(said.find("-aG root"), std::string::npos) << said;
+    }
+}
+
 TEST_F(LoaderWindowTest, SerialPortChosenWhenMidiIsMissing) {
     serial.ports = {3, 7};
     LoaderDialog& loader = openWindow();
