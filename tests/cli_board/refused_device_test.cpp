@@ -19,16 +19,11 @@ namespace {
 
 using tonquill::testing::Finished;
 
-constexpr const char* Setpriv = "/usr/bin/setpriv";
-
 class RefusedDevice : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (::geteuid() != 0 || !std::filesystem::exists(Setpriv)) {
-            GTEST_SKIP() << "needs root and setpriv to run tonquill as another user";
-        }
-        if (asNobody({"--version"}).exitCode != 0) {
-            GTEST_SKIP() << "nobody cannot reach the built tonquill";
+        if (const std::string why = tonquill::testing::whyNotAsNobody(); !why.empty()) {
+            GTEST_SKIP() << why;
         }
     }
     void TearDown() override {
@@ -41,13 +36,9 @@ protected:
         }
     }
 
-    static Finished asNobody(const std::vector<std::string>& tonquillArguments) {
-        std::vector<std::string> arguments = {Setpriv, "--reuid=65534", "--regid=65534",
-                                              "--clear-groups"};
-        for (const std::string& argument : tonquill::testing::tonquill(tonquillArguments)) {
-            arguments.push_back(argument);
-        }
-        return tonquill::testing::run(arguments);
+    static Finished asNobody(const std::vector<std::string>& arguments) {
+        return tonquill::testing::run(
+            tonquill::testing::asNobody(tonquill::testing::tonquill(arguments)));
     }
     // The group's id, or false when the machine has no such group.
     static bool groupNamed(const char* name, gid_t& gid) {
