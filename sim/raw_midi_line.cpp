@@ -61,7 +61,8 @@ std::unique_ptr<RawMidiLine> RawMidiLine::open(SimBoard& board, const std::strin
         error = "cannot open raw MIDI device " + path + ": " + std::strerror(failure);
         if (const std::optional<boardload::DeniedDevice> denied =
                 platform::deniedDevice(path, failure)) {
-            error += "\n" + boardload::deniedAccessText(*denied);
+            error += '\n';
+            error += boardload::deniedAccessText(*denied);
         }
         return nullptr;
     }
