@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <optional>
 
 namespace tonquill {
 
@@ -101,6 +102,12 @@ std::string BoardSession::noDevicesText() const {
     // The window lists a named port only when it opens; a plain file or a port that another
     // link holds does not.
     if (options.link.serial()) {
+        // The window's box has told what to do; the summary names the group on its own.
+        if (const std::optional<boardload::DeniedDevice> denied =
+                systems->link().serial.deniedAccess(1)) {
+            return "The serial device " + options.link.serialPath +
+                   " cannot be opened: no permission (its group is " + denied->group + ").";
+        }
         return "The serial device " + options.link.serialPath +
                " cannot be opened: it is in use, or it is no terminal.";
     }

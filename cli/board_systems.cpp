@@ -40,9 +40,6 @@ public:
         }
         return *systems;
     }
-    std::string serialDevicePath(unsigned portNumber) const override {
-        return serialPorts.devicePath(portNumber);
-    }
 
     bool chooseMidiPair(unsigned output, unsigned input) override {
         systems.reset();
@@ -156,9 +153,12 @@ std::unique_ptr<BoardSystems> BoardSystems::open(const LinkChoice& choice, std::
         const DeviceMatch output =
             findDevice(outputNames(machine->midi()), choice.midiOut, "output");
         const DeviceMatch input = findDevice(inputNames(machine->midi()), choice.midiIn, "input");
+        // A device missing because the sequencer refused this user is named for what it is.
+        const std::optional<boardload::DeniedDevice> denied = machine->midi().deniedAccess();
         for (const DeviceMatch* match : {&output, &input}) {
             if (!match->index) {
-                problem = match->problem;
+                problem = denied && !match->ambiguous ? boardload::deniedAccessText(*denied)
+                                                      : match->problem;
                 exitCode = match->ambiguous ? ExitUsage : ExitLinkFailed;
                 return nullptr;
             }

@@ -41,8 +41,6 @@ public:
     virtual MachineDevices machineDevices() { return {}; }
     // What the board did, where the systems can tell (the simulated board); else empty.
     virtual std::string boardReport() { return {}; }
-    // The device behind serial port "COM<n>", the empty text when there is none.
-    virtual std::string serialDevicePath(unsigned /*portNumber*/) const { return {}; }
 };
 
 } // namespace tonquill

@@ -1,5 +1,7 @@
 #include "platform/serial_posix.h"
 
+#include "platform/denied_device.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
@@ -179,13 +181,22 @@ std::string PosixSerialSystem::devicePath(unsigned portNumber) const {
                                                            : std::string();
 }
 
+std::optional<boardload::DeniedDevice> PosixSerialSystem::deniedAccess(unsigned portNumber) const {
+    const auto found = denied.find(portNumber);
+    return found != denied.end() ? std::optional(found->second) : std::nullopt;
+}
+
 std::unique_ptr<boardload::SerialPort> PosixSerialSystem::open(unsigned portNumber) {
+    denied.erase(portNumber);
     const std::string path = devicePath(portNumber);
     if (path.empty())
         return nullptr;
     const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
+    if (fd < 0) {
+        if (std::optional<boardload::DeniedDevice> refusal = deniedDevice(path, errno))
+            denied[portNumber] = *refusal;
         return nullptr;
+    }
     // Not shared: a second open of the device fails while we hold it. The lock stops openers
     // that take it (another loader, terminal programs), root among them, whom exclusivity lets
     // through. A device another program holds exclusively is busy for us, root or not.

@@ -11,6 +11,7 @@ packages=(
   qemu-system-x86 linux-image-amd64 busybox-static alsa-utils
   desktop-file-utils appstream libxml2-utils shared-mime-info librsvg2-bin lintian
   groff-base man-db bash-completion
+  util-linux xdotool imagemagick
 )
 missing=()
 for p in "${packages[@]}"; do
