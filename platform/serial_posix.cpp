@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
+#include <thread>
 #include <unistd.h>
 
 namespace platform {
@@ -71,13 +73,15 @@ public:
         if (polled == 0)
             return true;
         if (!(ready.revents & POLLIN))
-            return false; // hung up or in error, with nothing to read
+            return failedRead(); // hung up or in error, with nothing to read
         const ssize_t n = ::read(fd, destination, count);
         if (n < 0)
             return errno == EAGAIN || errno == EINTR;
         got = static_cast<std::size_t>(n);
         // A device that went away reads as an end of file once its last bytes are taken.
-        return n > 0 || !(ready.revents & (POLLHUP | POLLERR));
+        if (n == 0 && (ready.revents & (POLLHUP | POLLERR)))
+            return failedRead();
+        return true;
     }
 
     bool write(const std::uint8_t* bytes, std::size_t count) override {
@@ -102,6 +106,13 @@ public:
     void drain() override { ::tcdrain(fd); }
 
 private:
+    // A gone device's poll returns at once, but the waits read on until their deadline: the
+    // failure takes the read's 1 ms, so that they sleep rather than spin.
+    static bool failedRead() {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return false;
+    }
+
     int fd;
 };
 
