@@ -4,6 +4,7 @@
 // through MidiSystem and SerialSystem; BoardLink is written once over them.
 
 #include "boardload/clock.h"
+#include "boardload/device_access.h"
 #include "boardload/dialog.h"
 
 #include <array>
@@ -11,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace boardload {
@@ -56,6 +58,9 @@ public:
     // port is destroyed.
     virtual std::unique_ptr<MidiOutputPort> openOutput(unsigned index) = 0;
     virtual std::unique_ptr<MidiInputPort> openInput(unsigned index, MidiInputSink& sink) = 0;
+    // The device the system needs but may not open (the ALSA sequencer for a user outside its
+    // group); its devices are missing from the lists.
+    virtual std::optional<DeniedDevice> deniedAccess() const { return std::nullopt; }
 };
 
 enum class SerialSpeed { Baud38400, Baud115200 };
@@ -80,6 +85,12 @@ public:
     virtual ~SerialSystem() = default;
     // Port n is the one named "COM<n>"; null when it does not exist or cannot be opened.
     virtual std::unique_ptr<SerialPort> open(unsigned portNumber) = 0;
+    // The system's own name of port n where "COM<n>" is not it (a device path), else empty.
+    virtual std::string systemName(unsigned /*portNumber*/) const { return {}; }
+    // The device behind port n when its last open failed for lack of permission.
+    virtual std::optional<DeniedDevice> deniedAccess(unsigned /*portNumber*/) const {
+        return std::nullopt;
+    }
 };
 
 // ---- Link selector -----------------------------------------------------------------------------

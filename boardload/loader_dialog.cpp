@@ -1,6 +1,7 @@
 #include "boardload/loader_dialog.h"
 
 #include "boardload/about_dialog.h"
+#include "boardload/device_names.h"
 #include "boardload/resources.h"
 #include "boardload/text_format.h"
 
@@ -14,50 +15,27 @@ namespace {
 
 constexpr unsigned serialPortsProbed = 10;
 
-// The first device whose name marks a board's own USB interface, and the first of the
-// alternative keyboard interface; a device may be both. Without a preferred pair the choice
-// falls back to the first device that is not a through port: such a loopback (ALSA lists its
-// "Midi Through" first) can never be a board.
-struct DevicePreference {
-    int preferred = -1;
-    int alternative = -1;
-    int fallback = -1;
-};
-
-std::string upperCase(std::string text) {
-    for (char& c : text) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
-        }
-    }
-    return text;
-}
-
-void notePreference(DevicePreference& found, int index, const std::string& name) {
-    std::string upper = upperCase(name);
-    auto contains = [&](const char* fragment) { return upper.find(fragment) != std::string::npos; };
-    if (found.preferred < 0 &&
-        (contains("-DK") || contains("-SDK") || contains("-EK") || contains("USB"))) {
-        found.preferred = index;
-    }
-    if (found.alternative < 0 && contains("VMK31")) {
-        found.alternative = index;
-    }
-    if (found.fallback < 0 && !contains("MIDI THROUGH")) {
-        found.fallback = index;
-    }
-}
-
 // A remembered selection survives a rebuild only while it still names an existing entry.
 bool keepsRemembered(bool keep, int remembered, int count) {
     return keep && remembered != -1 && remembered < count;
 }
 
-// The port number of a serial combo entry "COM<n>".
+// A serial list entry: the COM name the link selects by, and beside it the name the user knows
+// the port by on this system, where it has one ("COM3 (/dev/ttyUSB0)").
+std::string serialEntry(const std::string& comName, const std::string& systemName) {
+    return systemName.empty() ? comName : comName + " (" + systemName + ")";
+}
+
+// The port number of a serial list entry. The list is sorted, so the number is read back from
+// the entry rather than from its place.
 std::optional<unsigned> portNumberOf(const std::string& entry) {
     unsigned number = 0;
-    char rest = 0;
-    if (std::sscanf(entry.c_str(), "COM%u%c", &number, &rest) != 1 || number > 0xFF) {
+    int end = 0;
+    if (std::sscanf(entry.c_str(), "COM%u%n", &number, &end) != 1 || number > 0xFF) {
+        return std::nullopt;
+    }
+    const std::string rest = entry.substr(static_cast<std::size_t>(end));
+    if (!rest.empty() && rest.rfind(" (", 0) != 0) {
         return std::nullopt;
     }
     return number;
@@ -188,14 +166,25 @@ void LoaderDialog::BuildDeviceLists(bool firstTime) {
         fillMidiList(IdMidiOutCombo, outputCount, false, midiOutIndex, Text::NoMidiOutDevice);
 
     window.comboClear(IdSerialCombo);
+    std::vector<DeniedDevice> denied;
+    if (std::optional<DeniedDevice> sequencer = midi.deniedAccess()) {
+        denied.push_back(*sequencer);
+    }
     BoardLink probe(systems);
     int ports = 0;
     for (unsigned port = 1; port <= serialPortsProbed; ++port) {
         if (probe.Open(makeSerialSelector(port), SpeedUntouched)) {
-            window.comboAdd(IdSerialCombo, probe.DeviceName());
+            window.comboAdd(IdSerialCombo,
+                            serialEntry(probe.DeviceName(), systems.serial.systemName(port)));
             probe.Close();
             ++ports;
+        } else if (std::optional<DeniedDevice> refused = systems.serial.deniedAccess(port)) {
+            denied.push_back(*refused);
         }
+    }
+    // Such a device is there, so the user is told why it is missing from the lists.
+    for (const DeniedDevice& device : denied) {
+        Warn(deniedAccessText(device), ApplicationTitle, MessageButtons::Ok);
     }
     if (ports == 0) {
         window.comboClear(IdSerialCombo);

@@ -99,6 +99,12 @@ constexpr auto Texts = std::to_array<StringEntry>({
     entry(Text::FirmwareNotUpdated, "Firmware not updated: the board still runs %d.%02d"),
     entry(Text::SwitchToFlashQuestion,
           "This product was registered with flash memory.\nSwitch to flash memory ?"),
+    entry(Text::DeviceAccessDenied,
+          "No permission to open %s: it belongs to the group %s.\nAdd yourself to that group "
+          "(sudo usermod -aG %s $USER), then log out and in again."),
+    entry(Text::DeviceOnlyForRoot,
+          "No permission to open %s: only root may.\nA udev rule can give it a group of yours, "
+          "as dialout for serial adapters and audio for sound devices."),
 });
 
 // The lookup below depends on the order; the numbered texts come first.

@@ -83,6 +83,9 @@ enum class Text : unsigned {
     FirmwareNotUpdated,
     // The identity's.
     SwitchToFlashQuestion,
+    // The device lists'.
+    DeviceAccessDenied,
+    DeviceOnlyForRoot,
 };
 
 struct StringEntry {

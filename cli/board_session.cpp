@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <optional>
 
 namespace tonquill {
 
@@ -28,6 +29,15 @@ BoardSession::BoardSession(const BoardCommandOptions& options_) : options(option
 BoardSession::~BoardSession() = default;
 
 std::optional<BoardEnd> BoardSession::start() {
+    // The window's start again, not its Refresh: a board's devices that appear beside a serial
+    // port must win the automatic choice as they would have at the start.
+    return start([this] {
+        openWindow();
+        return detection() == boardload::Outcome::BoardFound;
+    });
+}
+
+std::optional<BoardEnd> BoardSession::start(const Look& look) {
 #ifdef SIGPIPE
     // A reader of stdout that goes away (`| head`) must not end a transfer halfway: writes then
     // fail instead, and the board is left as the window would leave it. (Windows has no such
@@ -40,26 +50,35 @@ std::optional<BoardEnd> BoardSession::start() {
         note(startProblem);
         return code == ExitUsage ? UsageEnd : boardEnd(boardload::Outcome::LinkFailed);
     }
-    openWindow();
-    waitForABoard();
+    lookUntilFound(look);
     return std::nullopt;
 }
 
-void BoardSession::waitForABoard() {
+void BoardSession::lookUntilFound(const Look& look) {
     constexpr std::uint32_t BetweenLooksMs = 500;
     boardload::Clock& clock = systems->link().clock;
-    const std::uint32_t since = startedAt;
+    const std::uint32_t since = clock.milliseconds();
     const auto waitMs = static_cast<std::uint32_t>(options.waitSeconds * 1000);
-    while (detection() != boardload::Outcome::BoardFound && clock.milliseconds() - since < waitMs) {
+    while (!look() && clock.milliseconds() - since < waitMs) {
         const std::uint32_t until = clock.milliseconds() + BetweenLooksMs;
         while (!boardload::deadlinePassed(clock.milliseconds(), until)) {
             clock.waitUntil(until, clock.wakeup().generation());
         }
-        // The window's start again, not its Refresh: a board's devices that appear beside a
-        // serial port must win the automatic choice as they would have at the start.
-        openWindow();
     }
     startedAt = since;
+}
+
+void BoardSession::openWindowOnMidiPair(unsigned output, unsigned input) {
+    // The window goes first: it holds the systems the choice replaces.
+    dialog.reset();
+    systems->chooseMidiPair(output, input);
+    openWindow();
+}
+
+void BoardSession::openWindowOnSerialPort(unsigned portNumber) {
+    dialog.reset();
+    systems->chooseSerialPort(portNumber);
+    openWindow();
 }
 
 void BoardSession::openWindow() {
@@ -86,6 +105,12 @@ std::string BoardSession::noDevicesText() const {
     // The window lists a named port only when it opens; a plain file or a port that another
     // link holds does not.
     if (options.link.serial()) {
+        // The window's box has told what to do; the summary names the group on its own.
+        if (const std::optional<boardload::DeniedDevice> denied =
+                systems->link().serial.deniedAccess(1)) {
+            return "The serial device " + options.link.serialPath +
+                   " cannot be opened: no permission (its group is " + denied->group + ").";
+        }
         return "The serial device " + options.link.serialPath +
                " cannot be opened: it is in use, or it is no terminal.";
     }

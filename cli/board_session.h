@@ -11,6 +11,7 @@
 #include "cli/run_summary.h"
 
 #include <CLI/CLI.hpp>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,6 +39,18 @@ public:
     // been printed).
     std::optional<BoardEnd> start();
 
+    // A look for boards; true when one answered.
+    using Look = std::function<bool()>;
+    // As start(), with the command's own look in place of the window's start: run once, and
+    // again every half second while it finds no board and --wait's time lasts.
+    std::optional<BoardEnd> start(const Look& look);
+
+    // The window started anew seeing just this MIDI pair, or just this serial port, of the
+    // machine's devices: its lists, its automatic choice and its detection on that one device.
+    void openWindowOnMidiPair(unsigned output, unsigned input);
+    void openWindowOnSerialPort(unsigned portNumber);
+    BoardSystems& boardSystems() { return *systems; }
+
     ConsoleHost& host() { return *consoleHost; }
     boardload::LoaderDialog& window() { return *dialog; }
 
@@ -57,9 +70,8 @@ public:
 
 private:
     void openWindow();
-    // Until a board answers or --wait's time is up: the window started anew (its device lists,
-    // automatic choice and detection) every half second.
-    void waitForABoard();
+    // Until a look finds a board or --wait's time is up, every half second.
+    void lookUntilFound(const Look& look);
 
     BoardCommandOptions options;
     std::unique_ptr<BoardSystems> systems;

@@ -15,6 +15,22 @@ namespace tonquill {
 
 namespace {
 
+std::vector<std::string> outputNames(boardload::MidiSystem& midi) {
+    std::vector<std::string> names(midi.outputCount());
+    for (unsigned i = 0; i < names.size(); ++i) {
+        names[i] = midi.outputName(i);
+    }
+    return names;
+}
+
+std::vector<std::string> inputNames(boardload::MidiSystem& midi) {
+    std::vector<std::string> names(midi.inputCount());
+    for (unsigned i = 0; i < names.size(); ++i) {
+        names[i] = midi.inputName(i);
+    }
+    return names;
+}
+
 // The machine's own MIDI devices and serial ports, or the part of them that LINK names.
 class MachineSystems final : public BoardSystems {
 public:
@@ -24,19 +40,27 @@ public:
         }
         return *systems;
     }
-    std::string serialDevicePath(unsigned portNumber) const override {
-        return serialPorts.devicePath(portNumber);
-    }
 
     bool chooseMidiPair(unsigned output, unsigned input) override {
         systems.reset();
+        onePort.reset();
         pair.emplace(midi(), output, input);
+        return true;
+    }
+    bool chooseSerialPort(unsigned portNumber) override {
+        systems.reset();
+        pair.reset();
+        onePort.emplace(serialPorts, portNumber);
         return true;
     }
     // Before link(): the window sees just this device, as COM1.
     void chooseSerial(const std::string& path) {
         serialPorts.registerPort(1, path);
-        onePort.emplace(serialPorts, 1);
+        chooseSerialPort(1);
+    }
+
+    MachineDevices machineDevices() override {
+        return {outputNames(midi()), inputNames(midi()), serialPorts.ports()};
     }
 
     // Made on first use: a serial link has no need of the MIDI system, nor of what its
@@ -109,22 +133,6 @@ private:
     boardload::LinkSystems systems;
 };
 
-std::vector<std::string> outputNames(boardload::MidiSystem& midi) {
-    std::vector<std::string> names(midi.outputCount());
-    for (unsigned i = 0; i < names.size(); ++i) {
-        names[i] = midi.outputName(i);
-    }
-    return names;
-}
-
-std::vector<std::string> inputNames(boardload::MidiSystem& midi) {
-    std::vector<std::string> names(midi.inputCount());
-    for (unsigned i = 0; i < names.size(); ++i) {
-        names[i] = midi.inputName(i);
-    }
-    return names;
-}
-
 } // namespace
 
 std::unique_ptr<BoardSystems> BoardSystems::open(const LinkChoice& choice, std::string& problem,
@@ -145,9 +153,12 @@ std::unique_ptr<BoardSystems> BoardSystems::open(const LinkChoice& choice, std::
         const DeviceMatch output =
             findDevice(outputNames(machine->midi()), choice.midiOut, "output");
         const DeviceMatch input = findDevice(inputNames(machine->midi()), choice.midiIn, "input");
+        // A device missing because the sequencer refused this user is named for what it is.
+        const std::optional<boardload::DeniedDevice> denied = machine->midi().deniedAccess();
         for (const DeviceMatch* match : {&output, &input}) {
             if (!match->index) {
-                problem = match->problem;
+                problem = denied && !match->ambiguous ? boardload::deniedAccessText(*denied)
+                                                      : match->problem;
                 exitCode = match->ambiguous ? ExitUsage : ExitLinkFailed;
                 return nullptr;
             }

@@ -6,10 +6,19 @@
 #include "boardload/link.h"
 #include "cli/link_choice.h"
 
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace tonquill {
+
+// What the machine offers to reach a board through, as it is now.
+struct MachineDevices {
+    std::vector<std::string> midiOutputs; // by index
+    std::vector<std::string> midiInputs;
+    std::map<unsigned, std::string> serialPorts; // COM number: device path
+};
 
 class BoardSystems {
 public:
@@ -24,10 +33,14 @@ public:
     // From now on the window sees just this MIDI pair of the machine's devices (the next
     // link() tells); false where the systems have no such choice.
     virtual bool chooseMidiPair(unsigned /*output*/, unsigned /*input*/) { return false; }
+    // From now on the window sees just this serial port of the machine's, as COM1, and no MIDI;
+    // false where the systems have no such choice.
+    virtual bool chooseSerialPort(unsigned /*portNumber*/) { return false; }
+    // Everything of the machine's, whatever was chosen; nothing where the systems are no
+    // machine's (the simulated board).
+    virtual MachineDevices machineDevices() { return {}; }
     // What the board did, where the systems can tell (the simulated board); else empty.
     virtual std::string boardReport() { return {}; }
-    // The device behind serial port "COM<n>", the empty text when there is none.
-    virtual std::string serialDevicePath(unsigned /*portNumber*/) const { return {}; }
 };
 
 } // namespace tonquill

@@ -7,6 +7,7 @@
 #include "boardload/link.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace tonquill {
@@ -65,6 +66,12 @@ public:
 
     std::unique_ptr<boardload::SerialPort> open(unsigned portNumber) override {
         return portNumber == 1 ? system.open(number) : nullptr;
+    }
+    std::string systemName(unsigned portNumber) const override {
+        return portNumber == 1 ? system.systemName(number) : std::string();
+    }
+    std::optional<boardload::DeniedDevice> deniedAccess(unsigned portNumber) const override {
+        return portNumber == 1 ? system.deniedAccess(number) : std::nullopt;
     }
 
 private:

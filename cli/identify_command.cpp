@@ -1,6 +1,7 @@
 #include "cli/identify_command.h"
 
 #include "cli/board_exit.h"
+#include "cli/board_scan.h"
 
 namespace tonquill {
 
@@ -9,10 +10,26 @@ IdentifyCommand::IdentifyCommand(CLI::App& parent)
           "identify", "Find the board as the loader window does at its start and print its "
                       "description (name or code, device and model, firmware version)")) {
     addBoardOptions(*command, options);
+    CLI::Option* scanFlag = command->add_flag(
+        "--scan", scan,
+        "Instead of the automatic choice, send the identity request on every MIDI output/input "
+        "pair of one device (the same client or port name on both sides; through ports left "
+        "out) and on every serial port, and list each board that answers: a line with its "
+        "devices (output and input index and name, or COM port and path) and its description; "
+        "with --json an object per board and line: midiOutput and midiInput ({index, name}) "
+        "or serialPort ({com, path}), code, device, model, version, description. A device "
+        "that cannot be opened is reported on stderr and skipped; exit code 0 when a board "
+        "answered, 3 when none did");
+    for (const char* link : {"--midi-out", "--midi-in", "--serial", "--sim"}) {
+        scanFlag->excludes(command->get_option(link));
+    }
     command->footer(LinkHelp);
 }
 
 int IdentifyCommand::run() {
+    if (scan) {
+        return runScan();
+    }
     BoardSession session(options);
     if (const std::optional<BoardEnd> failed = session.start()) {
         return session.finish(*failed, {});
@@ -24,6 +41,28 @@ int IdentifyCommand::run() {
         session.note(result);
     }
     return session.finish(boardEnd(session.detection()), result);
+}
+
+int IdentifyCommand::runScan() {
+    BoardSession session(options);
+    ScanResult found;
+    if (const std::optional<BoardEnd> failed = session.start([&] {
+            found = scanOnce(session);
+            return !found.boards.empty();
+        })) {
+        return failed->exitCode;
+    }
+    for (const std::string& problem : found.problems) {
+        session.note(problem);
+    }
+    printScan(found, options.json);
+    if (found.boards.empty()) {
+        session.note(found.tried == 0 ? session.noDevicesText()
+                                      : "No board answered on the " + std::to_string(found.tried) +
+                                            " devices tried.");
+        return ExitNoBoard;
+    }
+    return ExitOk;
 }
 
 } // namespace tonquill

@@ -4,6 +4,7 @@
 #include "cli/board_systems.h"
 #include "cli/console_host.h"
 #include "cli/json_text.h"
+#include "cli/one_line.h"
 
 #include <cstdio>
 #include <optional>
@@ -13,16 +14,6 @@
 namespace tonquill {
 
 namespace {
-
-// A list entry on one line; the window's "none" texts run over two.
-std::string oneLine(std::string text) {
-    for (char& c : text) {
-        if (c == '\n') {
-            c = ' ';
-        }
-    }
-    return text;
-}
 
 // One of the window's lists as it stands after detection.
 struct PortList {
@@ -49,7 +40,7 @@ PortList midiList(const ConsoleHost& host, int comboId, unsigned devices, bool m
     return list;
 }
 
-PortList serialList(const ConsoleHost& host, const BoardSystems& systems) {
+PortList serialList(const ConsoleHost& host, const boardload::SerialSystem& serial) {
     PortList list;
     const int selected = host.comboSelection(boardload::IdSerialCombo);
     for (int i = 0; i < host.comboCount(boardload::IdSerialCombo); ++i) {
@@ -62,9 +53,10 @@ PortList serialList(const ConsoleHost& host, const BoardSystems& systems) {
         if (i == selected && host.isChecked(boardload::IdSerialRadio)) {
             list.chosen = list.entries.size();
         }
-        list.entries.push_back(entry);
+        // The path goes in a column of its own.
+        list.entries.push_back("COM" + std::to_string(number));
         list.numbers.push_back(number);
-        list.paths.push_back(systems.serialDevicePath(number));
+        list.paths.push_back(serial.systemName(number));
     }
     return list;
 }
@@ -156,7 +148,7 @@ int PortsCommand::run() {
         midiList(host, boardload::IdMidiOutCombo, link.midi.outputCount(), midiChosen);
     const PortList inputs =
         midiList(host, boardload::IdMidiInCombo, link.midi.inputCount(), midiChosen);
-    const PortList serial = serialList(host, *systems);
+    const PortList serial = serialList(host, link.serial);
     const std::string board = oneLine(window.boardInfoText);
     if (json) {
         printJson(outputs, inputs, serial, board);

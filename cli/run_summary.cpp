@@ -5,14 +5,17 @@
 
 namespace tonquill {
 
-void writeJson(std::FILE* out, const RunSummary& summary) {
-    std::string board = "\"code\": null, \"device\": null, \"model\": null, \"version\": null";
-    if (summary.board) {
-        const boardload::BoardIdentity& id = *summary.board;
-        board = boardload::format("\"code\": %u, \"device\": %u, \"model\": %u, \"version\": %s",
-                                  id.code, id.device, id.model,
-                                  jsonText(boardload::versionText(id.version)).c_str());
+std::string jsonBoardFields(const std::optional<boardload::BoardIdentity>& board) {
+    if (!board) {
+        return "\"code\": null, \"device\": null, \"model\": null, \"version\": null";
     }
+    return boardload::format("\"code\": %u, \"device\": %u, \"model\": %u, \"version\": %s",
+                             board->code, board->device, board->model,
+                             jsonText(boardload::versionText(board->version)).c_str());
+}
+
+void writeJson(std::FILE* out, const RunSummary& summary) {
+    const std::string board = jsonBoardFields(summary.board);
     std::fprintf(out,
                  "{%s, \"description\": %s, \"result\": %s, \"wordsWritten\": %lu, "
                  "\"elapsedSeconds\": %.3f, \"outcome\": %s, \"exitCode\": %d}\n",

@@ -22,4 +22,7 @@ struct RunSummary {
 
 void writeJson(std::FILE* out, const RunSummary& summary);
 
+// The board's members of a summary: "code", "device", "model" and "version", null without one.
+std::string jsonBoardFields(const std::optional<boardload::BoardIdentity>& board);
+
 } // namespace tonquill

@@ -5,6 +5,7 @@
 
 #include "boardload/link.h"
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -16,6 +17,7 @@ class NoSerialPorts final : public boardload::SerialSystem {
 public:
     void registerPort(unsigned, const std::string&) {}
     std::string devicePath(unsigned) const { return {}; }
+    std::map<unsigned, std::string> ports() const { return {}; }
     std::unique_ptr<boardload::SerialPort> open(unsigned) override { return nullptr; }
 };
 

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,8 @@ public:
     std::unique_ptr<boardload::MidiOutputPort> openOutput(unsigned index) override;
     std::unique_ptr<boardload::MidiInputPort> openInput(unsigned index,
                                                         boardload::MidiInputSink& sink) override;
+    // The ALSA sequencer, when this user may not open it.
+    std::optional<boardload::DeniedDevice> deniedAccess() const override { return denied; }
 
     // Ports that other programs (and this system's listings) see under the given client and
     // port names: the simulated board and loopback tests plug in here. Null when the backend
@@ -78,6 +81,7 @@ private:
     std::string linkClient;
     Backend chosen = Backend::None;
     std::string error;
+    std::optional<boardload::DeniedDevice> denied;
     std::vector<std::string> outputs;
     std::vector<std::string> inputs;
     // Puts the link input opened next before the link output opened last, while that is open

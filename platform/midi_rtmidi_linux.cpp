@@ -1,4 +1,5 @@
 // RtMidiSystem's backend on Linux: the ALSA sequencer, else a running JACK server.
+#include "platform/denied_device.h"
 #include "platform/midi_jack.h"
 #include "platform/midi_rtmidi.h"
 
@@ -36,8 +37,10 @@ RtMidiSystem::RtMidiSystem(std::string clientName) : linkClient(std::move(client
     std::string alsaError;
     if (alsaCompiled() && std::filesystem::exists(AlsaSequencer)) {
         if (::access(AlsaSequencer, R_OK | W_OK) != 0) {
+            const int refused = errno;
             alsaError = std::string("cannot open the ALSA sequencer ") + AlsaSequencer + ": " +
-                        std::strerror(errno);
+                        std::strerror(refused);
+            denied = deniedDevice(AlsaSequencer, refused);
         } else {
             try {
                 RtMidiIn probe(Alsa, linkClient + " probe");

@@ -1,7 +1,10 @@
 #include "platform/serial_posix.h"
 
+#include "platform/denied_device.h"
+
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +13,7 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
+#include <thread>
 #include <unistd.h>
 
 namespace platform {
@@ -69,13 +73,15 @@ public:
         if (polled == 0)
             return true;
         if (!(ready.revents & POLLIN))
-            return false; // hung up or in error, with nothing to read
+            return failedRead(); // hung up or in error, with nothing to read
         const ssize_t n = ::read(fd, destination, count);
         if (n < 0)
             return errno == EAGAIN || errno == EINTR;
         got = static_cast<std::size_t>(n);
         // A device that went away reads as an end of file once its last bytes are taken.
-        return n > 0 || !(ready.revents & (POLLHUP | POLLERR));
+        if (n == 0 && (ready.revents & (POLLHUP | POLLERR)))
+            return failedRead();
+        return true;
     }
 
     bool write(const std::uint8_t* bytes, std::size_t count) override {
@@ -100,6 +106,13 @@ public:
     void drain() override { ::tcdrain(fd); }
 
 private:
+    // A gone device's poll returns at once, but the waits read on until their deadline: the
+    // failure takes the read's 1 ms, so that they sleep rather than spin.
+    static bool failedRead() {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return false;
+    }
+
     int fd;
 };
 
@@ -179,13 +192,22 @@ std::string PosixSerialSystem::devicePath(unsigned portNumber) const {
                                                            : std::string();
 }
 
+std::optional<boardload::DeniedDevice> PosixSerialSystem::deniedAccess(unsigned portNumber) const {
+    const auto found = denied.find(portNumber);
+    return found != denied.end() ? std::optional(found->second) : std::nullopt;
+}
+
 std::unique_ptr<boardload::SerialPort> PosixSerialSystem::open(unsigned portNumber) {
+    denied.erase(portNumber);
     const std::string path = devicePath(portNumber);
     if (path.empty())
         return nullptr;
     const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
+    if (fd < 0) {
+        if (std::optional<boardload::DeniedDevice> refusal = deniedDevice(path, errno))
+            denied[portNumber] = *refusal;
         return nullptr;
+    }
     // Not shared: a second open of the device fails while we hold it. The lock stops openers
     // that take it (another loader, terminal programs), root among them, whom exclusivity lets
     // through. A device another program holds exclusively is busy for us, root or not.

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,9 +24,14 @@ public:
     std::map<unsigned, std::string> ports() const;
 
     std::unique_ptr<boardload::SerialPort> open(unsigned portNumber) override;
+    // The device path.
+    std::string systemName(unsigned portNumber) const override { return devicePath(portNumber); }
+    std::optional<boardload::DeniedDevice> deniedAccess(unsigned portNumber) const override;
 
 private:
     std::map<unsigned, std::string> registered;
+    // The ports whose last open the permissions refused.
+    std::map<unsigned, boardload::DeniedDevice> denied;
 };
 
 // The serial devices present, in the order that numbers them COM1, COM2, ...: ttyUSB<n>, then

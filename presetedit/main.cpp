@@ -17,6 +17,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     QApplication application(argc, argv);
+    // Wayland and the taskbars match the window to its menu entry, and so to its icon, by this.
+    QApplication::setDesktopFileName(QStringLiteral("org.tonquill.presetedit"));
     try {
         presetedit::PresetWindow window;
         // The arguments Qt leaves: a file manager opens a preset with its path.

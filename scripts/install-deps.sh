@@ -9,7 +9,9 @@ packages=(
   qt6-base-dev libgl-dev xvfb xauth
   clang libclang-rt-14-dev clang-format procps
   qemu-system-x86 linux-image-amd64 busybox-static alsa-utils
-  desktop-file-utils appstream libxml2-utils shared-mime-info librsvg2-bin
+  desktop-file-utils appstream libxml2-utils shared-mime-info librsvg2-bin lintian
+  groff-base man-db bash-completion
+  util-linux xdotool imagemagick
   mingw-w64 g++-mingw-w64-x86-64-posix wine wine64 googletest
 )
 missing=()

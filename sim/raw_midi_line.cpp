@@ -1,11 +1,13 @@
 #include "sim/raw_midi_line.h"
 
 #include "boardload/text_format.h"
+#include "platform/denied_device.h"
 
 #include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <poll.h>
 #include <string_view>
 #include <unistd.h>
@@ -55,7 +57,13 @@ std::unique_ptr<RawMidiLine> RawMidiLine::open(SimBoard& board, const std::strin
     // Nonblocking also at the open: a device that another program holds is refused at once.
     const int fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
-        error = "cannot open raw MIDI device " + path + ": " + std::strerror(errno);
+        const int failure = errno;
+        error = "cannot open raw MIDI device " + path + ": " + std::strerror(failure);
+        if (const std::optional<boardload::DeniedDevice> denied =
+                platform::deniedDevice(path, failure)) {
+            error += '\n';
+            error += boardload::deniedAccessText(*denied);
+        }
         return nullptr;
     }
     return std::unique_ptr<RawMidiLine>(new RawMidiLine(board, fd, path));

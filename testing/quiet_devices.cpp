@@ -42,11 +42,16 @@ std::unique_ptr<MidiInputPort> QuietMidi::openInput(unsigned index, MidiInputSin
 }
 
 std::unique_ptr<SerialPort> QuietSerial::open(unsigned portNumber) {
-    if (ports.count(portNumber) == 0) {
+    if (ports.count(portNumber) == 0 || denied.count(portNumber) != 0) {
         return nullptr;
     }
     opened.push_back(portNumber);
     return std::make_unique<QuietPort>();
+}
+
+std::optional<DeniedDevice> QuietSerial::deniedAccess(unsigned portNumber) const {
+    const auto found = denied.find(portNumber);
+    return found != denied.end() ? std::optional(found->second) : std::nullopt;
 }
 
 } // namespace boardload::testing

@@ -4,7 +4,9 @@
 
 #include "boardload/link.h"
 
+#include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -18,6 +20,7 @@ public:
     std::vector<unsigned> openedInputs; // in the order of opening
     std::vector<unsigned> openedOutputs;
     bool busy = false; // every device refuses to open, as when another program holds it
+    std::optional<DeniedDevice> denied; // the system's device, refused to this user
 
     unsigned outputCount() override { return static_cast<unsigned>(outputs.size()); }
     unsigned inputCount() override { return static_cast<unsigned>(inputs.size()); }
@@ -29,14 +32,18 @@ public:
     }
     std::unique_ptr<MidiOutputPort> openOutput(unsigned index) override;
     std::unique_ptr<MidiInputPort> openInput(unsigned index, MidiInputSink& sink) override;
+    std::optional<DeniedDevice> deniedAccess() const override { return denied; }
 };
 
 class QuietSerial final : public SerialSystem {
 public:
     std::set<unsigned> ports; // the numbers of the ports that exist
     std::vector<unsigned> opened;
+    // Ports that are there but refuse this user: they do not open.
+    std::map<unsigned, DeniedDevice> denied;
 
     std::unique_ptr<SerialPort> open(unsigned portNumber) override;
+    std::optional<DeniedDevice> deniedAccess(unsigned portNumber) const override;
 };
 
 } // namespace boardload::testing

@@ -22,6 +22,8 @@ int main(int argc, char** argv) {
     }
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("boardload"));
+    // Wayland and the taskbars match the window to its menu entry, and so to its icon, by this.
+    QApplication::setDesktopFileName(QStringLiteral("org.tonquill.boardload"));
     QApplication::setWindowIcon(boardload::qt::programIcon());
 
     // The arguments Qt leaves in argv, byte for byte (a path need not be valid text), joined

@@ -188,4 +188,24 @@ Finished run(const std::vector<std::string>& arguments, const ProcessOptions& op
     return process.finish();
 }
 
+namespace {
+constexpr const char* Setpriv = "/usr/bin/setpriv";
+}
+
+std::vector<std::string> asNobody(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(),
+                     {Setpriv, "--reuid=65534", "--regid=65534", "--clear-groups"});
+    return arguments;
+}
+
+std::string whyNotAsNobody() {
+    if (::geteuid() != 0 || ::access(Setpriv, X_OK) != 0) {
+        return "needs root and setpriv to run tonquill as another user";
+    }
+    if (run(asNobody(tonquill({"--version"}))).exitCode != 0) {
+        return "nobody cannot reach the built tonquill";
+    }
+    return {};
+}
+
 } // namespace tonquill::testing

@@ -63,4 +63,11 @@ std::vector<std::string> tonquill(std::vector<std::string> arguments);
 // Runs to the end.
 Finished run(const std::vector<std::string>& arguments, const ProcessOptions& options = {});
 
+// The same arguments run as the user nobody, who is in no group (setpriv), as a user outside the
+// device groups; where the modes count, as they do not for root.
+std::vector<std::string> asNobody(std::vector<std::string> arguments);
+// Why tests cannot run tonquill as nobody here (not root, no setpriv, a build tree that nobody
+// cannot reach); empty when they can.
+std::string whyNotAsNobody();
+
 } // namespace tonquill::testing

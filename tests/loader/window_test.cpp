@@ -12,6 +12,8 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <map>
+#include <set>
 
 namespace boardload::testing {
 namespace {
@@ -163,6 +165,78 @@ TEST_F(LoaderWindowTest, NoDevicesAtAll) {
     EXPECT_FALSE(host.isControlEnabled(IdUpdateButton)) << "Refresh does not enable Update";
     EXPECT_FALSE(host.isChecked(IdMidiRadio));
     EXPECT_EQ(window->detectionResult, std::nullopt) << "no link to detect on";
+    EXPECT_TRUE(host.boxes().empty()) << "devices that are not there refuse nothing";
+}
+
+TEST_F(LoaderWindowTest, DevicesRefusedToTheUserAreNamedWithTheirGroup) {
+    const DeniedDevice sequencer{"/dev/snd/seq", "audio"};
+    const DeniedDevice adapter{"/dev/ttyUSB1", "dialout"};
+    struct Case {
+        const char* what;
+        std::optional<DeniedDevice> midiDenied;
+        std::set<unsigned> serialPorts;
+        std::map<unsigned, DeniedDevice> serialDenied;
+        std::vector<std::string> serialEntries;
+        std::vector<std::string> boxes;
+    };
+    const Case cases[] = {
+        {"a serial port beside one that opens",
+         std::nullopt,
+         {1, 2},
+         {{2, adapter}},
+         {"COM1"},
+         {deniedAccessText(adapter)}},
+        {"the sequencer, no serial port",
+         sequencer,
+         {},
+         {},
+         {text(Text::NoSerialPort)},
+         {deniedAccessText(sequencer)}},
+        {"both, the sequencer first",
+         sequencer,
+         {1},
+         {{1, adapter}},
+         {text(Text::NoSerialPort)},
+         {deniedAccessText(sequencer), deniedAccessText(adapter)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        midi.denied = c.midiDenied;
+        serial.ports = c.serialPorts;
+        serial.denied = c.serialDenied;
+        const std::size_t before = host.boxes().size();
+        openWindow();
+        EXPECT_EQ(host.controls().comboItems(IdSerialCombo), c.serialEntries);
+        const std::vector<std::string> texts = boxTexts();
+        EXPECT_EQ(std::vector<std::string>(texts.begin() + static_cast<std::ptrdiff_t>(before),
+                                           texts.end()),
+                  c.boxes);
+        EXPECT_EQ(host.boxes().back().caption, ApplicationTitle);
+        const std::size_t opened = host.boxes().size();
+        host.click(IdRefreshButton);
+        EXPECT_EQ(host.boxes().size(), opened + c.boxes.size()) << "each rebuild tells it again";
+    }
+}
+
+TEST_F(LoaderWindowTest, ARefusalSaysWhichGroupToJoinButNeverRoot) {
+    const struct {
+        DeniedDevice device;
+        const char* advice;
+    } cases[] = {
+        {{"/dev/ttyACM0", "dialout"}, "(sudo usermod -aG dialout $USER)"},
+        {{"/dev/ttyS0", "root"}, "A udev rule can give it a group of yours"},
+    };
+    for (const auto& c : cases) {
+        serial.ports = {1};
+        serial.denied = {{1, c.device}};
+        const std::size_t before = host.boxes().size();
+        openWindow();
+        ASSERT_EQ(host.boxes().size(), before + 1) << c.device.path;
+        const std::string& said = host.boxes().back().text;
+        EXPECT_NE(said.find(c.device.path), std::string::npos) << said;
+        EXPECT_NE(said.find(c.advice), std::string::npos) << said;
+        EXPECT_EQ(said.find("-aG root"), std::string::npos) << said;
+    }
 }
 
 TEST_F(LoaderWindowTest, SerialPortChosenWhenMidiIsMissing) {

@@ -4,6 +4,7 @@
 #include "platform/serial_posix.h"
 
 #include <atomic>
+#include <chrono>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -213,6 +214,12 @@ TEST_F(SerialPtyTest, ADeviceRemovedWhileOpenEndsEveryWait) {
     std::size_t got = 0;
     EXPECT_FALSE(link.ReadBytes(&byte, 1, got));
     EXPECT_EQ(got, 0u);
+    // The waits above read until their deadline: each failed read must still take the read's
+    // 1 ms, or they spin on the gone device.
+    const auto start = std::chrono::steady_clock::now();
+    for (int read = 0; read < 20; ++read)
+        link.ReadBytes(&byte, 1, got);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(20));
     link.Close();
     EXPECT_FALSE(link.isOpen());
 }
