@@ -5,7 +5,17 @@
 
 namespace boardload {
 
+// Sizes and offsets of files past 2 GiB (the Windows build asks for them).
+static_assert(sizeof(off_t) == 8 && sizeof(static_cast<struct stat*>(nullptr)->st_size) == 8);
+
 namespace {
+
+#ifdef _WIN32
+constexpr const char* FolderSeparators = "/\\";
+#else
+constexpr const char* FolderSeparators = "/";
+#endif
+
 bool isRegularFile(const std::string& path, struct stat& info) {
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
@@ -53,15 +63,20 @@ bool getFileStatus(const std::string& path, FileStatus& status) {
 }
 
 std::string fileNameOf(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
+    const std::size_t slash = path.find_last_of(FolderSeparators);
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 std::string formatLocalTime(std::int64_t time, const char* format) {
     const auto seconds = static_cast<std::time_t>(time);
     std::tm local{};
+#ifdef _WIN32
+    if (::localtime_s(&local, &seconds) != 0)
+        return {};
+#else
     if (!::localtime_r(&seconds, &local))
         return {};
+#endif
     char text[256];
     const std::size_t length = std::strftime(text, sizeof text, format, &local);
     return std::string(text, length);

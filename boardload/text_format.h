@@ -5,6 +5,14 @@
 
 namespace boardload {
 
-std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+// mingw's printf is Microsoft's unless told; our snprintf is the C99 one that knows %zu, and
+// the checks must know it too.
+#ifdef __MINGW32__
+#define TONQUILL_PRINTF_FORMAT gnu_printf
+#else
+#define TONQUILL_PRINTF_FORMAT printf
+#endif
+
+std::string format(const char* fmt, ...) __attribute__((format(TONQUILL_PRINTF_FORMAT, 1, 2)));
 
 } // namespace boardload

@@ -38,9 +38,12 @@ std::optional<BoardEnd> BoardSession::start() {
 }
 
 std::optional<BoardEnd> BoardSession::start(const Look& look) {
+#ifdef SIGPIPE
     // A reader of stdout that goes away (`| head`) must not end a transfer halfway: writes then
-    // fail instead, and the board is left as the window would leave it.
+    // fail instead, and the board is left as the window would leave it. (Windows has no such
+    // signal: there the writes fail anyway.)
     std::signal(SIGPIPE, SIG_IGN);
+#endif
     int code = ExitOk;
     systems = BoardSystems::open(options.link, startProblem, code);
     if (!systems) {

@@ -3,8 +3,8 @@
 #include "boardload/text_format.h"
 #include "cli/board_exit.h"
 #include "cli/chosen_devices.h"
+#include "platform/machine_serial.h"
 #include "platform/midi_rtmidi.h"
-#include "platform/serial_posix.h"
 #include "sim/in_process_board.h"
 
 #include <algorithm>
@@ -87,7 +87,7 @@ private:
     }
 
     std::optional<platform::RtMidiSystem> machineMidi;
-    platform::PosixSerialSystem serialPorts;
+    platform::MachineSerialSystem serialPorts;
     boardload::SteadyClock clock;
     NoMidiSystem noMidi;
     NoSerialSystem noSerial;

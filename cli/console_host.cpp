@@ -2,9 +2,9 @@
 
 #include "boardload/resources.h"
 #include "boardload/text_format.h"
+#include "cli/terminal.h"
 
 #include <cctype>
-#include <unistd.h>
 
 namespace tonquill {
 
@@ -95,8 +95,8 @@ std::string trimmed(const std::string& text) {
 
 ConsoleStreams ConsoleStreams::standard() {
     ConsoleStreams streams;
-    streams.inIsTerminal = isatty(STDIN_FILENO) == 1;
-    streams.errIsTerminal = isatty(STDERR_FILENO) == 1;
+    streams.inIsTerminal = isTerminal(stdin);
+    streams.errIsTerminal = takesControlSequences(stderr);
     return streams;
 }
 

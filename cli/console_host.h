@@ -30,7 +30,7 @@ struct ConsoleStreams {
     std::FILE* err = stderr;
     std::FILE* in = stdin;
     bool inIsTerminal = false;
-    bool errIsTerminal = false;
+    bool errIsTerminal = false; // a terminal that draws the live progress line
 
     // The process's own streams, with their terminal state.
     static ConsoleStreams standard();

@@ -5,7 +5,9 @@
 #include "cli/ports_command.h"
 #include "cli/preset_command.h"
 #include "cli/reboot_command.h"
+#ifndef _WIN32
 #include "cli/sim_command.h"
+#endif
 #include "cli/subcommand.h"
 #include "cli/upload_command.h"
 #include "version/version.h"
@@ -26,7 +28,10 @@ int runTonquill(int argc, const char* const* argv) {
     subcommands.push_back(std::make_unique<IdentifyCommand>(app));
     subcommands.push_back(std::make_unique<UploadCommand>(app));
     subcommands.push_back(std::make_unique<RebootCommand>(app));
+#ifndef _WIN32
+    // The board in a process of its own is reached through Linux's devices only.
     subcommands.push_back(std::make_unique<SimCommand>(app));
+#endif
     app.footer(BoardExitCodesHelp);
 
     try {

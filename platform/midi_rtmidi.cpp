@@ -1,15 +1,8 @@
 #include "platform/midi_rtmidi.h"
 
-#include "platform/denied_device.h"
-#include "platform/midi_jack.h"
-
 #include <RtMidi.h>
-#include <algorithm>
 #include <array>
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
-#include <unistd.h>
+#include <optional>
 
 namespace platform {
 
@@ -45,7 +38,8 @@ public:
                  std::string peerName)
         : sink(std::move(errors)), out(std::move(port)), peer(std::move(peerName)) {}
 
-    // What was handed over still goes out: ALSA sends are drained at once.
+    // What was handed over still goes out: ALSA sends are drained at once, and WinMM's return
+    // once the device has taken the message.
     ~RtOutputPort() override { out.reset(); }
 
     bool sendLong(const std::uint8_t* bytes, std::size_t count) override {
@@ -116,15 +110,6 @@ private:
     std::unique_ptr<RtMidiIn> in;
 };
 
-constexpr const char* AlsaSequencer = "/dev/snd/seq";
-constexpr RtMidi::Api Alsa = RtMidi::LINUX_ALSA;
-
-bool alsaCompiled() {
-    std::vector<RtMidi::Api> apis;
-    RtMidi::getCompiledApi(apis);
-    return std::find(apis.begin(), apis.end(), Alsa) != apis.end();
-}
-
 std::vector<std::string> portNames(RtMidi& midi, const std::string& hidden) {
     std::vector<std::string> names;
     const unsigned count = midi.getPortCount();
@@ -148,36 +133,18 @@ bool openByName(RtMidi& midi, const std::string& name, const std::string& portNa
     return false;
 }
 
-} // namespace
-
-RtMidiSystem::RtMidiSystem(std::string clientName) : linkClient(std::move(clientName)) {
-    // The ALSA sequencer when the machine has one; its absence throws, and means: try JACK.
-    // Without its device there is no sequencer to ask, and no need to hear the library say so;
-    // nor with a device this user may not open (not in the audio group), where the libraries
-    // would print their complaints and keep the reason to themselves.
-    std::string alsaError;
-    if (alsaCompiled() && std::filesystem::exists(AlsaSequencer)) {
-        if (::access(AlsaSequencer, R_OK | W_OK) != 0) {
-            const int refused = errno;
-            alsaError = std::string("cannot open the ALSA sequencer ") + AlsaSequencer + ": " +
-                        std::strerror(refused);
-            denied = deniedDevice(AlsaSequencer, refused);
-        } else {
-            try {
-                RtMidiIn probe(Alsa, linkClient + " probe");
-                chosen = Backend::Alsa;
-                return;
-            } catch (const RtMidiError& e) {
-                alsaError = e.getMessage();
-            }
-        }
-        error = alsaError;
+std::optional<RtMidi::Api> rtMidiApi(RtMidiSystem::Backend backend) {
+    switch (backend) {
+    case RtMidiSystem::Backend::Alsa:
+        return RtMidi::LINUX_ALSA;
+    case RtMidiSystem::Backend::WinMM:
+        return RtMidi::WINDOWS_MM;
+    default:
+        return std::nullopt;
     }
-    if (jack::serverAnswers(probeClient(), error))
-        chosen = Backend::Jack;
-    else if (!alsaError.empty())
-        error = alsaError + "; " + error;
 }
+
+} // namespace
 
 std::string RtMidiSystem::probeClient() const {
     return linkClient + " probe";
@@ -186,27 +153,28 @@ std::string RtMidiSystem::probeClient() const {
 RtMidiSystem::~RtMidiSystem() = default;
 
 // Each listing asks fresh clients that live only as long as the listing.
-std::vector<std::string> RtMidiSystem::listPorts(Direction direction) {
-    if (chosen == Backend::Jack)
-        return jack::listPorts(direction == Direction::Output ? jack::Ports::Destinations
-                                                              : jack::Ports::Sources,
-                               probeClient(), linkClient, error);
-    if (chosen == Backend::None)
+std::vector<std::string> RtMidiSystem::listRtMidiPorts(Direction direction) {
+    const std::optional<RtMidi::Api> api = rtMidiApi(chosen);
+    if (!api)
         return {};
     try {
         ErrorSink errors;
-        RtMidiIn in(Alsa, probeClient());
-        in.setErrorCallback(&ErrorSink::record, &errors);
-        std::vector<std::string> names = portNames(in, linkClient);
-        if (errors.warned || errors.failed) {
-            error = errors.text;
-            return {};
+        // On ALSA an input client first, whose complaints say that the sequencer does not
+        // answer.
+        if (direction == Direction::Input || chosen == Backend::Alsa) {
+            RtMidiIn in(*api, probeClient());
+            in.setErrorCallback(&ErrorSink::record, &errors);
+            std::vector<std::string> names = portNames(in, linkClient);
+            if (errors.warned || errors.failed) {
+                error = errors.text;
+                return {};
+            }
+            if (direction == Direction::Input)
+                return names;
         }
-        if (direction == Direction::Input)
-            return names;
-        RtMidiOut out(Alsa, probeClient());
+        RtMidiOut out(*api, probeClient());
         out.setErrorCallback(&ErrorSink::record, &errors);
-        names = portNames(out, linkClient);
+        std::vector<std::string> names = portNames(out, linkClient);
         if (errors.failed)
             error = errors.text;
         return names;
@@ -238,54 +206,29 @@ std::string RtMidiSystem::inputName(unsigned index) {
     return index < inputs.size() ? inputs[index] : std::string();
 }
 
-std::unique_ptr<MidiOutputPort> RtMidiSystem::openOutput(unsigned index) {
-    const std::string name = outputName(index);
+std::unique_ptr<MidiOutputPort> RtMidiSystem::openRtMidiOutput(const std::string& name) {
     if (name.empty())
         return nullptr;
-    if (chosen == Backend::Jack)
-        return jack::openOutput(linkClient, "out", name, &linkOutputOrder, error);
     return makeOutput(linkClient, name,
                       [&name](RtMidi& out) { return openByName(out, name, "out"); });
 }
 
-std::unique_ptr<MidiInputPort> RtMidiSystem::openInput(unsigned index, MidiInputSink& sink) {
-    const std::string name = inputName(index);
+std::unique_ptr<MidiInputPort> RtMidiSystem::openRtMidiInput(const std::string& name,
+                                                             MidiInputSink& sink) {
     if (name.empty())
         return nullptr;
-    if (chosen == Backend::Jack)
-        return jack::openInput(linkClient, "in", name, linkOutputOrder, sink, error);
     return makeInput(linkClient, sink, [&name](RtMidi& in) { return openByName(in, name, "in"); });
-}
-
-std::unique_ptr<MidiOutputPort> RtMidiSystem::openVirtualOutput(const std::string& client,
-                                                                const std::string& port) {
-    if (chosen == Backend::Jack)
-        return jack::openOutput(client, port, "", nullptr, error);
-    return makeOutput(client, "", [&port](RtMidi& out) {
-        out.openVirtualPort(port);
-        return true;
-    });
-}
-
-std::unique_ptr<MidiInputPort> RtMidiSystem::openVirtualInput(const std::string& client,
-                                                              const std::string& port,
-                                                              MidiInputSink& sink) {
-    if (chosen == Backend::Jack)
-        return jack::openInput(client, port, "", {}, sink, error);
-    return makeInput(client, sink, [&port](RtMidi& in) {
-        in.openVirtualPort(port);
-        return true;
-    });
 }
 
 std::unique_ptr<MidiOutputPort> RtMidiSystem::makeOutput(const std::string& client,
                                                          const std::string& peer,
                                                          const std::function<bool(RtMidi&)>& open) {
-    if (chosen != Backend::Alsa)
+    const std::optional<RtMidi::Api> api = rtMidiApi(chosen);
+    if (!api)
         return nullptr;
     try {
         auto errors = std::make_unique<ErrorSink>();
-        auto out = std::make_unique<RtMidiOut>(Alsa, client);
+        auto out = std::make_unique<RtMidiOut>(*api, client);
         out->setErrorCallback(&ErrorSink::record, errors.get());
         if (!open(*out) || errors->failed) {
             error = errors->failed ? errors->text : "no such MIDI output";
@@ -301,11 +244,12 @@ std::unique_ptr<MidiOutputPort> RtMidiSystem::makeOutput(const std::string& clie
 std::unique_ptr<MidiInputPort> RtMidiSystem::makeInput(const std::string& client,
                                                        MidiInputSink& sink,
                                                        const std::function<bool(RtMidi&)>& open) {
-    if (chosen != Backend::Alsa)
+    const std::optional<RtMidi::Api> api = rtMidiApi(chosen);
+    if (!api)
         return nullptr;
     try {
         ErrorSink errors;
-        auto in = std::make_unique<RtMidiIn>(Alsa, client);
+        auto in = std::make_unique<RtMidiIn>(*api, client);
         in->setErrorCallback(&ErrorSink::record, &errors);
         // System exclusive, timing and active sensing all reach the sink.
         in->ignoreTypes(false, false, false);

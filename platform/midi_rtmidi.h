@@ -1,8 +1,9 @@
 #pragma once
-// The machine's MidiSystem, its backend chosen at run time: the ALSA sequencer through RtMidi
-// when the machine has one, a running JACK server (midi_jack.h) otherwise; with neither the
-// system lists no devices. The libraries' errors stay inside this adapter and come out as
-// results.
+// The machine's MidiSystem, its backend chosen at run time: on Linux the ALSA sequencer through
+// RtMidi when the machine has one, a running JACK server (midi_jack.h) otherwise, and with
+// neither the system lists no devices (midi_rtmidi_linux.cpp); on Windows the multimedia MIDI
+// devices through RtMidi (midi_rtmidi_windows.cpp). The libraries' errors stay inside this
+// adapter and come out as results.
 
 #include "boardload/link.h"
 
@@ -22,7 +23,7 @@ struct LinkOrder;
 
 class RtMidiSystem final : public boardload::MidiSystem {
 public:
-    enum class Backend { None, Alsa, Jack };
+    enum class Backend { None, Alsa, Jack, WinMM };
 
     // clientName names this program's ports as other programs see them.
     explicit RtMidiSystem(std::string clientName = "Tonquill Loader");
@@ -49,7 +50,7 @@ public:
 
     // Ports that other programs (and this system's listings) see under the given client and
     // port names: the simulated board and loopback tests plug in here. Null when the backend
-    // refuses.
+    // refuses, and always on Windows, whose MIDI has no virtual ports.
     std::unique_ptr<boardload::MidiOutputPort> openVirtualOutput(const std::string& client,
                                                                  const std::string& port);
     std::unique_ptr<boardload::MidiInputPort> openVirtualInput(const std::string& client,
@@ -59,9 +60,16 @@ public:
 private:
     enum class Direction { Output, Input };
     std::vector<std::string> listPorts(Direction direction);
+    // The listing of the backend through RtMidi, this system's own link ports left out.
+    std::vector<std::string> listRtMidiPorts(Direction direction);
     // The client that lists ports, named so that its ports would be left out.
     std::string probeClient() const;
-    // A port of a new ALSA client, opened by the given step; peer names the device it is
+    // The device of that name in the last listing, opened through RtMidi; null for the empty
+    // name.
+    std::unique_ptr<boardload::MidiOutputPort> openRtMidiOutput(const std::string& name);
+    std::unique_ptr<boardload::MidiInputPort> openRtMidiInput(const std::string& name,
+                                                              boardload::MidiInputSink& sink);
+    // A port of a new RtMidi client, opened by the given step; peer names the device it is
     // connected to (empty for a virtual port).
     std::unique_ptr<boardload::MidiOutputPort> makeOutput(const std::string& client,
                                                           const std::string& peer,
@@ -76,7 +84,8 @@ private:
     std::optional<boardload::DeniedDevice> denied;
     std::vector<std::string> outputs;
     std::vector<std::string> inputs;
-    // Puts the link input opened next before the link output opened last, while that is open.
+    // Puts the link input opened next before the link output opened last, while that is open
+    // (JACK's link ports only).
     std::weak_ptr<jack::LinkOrder> linkOutputOrder;
 };
 

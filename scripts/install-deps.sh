@@ -12,6 +12,7 @@ packages=(
   desktop-file-utils appstream libxml2-utils shared-mime-info librsvg2-bin lintian
   groff-base man-db bash-completion
   util-linux xdotool imagemagick
+  mingw-w64 g++-mingw-w64-x86-64-posix wine wine64 googletest
 )
 missing=()
 for p in "${packages[@]}"; do

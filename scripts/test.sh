@@ -2,7 +2,8 @@
 # Installs what is missing, checks the formatting of every C++ source, builds, and runs every
 # test (the JACK server the MIDI tests need is started and stopped by the tests themselves);
 # checks what `cmake --install` puts into a scratch prefix (scripts/install-check.sh) and what
-# the Debian package holds (scripts/package-check.sh);
+# the Debian package holds (scripts/package-check.sh); cross-builds the core and tonquill for
+# Windows (mingw-w64) and runs their tests under Wine;
 # builds everything again at -O3 (preset release, not run), runs the ALSA and kernel-serial tests
 # in a VM that boots Debian's kernel (scripts/vm-test.sh); then builds and runs the whole suite
 # again under AddressSanitizer and UndefinedBehaviorSanitizer, the ring and link tests under
@@ -55,6 +56,7 @@ echo "== install"
 bash scripts/install-check.sh build/default
 echo "== package"
 bash scripts/package-check.sh build/default
+run_preset windows
 # The -O3 build warns where the others do not.
 build_preset release
 echo "== vm"

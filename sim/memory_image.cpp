@@ -85,7 +85,7 @@ std::string MemoryImage::listing() const {
 }
 
 bool MemoryImage::saveListing(const std::string& path) const {
-    FilePtr file(std::fopen(path.c_str(), "w"));
+    FilePtr file(std::fopen(path.c_str(), "wb"));
     if (!file) {
         return false;
     }

@@ -1,18 +1,26 @@
 #include "testing/upload_files.h"
 
-#include <cstdlib>
 #include <fstream>
+#include <random>
 #include <stdexcept>
 
 namespace boardload::testing {
 
-TempFolder::TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tq-loader-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-        throw std::runtime_error("cannot make a temporary folder");
+// A name no one else has taken: create_directory says whether it made the folder.
+std::filesystem::path freshTempFolder(const std::string& prefix) {
+    std::random_device seed;
+    std::mt19937_64 names(seed());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::filesystem::path folder =
+            std::filesystem::temp_directory_path() / (prefix + std::to_string(names()));
+        if (std::filesystem::create_directory(folder)) {
+            return folder;
+        }
     }
-    folder = pattern;
+    throw std::runtime_error("cannot make a temporary folder");
 }
+
+TempFolder::TempFolder() : folder(freshTempFolder("tq-loader-")) {}
 
 TempFolder::~TempFolder() {
     std::error_code ignored;

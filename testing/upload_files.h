@@ -12,6 +12,9 @@ namespace boardload::testing {
 
 using Bytes = std::vector<std::uint8_t>;
 
+// A new empty folder of that name's prefix in the temporary folder.
+std::filesystem::path freshTempFolder(const std::string& prefix);
+
 class TempFolder {
 public:
     TempFolder();

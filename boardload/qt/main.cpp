@@ -7,8 +7,8 @@
 #include "boardload/qt/qt_dialog_host.h"
 #include "boardload/qt/window_clock.h"
 #include "boardload/startup.h"
+#include "platform/machine_serial.h"
 #include "platform/midi_rtmidi.h"
-#include "platform/serial_posix.h"
 #include "version/version.h"
 
 #include <QApplication>
@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> arguments(argv + 1, argv + argc);
 
     platform::RtMidiSystem midi;
-    platform::PosixSerialSystem serial;
+    platform::MachineSerialSystem serial;
     boardload::SteadyClock steadyClock;
     boardload::qt::WindowClock clock(steadyClock);
     boardload::LinkSystems systems{midi, serial, clock};

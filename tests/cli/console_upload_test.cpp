@@ -12,6 +12,9 @@
 #include <csignal>
 #include <gtest/gtest.h>
 #include <thread>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace tonquill {
 namespace {
@@ -29,6 +32,27 @@ std::string addressLine(std::uint32_t address) {
     return format("downloading into memory ...  (0x%08X)   ", address);
 }
 
+// What the console tool gets of a Ctrl-C: SIGINT, or on Windows the console's control event.
+// That needs a console, which a test run by ctest has not: one of the test's own, made before
+// the guard is set up, takes the event to this process alone.
+void prepareCtrlC() {
+#ifdef _WIN32
+    static const bool ownConsole = [] {
+        FreeConsole(); // the one it may share with other processes
+        return AllocConsole() != 0;
+    }();
+    ASSERT_TRUE(ownConsole);
+#endif
+}
+
+void pressCtrlC() {
+#ifdef _WIN32
+    GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
+#else
+    std::raise(SIGINT);
+#endif
+}
+
 bool isAddressLine(const std::string& line) {
     return line.rfind("downloading into memory ...  (0x", 0) == 0;
 }
@@ -44,9 +68,10 @@ protected:
     // a thread of the interrupt guard; virtual time waits for it, so that it falls into the same
     // wait every run.
     void interruptAtPacket(std::size_t packet) {
+        prepareCtrlC();
         bench->simulatedClock()->after(10'000, [this, packet] {
             if (bench->board().record().packets.size() >= packet) {
-                std::raise(SIGINT);
+                pressCtrlC();
                 const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
                 while (!bench->clock().wakeup().cancelRequested() &&
                        std::chrono::steady_clock::now() < limit) {

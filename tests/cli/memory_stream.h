@@ -1,9 +1,10 @@
 #pragma once
-// A stdio stream on memory, for the console's writers under test: what it received, as text or
-// as lines.
+// A stdio stream for the console's writers under test, and what it received, as text or as
+// lines. A file in a temporary folder of its own: Windows' C library has no streams on memory.
+
+#include "testing/upload_files.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -12,18 +13,21 @@ namespace tonquill::test {
 
 class MemoryStream {
 public:
-    MemoryStream() : file(open_memstream(&data, &size)) {}
-    ~MemoryStream() {
-        std::fclose(file);
-        std::free(data);
-    }
+    MemoryStream() : file(std::fopen(folder.pathOf("stream").c_str(), "w+b")) {}
+    ~MemoryStream() { std::fclose(file); }
     MemoryStream(const MemoryStream&) = delete;
     MemoryStream& operator=(const MemoryStream&) = delete;
 
     std::FILE* stream() const { return file; }
     std::string text() {
         std::fflush(file);
-        return std::string(data, size);
+        const long size = std::ftell(file);
+        std::string received(static_cast<std::size_t>(size), '\0');
+        std::rewind(file);
+        received.resize(std::fread(received.data(), 1, received.size(), file));
+        // The writers go on at the end.
+        std::fseek(file, 0, SEEK_END);
+        return received;
     }
     std::vector<std::string> lines() {
         std::istringstream in(text());
@@ -35,8 +39,7 @@ public:
     }
 
 private:
-    char* data = nullptr;
-    std::size_t size = 0;
+    boardload::testing::TempFolder folder;
     std::FILE* file;
 };
 

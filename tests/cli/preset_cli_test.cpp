@@ -293,7 +293,12 @@ TEST_F(PresetCli, ErrorsAreToldWithTheirExitCodeAndWriteNothing) {
          2,
          missing + ": cannot open: No such file or directory"},
         {{"preset", "show", missing}, 2, missing + ": cannot open: No such file or directory"},
+#ifdef _WIN32
+        // Windows opens no folder as a file.
+        {{"preset", "show", dir.root().string()}, 2, ": cannot open: Permission denied"},
+#else
         {{"preset", "show", dir.root().string()}, 2, ": cannot read: Is a directory"},
+#endif
         {{"preset", "write", dir.path("no/dir/out.TQP")}, 2, "out.TQP: cannot open"},
     };
     for (const ErrorCase& c : cases) {
@@ -315,6 +320,9 @@ TEST_F(PresetCli, FailedWriteLeavesAnExistingFileAlone) {
     EXPECT_EQ(readBytes(out), workedExample);
 }
 
+// A file that opens but cannot be read is a folder on Linux; Windows opens no folder as a file,
+// and Wine has no other such file.
+#ifndef _WIN32
 TEST_F(PresetCli, ReadErrorSaysReadFailedOnStandardError) {
     const RunResult run = runTonquillProcess({"preset", "show", dir.root().string(), "--json"});
     EXPECT_EQ(run.exitCode, 2);
@@ -322,6 +330,7 @@ TEST_F(PresetCli, ReadErrorSaysReadFailedOnStandardError) {
     EXPECT_EQ(run.err,
               "Read Failed.\ntonquill: " + dir.root().string() + ": cannot read: Is a directory\n");
 }
+#endif
 
 TEST_F(PresetCli, ReadingThatEndsEarlyIsWarnedAbout) {
     const std::pair<Bytes, std::string> cases[] = {

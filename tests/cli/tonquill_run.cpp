@@ -1,33 +1,29 @@
 #include "tests/cli/tonquill_run.h"
 
-#include <cstdlib>
-#include <fcntl.h>
+#include "testing/upload_files.h"
+
 #include <fstream>
 #include <iterator>
-#include <spawn.h>
-#include <stdexcept>
-#include <sys/wait.h>
-
-extern char** environ;
 
 namespace tonquill::test {
 namespace {
 
 std::string slurp(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    std::string text(std::istreambuf_iterator<char>(in), {});
+#ifdef _WIN32
+    // The program's standard streams are text streams, whose lines end in CR LF on Windows;
+    // the tests read them as Linux writes them.
+    for (std::size_t cr = text.find("\r\n"); cr != std::string::npos; cr = text.find("\r\n", cr)) {
+        text.erase(cr, 1);
+    }
+#endif
+    return text;
 }
 
 } // namespace
 
-TempDir::TempDir() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "tonquill_test.XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-        throw std::runtime_error("mkdtemp failed");
-    }
-    dir = pattern;
-}
+TempDir::TempDir() : dir(boardload::testing::freshTempFolder("tonquill_test.")) {}
 
 TempDir::~TempDir() {
     std::error_code ignored;
@@ -39,35 +35,13 @@ RunResult runTonquillProcess(const std::vector<std::string>& args) {
     const TempDir capture;
     const std::string outPath = capture.path("stdout");
     const std::string errPath = capture.path("stderr");
-
-    std::vector<std::string> argvStrings = {TONQUILL_EXE};
-    argvStrings.insert(argvStrings.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& arg : argvStrings) {
-        argv.push_back(arg.data());
-    }
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    pid_t child = 0;
-    const int spawned = posix_spawn(&child, TONQUILL_EXE, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    std::vector<std::string> arguments = {TONQUILL_EXE};
+    arguments.insert(arguments.end(), args.begin(), args.end());
 
     RunResult result;
-    if (spawned != 0) {
+    if (!runToFiles(arguments, outPath, errPath, result.exitCode)) {
         result.err = "cannot start " TONQUILL_EXE;
         return result;
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (WIFEXITED(status)) {
-        result.exitCode = WEXITSTATUS(status);
     }
     result.out = slurp(outPath);
     result.err = slurp(errPath);

@@ -15,6 +15,12 @@ struct RunResult {
 
 RunResult runTonquillProcess(const std::vector<std::string>& args);
 
+// Runs the program arguments[0] with stdin empty and stdout and stderr into the files, to its
+// end; false when it cannot start. exitCode stays -1 when it did not exit normally. One file
+// for each system: run_to_files_posix.cpp, run_to_files_windows.cpp.
+bool runToFiles(const std::vector<std::string>& arguments, const std::string& outPath,
+                const std::string& errPath, int& exitCode);
+
 // A fresh directory, removed with everything in it at the end of the scope.
 class TempDir {
 public:

@@ -2,8 +2,9 @@
 #include "boardload/clock.h"
 #include "boardload/file.h"
 #include "boardload/text_format.h"
+#include "testing/utc_time.h"
 
-#include <cstdlib>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -47,7 +48,7 @@ TEST(ClockTest, SteadyClockAdvances) {
     EXPECT_GT(clock.calendarSeconds(), 1'600'000'000);
 }
 
-class FileTest : public testing::Test {
+class FileTest : public ::testing::Test {
 protected:
     void SetUp() override {
         folder = std::filesystem::temp_directory_path() /
@@ -79,6 +80,27 @@ TEST_F(FileTest, ReadsSeeksAndKnowsItsLength) {
     EXPECT_EQ(file.read(buffer, 1), 0u);
 }
 
+// Past 4 GiB: the offsets and the length are 64 bits wide (mingw's are 32 unless asked). The
+// file is sparse, so it costs no disk.
+TEST_F(FileTest, SeeksAndLengthsPastFourGibibytes) {
+    constexpr std::uint64_t far = (std::uint64_t{5} << 30) + 3;
+    {
+        std::ofstream out(path, std::ios::binary);
+        out.seekp(static_cast<std::streamoff>(far));
+        out << "TQ";
+    }
+    File file;
+    ASSERT_TRUE(file.open(path, ShareMode::DenyWrite));
+    EXPECT_EQ(file.length(), far + 2);
+    ASSERT_TRUE(file.seek(far));
+    char buffer[2] = {};
+    EXPECT_EQ(file.read(buffer, 2), 2u);
+    EXPECT_EQ(std::string(buffer, 2), "TQ");
+    FileStatus status;
+    ASSERT_TRUE(getFileStatus(path, status));
+    EXPECT_EQ(status.size, far + 2);
+}
+
 TEST_F(FileTest, MissingFilesAndFoldersDoNotOpen) {
     File file;
     EXPECT_FALSE(file.open((folder / "missing").string(), ShareMode::DenyNone));
@@ -89,14 +111,13 @@ TEST_F(FileTest, MissingFilesAndFoldersDoNotOpen) {
 }
 
 TEST_F(FileTest, StatusGivesSizeAndModificationTime) {
-    const utimbuf times{1'000'000'000, 1'479'859'200}; // 2016-11-23 00:00 UTC
+    utimbuf times{1'000'000'000, 1'479'859'200}; // 2016-11-23 00:00 UTC
     ASSERT_EQ(::utime(path.c_str(), &times), 0);
     FileStatus status;
     ASSERT_TRUE(getFileStatus(path, status));
     EXPECT_EQ(status.size, 12u);
     EXPECT_EQ(status.modificationTime, 1'479'859'200);
-    ::setenv("TZ", "UTC", 1);
-    ::tzset();
+    ASSERT_TRUE(boardload::testing::makeLocalTimeUtc());
     EXPECT_EQ(formatLocalTime(status.modificationTime, "%A, %B %d, %Y"),
               "Wednesday, November 23, 2016");
 }
@@ -105,6 +126,14 @@ TEST(TextTest, FileNamesAndFormatting) {
     EXPECT_EQ(fileNameOf("/home/user/banks/GM.TQB"), "GM.TQB");
     EXPECT_EQ(fileNameOf("GM.TQB"), "GM.TQB");
     EXPECT_EQ(fileNameOf("/home/user/"), "");
+#ifdef _WIN32
+    // Windows separates folders with either.
+    EXPECT_EQ(fileNameOf("C:\\Users\\me\\banks\\GM.TQB"), "GM.TQB");
+    EXPECT_EQ(fileNameOf("C:/Users/me\\banks/GM.TQB"), "GM.TQB");
+#else
+    // A backslash is one more letter of a Linux file name.
+    EXPECT_EQ(fileNameOf("/home/user/GM\\2.TQB"), "GM\\2.TQB");
+#endif
     EXPECT_EQ(format("0x%lx", 0x70000ul), "0x70000");
     EXPECT_EQ(format("%s", ""), "");
     const std::string longText(1000, 'x');

@@ -5,6 +5,7 @@
 #include "boardload/loader_dialog.h"
 #include "boardload/resources.h"
 #include "sim/in_process_board.h"
+#include "testing/full_match.h"
 #include "testing/quiet_devices.h"
 #include "testing/scripted_host.h"
 #include "testing/upload_files.h"
@@ -18,7 +19,6 @@ namespace boardload::testing {
 namespace {
 
 using ::testing::HasSubstr;
-using ::testing::MatchesRegex;
 
 // "written into memory in less than 1 second" or "... in 3 s".
 const std::string elapsed = "(in less than 1 second|in [0-9]+ s)";
@@ -151,7 +151,7 @@ TEST_F(UpdateTest, PresetIntoFlash) {
     Bytes preset = presetFile();
     std::string result = upload("my.TQP", preset);
 
-    EXPECT_THAT(result, MatchesRegex("0x3A words written into memory " + elapsed + " \\(erased " +
+    EXPECT_THAT(result, MatchesFully("0x3A words written into memory " + elapsed + " \\(erased " +
                                      elapsed + "\\)"));
     EXPECT_EQ(boardWords(0x70000, 58), fileWords(preset));
     ASSERT_EQ(record().erasures.size(), 1u);
@@ -196,7 +196,7 @@ TEST_F(UpdateTest, PresetIntoRam) {
     EXPECT_EQ(loader.memoryTypeIndex, 0);
     Bytes preset = presetFile();
     EXPECT_THAT(upload("ram.TQP", preset),
-                MatchesRegex("0x3A words written into memory " + elapsed));
+                MatchesFully("0x3A words written into memory " + elapsed));
     EXPECT_TRUE(record().erasures.empty());
     EXPECT_EQ(boardWords(0x70000, 58), fileWords(preset));
     ASSERT_EQ(record().packets.size(), 1u);
@@ -452,7 +452,7 @@ TEST_F(UpdateTest, FailuresShowTheirReason) {
         if (c.result.find('\\') == std::string::npos) {
             EXPECT_EQ(result, c.result) << c.what;
         } else {
-            EXPECT_THAT(result, MatchesRegex(c.result)) << c.what;
+            EXPECT_THAT(result, MatchesFully(c.result)) << c.what;
         }
         EXPECT_FALSE(loader.link.isOpen()) << c.what;
         EXPECT_TRUE(host.isControlEnabled(IdUpdateButton)) << c.what;
@@ -489,7 +489,7 @@ TEST_F(UpdateTest, FileShrinkingDuringTheTransferFails) {
     host.setControlText(IdDestinationField, "0x8000");
     host.click(IdUpdateButton);
     EXPECT_THAT(host.controlText(IdStatusBox),
-                MatchesRegex("\\{0x[0-9A-F]+ words Elapsed time " + elapsed + " \\(erased " +
+                MatchesFully("\\{0x[0-9A-F]+ words Elapsed time " + elapsed + " \\(erased " +
                              elapsed +
                              "\\)\\}\n! Error encountered during process ! "
                              "\\(@ \\[0x[0-9A-F]+ - 0x[0-9A-F]+\\[ \\)"));
@@ -672,7 +672,7 @@ TEST_F(UpdateTest, EscapeAbortsBetweenPackets) {
     host.setControlText(IdDestinationField, "0x8000");
     std::string result = upload("long.bin", plainData(0x1000));
     EXPECT_EQ(boxTexts(), std::vector<std::string>(2, "Abort update process ?"));
-    EXPECT_THAT(result, MatchesRegex("Update aborted by user: 0x100 of 0x800 words written\n"
+    EXPECT_THAT(result, MatchesFully("Update aborted by user: 0x100 of 0x800 words written\n"
                                      "Elapsed time " +
                                      elapsed + " \\(erased " + elapsed + "\\)"));
     EXPECT_EQ(record().packets.size(), 2u);
@@ -715,7 +715,7 @@ TEST_F(UpdateTest, FlashQuestionForAnUnnamedBoard) {
     host.answerNext(MessageResult::No);
     host.setControlText(IdDestinationField, "0x8001");
     EXPECT_THAT(upload("ram.bin", plainData(0x40)),
-                MatchesRegex("0x20 words written into memory " + elapsed));
+                MatchesFully("0x20 words written into memory " + elapsed));
     EXPECT_EQ(boxTexts(),
               std::vector<std::string>{
                   "This product was registered with flash memory.\nSwitch to flash memory ?"});

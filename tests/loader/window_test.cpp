@@ -8,9 +8,8 @@
 #include "testing/quiet_devices.h"
 #include "testing/scripted_host.h"
 #include "testing/upload_files.h"
+#include "testing/utc_time.h"
 
-#include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
@@ -436,8 +435,7 @@ TEST_F(LoaderWindowTest, FirmwareNamedAtStartUpIsNotExamined) {
 }
 
 TEST_F(LoaderWindowTest, FileNameLineAndStatusBox) {
-    ASSERT_EQ(setenv("TZ", "UTC", 1), 0);
-    tzset();
+    ASSERT_TRUE(boardload::testing::makeLocalTimeUtc());
     std::string name = "a-rather-long-file-name-for-the-line.TQB";
     std::string path = folder.write(name, plainData(0x75));
     std::filesystem::last_write_time(

@@ -1,7 +1,7 @@
 #include "presetedit/preset_file.h"
 #include "presetedit/preset_state.h"
+#include "testing/upload_files.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -21,11 +21,7 @@ const PresetParam& param(std::string_view name) {
 
 class PresetFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "preset_file_test.XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-    }
+    void SetUp() override { dir = boardload::testing::freshTempFolder("preset_file_test."); }
     void TearDown() override { fs::remove_all(dir); }
 
     std::string path(const char* name) const { return (dir / name).string(); }
@@ -127,6 +123,9 @@ TEST_F(PresetFileTest, FilesThatCannotBeOpenedChangeNothing) {
     EXPECT_EQ(state, before);
 }
 
+// A file that opens but cannot be read is a folder on Linux; Windows opens no folder as a file,
+// and Wine has no other such file.
+#ifndef _WIN32
 // Saying so is up to the face: the editor window and tonquill each print ReadFailedText.
 TEST_F(PresetFileTest, ReadErrorIsReturnedWithoutPrintingAndKeepsFlagsCleared) {
     PresetState state;
@@ -139,6 +138,7 @@ TEST_F(PresetFileTest, ReadErrorIsReturnedWithoutPrintingAndKeepsFlagsCleared) {
     EXPECT_EQ(result.errorNumber, EISDIR);
     EXPECT_EQ(state, PresetState());
 }
+#endif
 
 struct StopCase {
     const char* what;

@@ -22,6 +22,9 @@
 #include <gtest/gtest.h>
 #include <iterator>
 #include <map>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace soak {
 namespace {
@@ -46,11 +49,16 @@ std::uint64_t numberFromEnvironment(const char* name, std::uint64_t fallback) {
     return *end == '\0' ? value : fallback;
 }
 
-// Files, ports and folders this process holds open.
+// Files, ports and folders this process holds open (on Windows: its handles of any kind).
 std::size_t openDescriptors() {
+#ifdef _WIN32
+    DWORD handles = 0;
+    return GetProcessHandleCount(GetCurrentProcess(), &handles) != 0 ? handles : 0;
+#else
     std::error_code error;
     std::filesystem::directory_iterator entries("/proc/self/fd", error);
     return error ? 0 : static_cast<std::size_t>(std::distance(entries, {}));
+#endif
 }
 
 // A scripted host that notes when the status box last changed: the result line is the last
