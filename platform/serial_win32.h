@@ -1,0 +1,30 @@
+#pragma once
+// SerialSystem over Win32 communication ports: raw 8N1, no flow control, DTR and RTS held off.
+// Port n is the one Windows calls COM<n>, opened as \\.\COM<n> and not shared. The ports present
+// are those the registry's HARDWARE\DEVICEMAP\SERIALCOMM lists and those QueryDosDevice knows.
+// Tests and the console tool may register a device path of their own under a port number; it
+// takes that number's place.
+
+#include "boardload/link.h"
+
+#include <map>
+#include <string>
+
+namespace platform {
+
+class Win32SerialSystem final : public boardload::SerialSystem {
+public:
+    void registerPort(unsigned portNumber, std::string devicePath);
+    void unregisterPort(unsigned portNumber);
+    // The device path behind a port number: the registered one, else \\.\COM<n>.
+    std::string devicePath(unsigned portNumber) const;
+    // Every port number present now with its device path, in number order.
+    std::map<unsigned, std::string> ports() const;
+
+    std::unique_ptr<boardload::SerialPort> open(unsigned portNumber) override;
+
+private:
+    std::map<unsigned, std::string> registered;
+};
+
+} // namespace platform
