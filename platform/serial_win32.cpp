@@ -3,6 +3,7 @@
 #define WIN32_LEAN_AND_MEAN
 #include <cctype>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <set>
 #include <vector>
@@ -13,6 +14,17 @@ namespace platform {
 using boardload::SerialSpeed;
 
 namespace {
+
+// What CreateFile needs before a device name: without it COM10 and above do not open.
+constexpr const char* DevicePrefix = "\\\\.\\";
+
+std::string withoutDevicePrefix(const std::string& path) {
+    return path.rfind(DevicePrefix, 0) == 0 ? path.substr(std::strlen(DevicePrefix)) : path;
+}
+
+std::string comPath(unsigned number) {
+    return DevicePrefix + ("COM" + std::to_string(number));
+}
 
 // How long a write may wait for the line to take its bytes before it gives up.
 constexpr DWORD WriteStallMs = 2000;
@@ -122,9 +134,19 @@ public:
 
     bool read(std::uint8_t* destination, std::size_t count, std::size_t& got) override {
         got = 0;
-        DWORD n = 0;
-        if (!::ReadFile(handle, destination, static_cast<DWORD>(count), &n, nullptr))
+        if (lost) {
+            // The waits read on until their deadlines: each read still takes its 1 ms.
+            ::Sleep(1);
             return false;
+        }
+        DWORD n = 0;
+        DWORD errors = 0;
+        // A device that went away may read as nothing at all; it has no line state left.
+        if (!::ReadFile(handle, destination, static_cast<DWORD>(count), &n, nullptr) ||
+            (n == 0 && !::ClearCommError(handle, &errors, nullptr))) {
+            lost = true;
+            return false;
+        }
         got = n;
         return true;
     }
@@ -145,6 +167,7 @@ public:
 
 private:
     HANDLE handle;
+    bool lost = false;
 };
 
 // A read returns at once with what has arrived, or waits up to 1 ms in the driver for the first
@@ -169,11 +192,19 @@ void Win32SerialSystem::unregisterPort(unsigned portNumber) {
     registered.erase(portNumber);
 }
 
+bool Win32SerialSystem::hasDevice(const std::string& path) {
+    char target[MAX_PATH];
+    std::error_code error;
+    return ::QueryDosDeviceA(withoutDevicePrefix(path).c_str(), target, sizeof target) != 0 ||
+           std::filesystem::exists(path, error);
+}
+
 std::string Win32SerialSystem::devicePath(unsigned portNumber) const {
-    if (const auto found = registered.find(portNumber); found != registered.end())
-        return found->second;
-    return portNumber >= 1 && portNumber <= 255 ? "\\\\.\\COM" + std::to_string(portNumber)
-                                                : std::string();
+    if (const auto found = registered.find(portNumber); found != registered.end()) {
+        const auto named = comNumber(withoutDevicePrefix(found->second));
+        return named ? comPath(*named) : found->second;
+    }
+    return portNumber >= 1 && portNumber <= 255 ? comPath(portNumber) : std::string();
 }
 
 std::map<unsigned, std::string> Win32SerialSystem::ports() const {

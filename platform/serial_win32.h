@@ -14,9 +14,13 @@ namespace platform {
 
 class Win32SerialSystem final : public boardload::SerialSystem {
 public:
+    // Whether a --serial name is there: a DOS device (COM5, \\.\COM5) or a file.
+    static bool hasDevice(const std::string& path);
+
     void registerPort(unsigned portNumber, std::string devicePath);
     void unregisterPort(unsigned portNumber);
-    // The device path behind a port number: the registered one, else \\.\COM<n>.
+    // The device path behind a port number: the registered one (a port's name, COM5, as
+    // \\.\COM5), else \\.\COM<n>.
     std::string devicePath(unsigned portNumber) const;
     // Every port number present now with its device path, in number order.
     std::map<unsigned, std::string> ports() const;
