@@ -1,25 +1,23 @@
 #pragma once
-// The machine's serial ports as the console tool reaches them: POSIX terminals on Linux. Windows'
-// COM ports get an adapter of their own (platform/serial_win32.*) that takes this place; until
-// then a Windows machine has no serial ports to the tool.
+// The machine's serial ports as the console tool reaches them: POSIX terminals on Linux, COM ports
+// on Windows, with the rule for whether a --serial name is there.
 
 #include "boardload/link.h"
 
-#include <memory>
 #include <string>
 
 #ifdef _WIN32
 
+#include "platform/serial_win32.h"
+
 namespace tonquill {
 
-class NoSerialPorts final : public boardload::SerialSystem {
-public:
-    void registerPort(unsigned, const std::string&) {}
-    std::string devicePath(unsigned) const { return {}; }
-    std::unique_ptr<boardload::SerialPort> open(unsigned) override { return nullptr; }
-};
+using MachineSerialSystem = platform::Win32SerialSystem;
 
-using MachineSerialSystem = NoSerialPorts;
+// A port's name (COM5, \\.\COM5) or a file.
+inline bool serialDeviceExists(const std::string& name) {
+    return platform::Win32SerialSystem::hasDevice(name);
+}
 
 } // namespace tonquill
 
@@ -27,9 +25,16 @@ using MachineSerialSystem = NoSerialPorts;
 
 #include "platform/serial_posix.h"
 
+#include <filesystem>
+
 namespace tonquill {
 
 using MachineSerialSystem = platform::PosixSerialSystem;
+
+inline bool serialDeviceExists(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::exists(path, error);
+}
 
 } // namespace tonquill
 
