@@ -107,13 +107,13 @@ run_exe() {
 # name | board options | tonquill.exe command | exit code | texts expected in its output, and
 # in the board's log after it, separated by ';'
 cases=(
-    "identify|--baud-swap|identify --serial COM5|0|Firmware version= 1.05"
-    "listed|--baud-swap|ports|0|    COM5   \\\\.\\COM5"
+    "identify||identify --serial COM5|0|Firmware version= 1.05"
+    "listed||ports|0|    COM5   \\\\.\\COM5"
     "named with its device path|--version 2.01|identify --serial \\\\.\\COM5|0|Firmware version= 2.01"
     "upload with the speed change|--baud-swap|upload DEMO --serial COM5|0|Swapping BaudRate to 115200 ...;0x3A words written into memory in ;now listening at 115200 baud"
-    "NACKs, then the packet taken|--baud-swap --nack-packet 1:3|upload DEMO --serial COM5|0|0x3A words written into memory in ;packet 1 at 0x00070000, 128 words, sending 4 -> ACK"
-    "NACK storm|--baud-swap --nack-every|upload DEMO --serial COM5|5|NACK received 21 consecutively !"
-    "no such port|--baud-swap|identify --serial COM9|2|There is no serial device COM9."
+    "NACKs, then the packet taken|--nack-packet 1:3|upload DEMO --serial COM5|0|0x3A words written into memory in ;packet 1 at 0x00070000, 128 words, sending 4 -> ACK"
+    "NACK storm|--nack-every|upload DEMO --serial COM5|5|NACK received 21 consecutively !"
+    "no such port||identify --serial COM9|2|There is no serial device COM9."
 )
 
 for entry in "${cases[@]}"; do
