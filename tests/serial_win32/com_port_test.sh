@@ -27,8 +27,15 @@ export WINEDEBUG=-all WINEPREFIX=$work/wineprefix WINEDLLOVERRIDES=mscoree,mshtm
 mkdir -p "$work"
 com5=$work/com5 # Wine's COM5: a link to the pseudo-terminal of the board that runs now
 board_pid=
+stop_board() {
+    [[ -n $board_pid ]] || return 0
+    kill "$board_pid" 2>/dev/null
+    wait "$board_pid" 2>/dev/null
+    board_pid=
+}
+# shellcheck disable=SC2317 # run on exit
 cleanup() {
-    [[ -n $board_pid ]] && kill "$board_pid" 2>/dev/null && wait "$board_pid" 2>/dev/null
+    stop_board
     wineserver -k 2>/dev/null
 }
 trap cleanup EXIT
@@ -60,18 +67,13 @@ start_board() {
     # wineserver would take the terminal as its controlling one and be hung up when the board
     # closes it. A session of its own holds it first (and is hung up instead).
     rm -f "$work/held"
+    # shellcheck disable=SC2016 # the holder's own arguments
     setsid -f sh -c 'exec 3<"$1"; : >"$2"; exec sleep 600 <&3 3<&-' sh "$pts" "$work/held"
     for _ in $(seq 50); do
         [[ -e $work/held ]] && return 0
         sleep 0.1
     done
     return 1
-}
-
-stop_board() {
-    kill "$board_pid" 2>/dev/null
-    wait "$board_pid" 2>/dev/null
-    board_pid=
 }
 
 failures=0
