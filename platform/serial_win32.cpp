@@ -29,7 +29,8 @@ std::string comPath(unsigned number) {
 // How long a write may wait for the line to take its bytes before it gives up.
 constexpr DWORD WriteStallMs = 2000;
 
-// The number of a device named COM<n> (in any case: Wine's names are lower case).
+// The number of a device named COM<n>, in any case: Windows' device names know none (a user's
+// --serial com5 included).
 std::optional<unsigned> comNumber(const std::string& name) {
     if (name.size() < 4 || name.size() > 6 || std::toupper(name[0]) != 'C' ||
         std::toupper(name[1]) != 'O' || std::toupper(name[2]) != 'M')
@@ -69,8 +70,8 @@ void addAnnouncedPorts(std::set<unsigned>& numbers) {
     ::RegCloseKey(key);
 }
 
-// The COM<n> names among the DOS devices, which also holds ports no driver announced (Wine's
-// links in dosdevices, say).
+// The COM<n> names among the DOS devices: a port's driver may name it there and leave
+// SERIALCOMM alone.
 void addDosDevicePorts(std::set<unsigned>& numbers) {
     std::vector<char> names(16384);
     for (;;) {

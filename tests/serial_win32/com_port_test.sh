@@ -116,6 +116,7 @@ cases=(
     "NACKs, then the packet taken|--nack-packet 1:3|upload DEMO --serial COM5|0|0x3A words written into memory in ;packet 1 at 0x00070000, 128 words, sending 4 -> ACK"
     "NACK storm|--nack-every|upload DEMO --serial COM5|5|NACK received 21 consecutively !"
     "no such port||identify --serial COM9|2|There is no serial device COM9."
+    "a file is no port||identify --serial DEMO|2|cannot be opened: it is in use, or it is no terminal."
 )
 
 for entry in "${cases[@]}"; do
