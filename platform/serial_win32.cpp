@@ -189,10 +189,6 @@ void Win32SerialSystem::registerPort(unsigned portNumber, std::string path) {
     registered[portNumber] = std::move(path);
 }
 
-void Win32SerialSystem::unregisterPort(unsigned portNumber) {
-    registered.erase(portNumber);
-}
-
 bool Win32SerialSystem::hasDevice(const std::string& path) {
     char target[MAX_PATH];
     std::error_code error;

@@ -18,7 +18,6 @@ public:
     static bool hasDevice(const std::string& path);
 
     void registerPort(unsigned portNumber, std::string devicePath);
-    void unregisterPort(unsigned portNumber);
     // The device path behind a port number: the registered one (a port's name, COM5, as
     // \\.\COM5), else \\.\COM<n>.
     std::string devicePath(unsigned portNumber) const;

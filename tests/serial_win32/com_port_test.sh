@@ -3,15 +3,17 @@
 # board on a host pseudo-terminal, which Wine's port table announces as COM5 (the registry's
 # SERIALCOMM, a DOS device), and the Windows serial adapter reaches it as \\.\COM5. Each case
 # starts a board, runs one tonquill.exe command over COM5 and checks its exit code and output;
-# the last one kills the board in the middle of a transfer.
+# the last one kills the board in the middle of a transfer. PORT_TESTS (port_table_test.cpp) checks
+# the adapter's view of the port table first.
 #
-# Usage: com_port_test.sh TONQUILL_EXE LINUX_TONQUILL WORK_FOLDER
+# Usage: com_port_test.sh TONQUILL_EXE PORT_TESTS LINUX_TONQUILL WORK_FOLDER
 # Exits 77 (skipped) without the Linux build's tonquill or without Wine.
 set -u
 
 exe=$1
-host=$2
-work=$3
+port_tests=$2
+host=$3
+work=$4
 if [[ ! -x $host ]]; then
     echo "SKIPPED: no Linux build of tonquill at $host; build the default preset first"
     exit 77
@@ -79,12 +81,14 @@ start_board() {
 failures=0
 fail() {
     echo "FAILED: $1"
-    echo "--- tonquill.exe output:"
+    echo "--- output:"
     cat "$work/out.txt"
     echo "--- board:"
-    cat "$work/board.log"
+    cat "$work/board.log" 2>/dev/null
     failures=$((failures + 1))
 }
+
+timeout -k 5 60 wine "$port_tests" >"$work/out.txt" 2>&1 || fail "the adapter's port table"
 
 # A host path as Windows programs see it: on drive Z:, the host's root.
 windows_path() {
