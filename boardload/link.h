@@ -85,7 +85,7 @@ public:
     virtual ~SerialSystem() = default;
     // Port n is the one named "COM<n>"; null when it does not exist or cannot be opened.
     virtual std::unique_ptr<SerialPort> open(unsigned portNumber) = 0;
-    // The system's own name of port n where "COM<n>" is not it (a device path), else empty.
+    // The system's own name of port n (the device path that opens it), else empty.
     virtual std::string systemName(unsigned /*portNumber*/) const { return {}; }
     // The device behind port n when its last open failed for lack of permission.
     virtual std::optional<DeniedDevice> deniedAccess(unsigned /*portNumber*/) const {

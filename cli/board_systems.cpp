@@ -8,7 +8,6 @@
 #include "sim/in_process_board.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <optional>
 
 namespace tonquill {
@@ -142,8 +141,7 @@ std::unique_ptr<BoardSystems> BoardSystems::open(const LinkChoice& choice, std::
     }
     auto machine = std::make_unique<MachineSystems>();
     if (choice.serial()) {
-        std::error_code error;
-        if (!std::filesystem::exists(choice.serialPath, error)) {
+        if (!platform::serialDeviceExists(choice.serialPath)) {
             problem = "There is no serial device " + choice.serialPath + ".";
             exitCode = ExitLinkFailed;
             return nullptr;

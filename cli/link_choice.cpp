@@ -24,7 +24,7 @@ bool allDigits(const std::string& text) {
 
 const char* const LinkHelp =
     "LINK: --midi-out INDEX|TEXT --midi-in INDEX|TEXT (TEXT: a case-insensitive part of the "
-    "device name; the two go together), --serial PATH (a tty device), "
+    "device name; the two go together), --serial PATH (a tty device; on Windows a COM port), "
     "--sim (the simulated board, in this process), or nothing: the loader window's automatic "
     "choice of MIDI devices (see `tonquill ports`).";
 
@@ -33,8 +33,9 @@ void addLinkOptions(CLI::App& command, LinkChoice& choice) {
                                    "MIDI output to the board: its index or a part of its name");
     auto* in = command.add_option("--midi-in", choice.midiIn,
                                   "MIDI input from the board: its index or a part of its name");
-    auto* serial = command.add_option("--serial", choice.serialPath,
-                                      "Serial device the board is attached to (e.g. /dev/ttyUSB0)");
+    auto* serial = command.add_option(
+        "--serial", choice.serialPath,
+        "Serial device the board is attached to (e.g. /dev/ttyUSB0; COM5 on Windows)");
     auto* sim = command.add_flag("--sim", choice.simulated,
                                  "Talk to the simulated board in this process (no hardware)");
     out->needs(in);

@@ -1,27 +1,23 @@
 #pragma once
-// The machine's serial ports as the programs reach them: POSIX terminals on Linux. Windows' COM
-// ports get an adapter of their own (serial_win32.*) that takes this place; until then a Windows
-// machine has no serial ports to the programs.
+// The machine's serial ports as the programs reach them: POSIX terminals on Linux, COM ports on
+// Windows, with the rule for whether a --serial name is there.
 
 #include "boardload/link.h"
 
-#include <map>
-#include <memory>
 #include <string>
 
 #ifdef _WIN32
 
+#include "platform/serial_win32.h"
+
 namespace platform {
 
-class NoSerialPorts final : public boardload::SerialSystem {
-public:
-    void registerPort(unsigned, const std::string&) {}
-    std::string devicePath(unsigned) const { return {}; }
-    std::map<unsigned, std::string> ports() const { return {}; }
-    std::unique_ptr<boardload::SerialPort> open(unsigned) override { return nullptr; }
-};
+using MachineSerialSystem = Win32SerialSystem;
 
-using MachineSerialSystem = NoSerialPorts;
+// A port's name (COM5, \\.\COM5) or a file.
+inline bool serialDeviceExists(const std::string& name) {
+    return Win32SerialSystem::hasDevice(name);
+}
 
 } // namespace platform
 
@@ -29,9 +25,16 @@ using MachineSerialSystem = NoSerialPorts;
 
 #include "platform/serial_posix.h"
 
+#include <filesystem>
+
 namespace platform {
 
 using MachineSerialSystem = PosixSerialSystem;
+
+inline bool serialDeviceExists(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::exists(path, error);
+}
 
 } // namespace platform
 

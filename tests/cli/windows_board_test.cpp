@@ -1,5 +1,5 @@
 // tonquill.exe's board commands under Wine: the in-process board (--sim), and `ports` on a
-// machine without MIDI devices (Wine's multimedia MIDI has none here) or serial ports.
+// machine without MIDI devices (Wine's multimedia MIDI has none here).
 
 #include "testing/upload_files.h"
 #include "tests/cli/tonquill_run.h"
@@ -48,10 +48,12 @@ TEST(WindowsBoard, PortsWithoutAnyDeviceSaySoAndNothingElse) {
     EXPECT_EQ(run.err, "");
 }
 
-TEST(WindowsBoard, PortsAsJsonWithoutAnyDevice) {
+// Wine gives Windows the host's serial ports (a real UART as COM1): the serial list is the
+// host's.
+TEST(WindowsBoard, PortsAsJsonWithoutAnyMidiDevice) {
     const RunResult run = runTonquillProcess({"ports", "--json"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out.rfind("{\"midiOutputs\": [], \"midiInputs\": [], \"serialPorts\": []", 0), 0u)
+    EXPECT_EQ(run.out.rfind("{\"midiOutputs\": [], \"midiInputs\": [], \"serialPorts\": [", 0), 0u)
         << run.out;
     EXPECT_EQ(run.err, "");
 }
