@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -86,8 +87,18 @@ Process::Process(const std::vector<std::string>& arguments, const ProcessOptions
 
 Process::~Process() {
     if (pid > 0 && !ended) {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, &status, 0);
+        // Ctrl-C first: a JACK client killed outright leaves the server refusing new clients for
+        // a while, and the next test's programs would find no ports.
+        ::kill(pid, SIGINT);
+        const auto until = Clock::now() + std::chrono::seconds(3);
+        while (::waitpid(pid, &status, WNOHANG) == 0) {
+            if (Clock::now() >= until) {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, &status, 0);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
     }
     closeFd(outPipe);
     closeFd(errPipe);
