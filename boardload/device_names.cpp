@@ -35,7 +35,8 @@ NameParts partsOf(const std::string& name) {
     const std::size_t colon = listed.find(':');
     NameParts parts;
     parts.clientName = listed.substr(0, colon);
-    parts.client = alsa ? "#" + numbered[2].str() : parts.clientName;
+    // Appended, not "#" + number: GCC 12 at -O3 takes that insert for an overlapping copy.
+    parts.client = alsa ? std::string("#").append(numbered[2].str()) : parts.clientName;
     parts.port = colon == std::string::npos ? listed : listed.substr(colon + 1);
     return parts;
 }
