@@ -5,6 +5,7 @@
 #include "boardload/device_names.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace {
 
@@ -14,6 +15,10 @@ struct Pairing {
     const char* input;
     bool oneDevice;
 };
+
+void PrintTo(const Pairing& pairing, std::ostream* out) {
+    *out << pairing.what;
+}
 
 const Pairing Pairings[] = {
     {"ALSA: a USB interface's one client", "UM-ONE:UM-ONE MIDI 1 24:0", "UM-ONE:UM-ONE MIDI 1 24:0",
@@ -52,6 +57,10 @@ struct Through {
     const char* name;
     bool through;
 };
+
+void PrintTo(const Through& through, std::ostream* out) {
+    *out << through.name;
+}
 
 const Through Throughs[] = {
     {"Midi Through:Midi Through Port-0 14:0", true},
