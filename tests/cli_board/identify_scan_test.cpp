@@ -12,6 +12,7 @@
 #include <QJsonObject>
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
@@ -218,17 +219,22 @@ TEST_F(IdentifyScan, JsonIsAnObjectPerBoardAndLine) {
 }
 
 TEST_F(IdentifyScan, ADeviceThatCannotBeOpenedIsReportedAndSkipped) {
-    // The machine's last serial port, held as another program holding it would.
+    // The machine's last serial port, held as another program holding it would. Another
+    // program (a second test run, say) may hold it already: that serves as well.
     const std::vector<std::string> ports = platform::discoverSerialDevices();
     if (ports.empty()) {
         GTEST_SKIP() << "this machine has no serial port";
     }
     const int held = ::open(ports.back().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    ASSERT_GE(held, 0) << ports.back();
-    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0) << ports.back();
+    ASSERT_TRUE(held >= 0 || errno == EBUSY) << ports.back();
+    if (held >= 0 && ::flock(held, LOCK_EX | LOCK_NB) != 0) {
+        ASSERT_EQ(errno, EWOULDBLOCK) << ports.back();
+    }
     startBoards();
     const Finished run = tonquill::testing::run(tonquill({"identify", "--scan"}));
-    ::close(held);
+    if (held >= 0) {
+        ::close(held);
+    }
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
     EXPECT_NE(run.err.find("tonquill: COM" + std::to_string(ports.size()) + " " + ports.back() +
                            ": cannot be opened.\n"),
