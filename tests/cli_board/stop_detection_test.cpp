@@ -1,6 +1,7 @@
-// Ctrl-C while a board command looks for its board, against `tonquill sim --midi --no-identity` on
-// the system's MIDI: the command ends at once through its summary with exit code 6, and its MIDI
-// clients leave the system as they do at any other end, so the next client is served.
+// Ctrl-C while a board command looks for its board, with no board or against `tonquill sim --midi
+// --no-identity` on the system's MIDI: the command ends at once through its summary with exit code
+// 6, and its MIDI clients leave the system as they do at any other end, so the next client is
+// served.
 
 #include "testing/full_match.h"
 #include "testing/upload_files.h"
@@ -9,7 +10,9 @@
 #include <chrono>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -23,8 +26,8 @@ using tonquill::testing::tonquill;
 struct StopCase {
     const char* name;
     std::vector<std::string> arguments;
-    // The identity request the board has heard when Ctrl-C comes: with --wait the second one, a
-    // look after the first.
+    // The identity request the board has heard when Ctrl-C comes (with --wait the second one, a
+    // look after the first); none: no board is there, and Ctrl-C comes after a second of looks.
     int requestsHeard;
     // The summary's object, with --json.
     bool json;
@@ -33,25 +36,36 @@ struct StopCase {
 TEST(StopDetection, CtrlCEndsTheCommandThroughItsSummary) {
     TempFolder folder;
     const std::string preset = folder.write("demo.TQP", boardload::testing::presetFile());
-    Process sim(tonquill({"sim", "--midi", "--no-identity"}));
-    ASSERT_NE(sim.waitForLine("MIDI ports: ", std::chrono::seconds(20)), "");
+    // The cases without a board come first, before it is started.
     const StopCase cases[] = {
+        {"identify --wait, no board", {"identify", "--wait", "30", "--json"}, 0, true},
         {"identify", {"identify"}, 1, false},
         {"identify --json", {"identify", "--json"}, 1, true},
         {"identify --wait", {"identify", "--wait", "30", "--json"}, 2, true},
         {"identify --scan", {"identify", "--scan"}, 1, false},
         {"upload", {"upload", preset, "--json"}, 1, true},
+        {"reboot", {"reboot", "--json"}, 1, true},
     };
     const std::string stopped = "tonquill: Stopped by Ctrl-C while looking for the board.\n";
+    // Without devices the window has no board description.
     const std::string jsonSummary =
         R"re(\{"code": null, "device": null, "model": null, "version": null, )re"
-        R"re("description": "No board detected\.", )re"
+        R"re("description": "(No board detected\.)?", )re"
         R"re("result": "Stopped by Ctrl-C while looking for the board\.", "wordsWritten": 0, )re"
         R"re("elapsedSeconds": [0-9.]+, "outcome": "stopped", "exitCode": 6\}\n)re";
+    std::optional<Process> sim;
     for (const StopCase& c : cases) {
+        if (c.requestsHeard > 0 && !sim) {
+            sim.emplace(tonquill({"sim", "--midi", "--no-identity"}));
+            ASSERT_NE(sim->waitForLine("MIDI ports: ", std::chrono::seconds(20)), "");
+        }
         Process command(tonquill(c.arguments));
+        if (!sim) {
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+        }
         for (int heard = 0; heard < c.requestsHeard; ++heard) {
-            ASSERT_NE(sim.waitForLine("identity request -> no reply", std::chrono::seconds(20)), "")
+            ASSERT_NE(sim->waitForLine("identity request -> no reply", std::chrono::seconds(20)),
+                      "")
                 << c.name;
         }
         // The board stays silent for the 400 ms the identity wait lasts.
@@ -64,12 +78,14 @@ TEST(StopDetection, CtrlCEndsTheCommandThroughItsSummary) {
 
         const Finished ports = tonquill::testing::run(tonquill({"ports"}));
         EXPECT_EQ(ports.exitCode, 0) << c.name << ports.err;
-        EXPECT_NE(ports.out.find("Tonquill Sim USB"), std::string::npos) << c.name << ports.out;
-        // The board hears the detection of `ports` too.
-        sim.waitForLine("identity request -> no reply", std::chrono::seconds(20));
+        if (sim) {
+            EXPECT_NE(ports.out.find("Tonquill Sim USB"), std::string::npos) << c.name << ports.out;
+            // The board hears the detection of `ports` too.
+            sim->waitForLine("identity request -> no reply", std::chrono::seconds(20));
+        }
     }
-    sim.signal(SIGINT);
-    sim.finish(std::chrono::seconds(20));
+    sim->signal(SIGINT);
+    sim->finish(std::chrono::seconds(20));
 }
 
 } // namespace
