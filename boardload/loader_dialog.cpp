@@ -309,7 +309,10 @@ bool LoaderDialog::DetectBoard() {
         BoardIdentity& identity = boardIdentity;
         if (!RequestIdentity(link, identity)) {
             boardInfoText = text(Text::NoBoard);
-            detectionResult = IdentityResult{Outcome::NoBoard, identity};
+            // Taken here, so that it cuts no later wait.
+            const bool stopped = systems.clock.wakeup().takeCancel();
+            detectionResult =
+                IdentityResult{stopped ? Outcome::Stopped : Outcome::NoBoard, identity};
             window.enableControl(IdMemoryTypeCombo, true);
         } else {
             FlashSwitchBox box(window);

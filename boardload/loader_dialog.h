@@ -131,14 +131,18 @@ private:
     // Leaves the result of an Update stopped before its transfer; false, for the check that
     // stops it to return.
     bool stopUpdate(Outcome why);
-    // Tells the host; a cancel request that no wait of the phase took ends with it.
-    void enterPhase(UpdatePhase phase);
+    // Tells the host; a cancel request that no wait of the phase took ends with it, and one made
+    // before an Update's first phase (a Ctrl-C as the detection ended) is not the phase's.
+    void enterPhase(UpdatePhase next);
+    // Leaves the look for the restarted board undone, the user having stopped it.
+    void leaveRestartUnchecked(FirmwareRestart& restart, const std::string& transferText);
     MessageResult Warn(const std::string& text, const std::string& caption, MessageButtons buttons);
 
     LinkSystems systems;
     // Enable states of the interface controls noted when the transfer disabled them.
     std::map<int, bool> interfaceStatesBeforeBusy;
     std::uint32_t dataPacketSize = DefaultDataPacketSize;
+    UpdatePhase phase = UpdatePhase::None;
 };
 
 } // namespace boardload

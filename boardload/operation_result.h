@@ -30,11 +30,13 @@ enum class Outcome {
     BoardNotFoundAgain,
     // The wait for the restarting board was ended by a cancel request: nothing was looked for.
     RestartNotChecked,
+    // Detection: a cancel request (Ctrl-C on the console) ended it before a board answered.
+    Stopped,
 };
 
 // What the detection or the identity query found.
 struct IdentityResult {
-    Outcome outcome;          // BoardFound, NoBoard or LinkFailed
+    Outcome outcome;          // BoardFound, NoBoard, LinkFailed or Stopped
     BoardIdentity identity{}; // the reply; its 0xFF values without one
     bool operator==(const IdentityResult&) const = default;
 };

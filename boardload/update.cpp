@@ -54,11 +54,12 @@ bool LoaderDialog::stopUpdate(Outcome why) {
     return false;
 }
 
-void LoaderDialog::enterPhase(UpdatePhase phase) {
-    if (phase == UpdatePhase::None) {
+void LoaderDialog::enterPhase(UpdatePhase next) {
+    if (next == UpdatePhase::None || phase == UpdatePhase::None) {
         systems.clock.wakeup().takeCancel();
     }
-    host().phaseChanged(phase);
+    phase = next;
+    host().phaseChanged(next);
 }
 
 void LoaderDialog::OnUpdateButton() {
@@ -125,10 +126,7 @@ void LoaderDialog::RunFirmwareRestartCheck(bool transferSucceeded) {
     const bool cancelled = systems.clock.wakeup().takeCancel();
     enterPhase(UpdatePhase::None);
     if (cancelled) {
-        // The wait's text would stay on as if the board were still awaited.
-        host().setControlText(IdStatusBox, transferText + "\n" + text(Text::RestartNotChecked));
-        restart.outcome = Outcome::RestartNotChecked;
-        updateResult->restart = restart;
+        leaveRestartUnchecked(restart, transferText);
         return;
     }
 
@@ -142,6 +140,10 @@ void LoaderDialog::RunFirmwareRestartCheck(bool transferSucceeded) {
         board.boardFwMajor = board.boardFwMinor = -1;
         RebuildDeviceLists();
         keepDeviceChoice = false;
+        if (detectionResult && detectionResult->outcome == Outcome::Stopped) {
+            leaveRestartUnchecked(restart, transferText);
+            return;
+        }
         restart.after = firmwareOf(board);
         if (const std::optional<FirmwareVersion> after = restart.after) {
             restart.outcome = firmwareChange(restart.before, *after);
@@ -161,6 +163,14 @@ void LoaderDialog::RunFirmwareRestartCheck(bool transferSucceeded) {
     }
     updateResult->restart = restart;
     host().messageBox(report, "Firmware updating process", MessageButtons::Ok, MessageIcon::None);
+}
+
+void LoaderDialog::leaveRestartUnchecked(FirmwareRestart& restart,
+                                         const std::string& transferText) {
+    // The wait's text would stay on as if the board were still awaited.
+    host().setControlText(IdStatusBox, transferText + "\n" + text(Text::RestartNotChecked));
+    restart.outcome = Outcome::RestartNotChecked;
+    updateResult->restart = restart;
 }
 
 // What one transfer fixes, reads and counts.

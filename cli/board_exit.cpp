@@ -33,6 +33,8 @@ BoardEnd boardEnd(boardload::Outcome outcome) {
         return {ExitAborted, "aborted"};
     case Outcome::RestartNotChecked:
         return {ExitAborted, "restart_not_checked"};
+    case Outcome::Stopped:
+        return {ExitAborted, "stopped"};
     }
     return {ExitTransferFailed, "transfer_failed"};
 }

@@ -74,6 +74,9 @@ ScanResult scanOnce(BoardSession& session) {
             result.problems.push_back(deviceText(device) + ": " +
                                       (shown.empty() ? "cannot be opened." : oneLine(shown)));
             break;
+        case boardload::Outcome::Stopped:
+            // Ctrl-C: the devices left are not tried.
+            return result;
         default:
             break;
         }

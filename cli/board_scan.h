@@ -41,7 +41,8 @@ struct ScanResult {
     std::size_t tried = 0;
 };
 
-// One look at every candidate there is now, each through the session's window.
+// One look at every candidate there is now, each through the session's window; a detection
+// stopped by Ctrl-C ends it there.
 ScanResult scanOnce(BoardSession& session);
 
 // On stdout: a line for each board, or with json an object for each board on a line of its own.

@@ -51,21 +51,35 @@ std::optional<BoardEnd> BoardSession::start(const Look& look) {
         return code == ExitUsage ? UsageEnd : boardEnd(boardload::Outcome::LinkFailed);
     }
     lookUntilFound(look);
+    if (stopped()) {
+        startProblem = "Stopped by Ctrl-C while looking for the board.";
+        note(startProblem);
+        return boardEnd(boardload::Outcome::Stopped);
+    }
     return std::nullopt;
 }
 
 void BoardSession::lookUntilFound(const Look& look) {
-    constexpr std::uint32_t BetweenLooksMs = 500;
     boardload::Clock& clock = systems->link().clock;
     const std::uint32_t since = clock.milliseconds();
     const auto waitMs = static_cast<std::uint32_t>(options.waitSeconds * 1000);
-    while (!look() && clock.milliseconds() - since < waitMs) {
-        const std::uint32_t until = clock.milliseconds() + BetweenLooksMs;
-        while (!boardload::deadlinePassed(clock.milliseconds(), until)) {
-            clock.waitUntil(until, clock.wakeup().generation());
-        }
+    while (!look() && !stopped() && clock.milliseconds() - since < waitMs) {
+        sleepUntilNextLook();
     }
     startedAt = since;
+}
+
+void BoardSession::sleepUntilNextLook() {
+    constexpr std::uint32_t BetweenLooksMs = 500;
+    boardload::Clock& clock = systems->link().clock;
+    const std::uint32_t until = clock.milliseconds() + BetweenLooksMs;
+    while (!boardload::deadlinePassed(clock.milliseconds(), until)) {
+        if (clock.wakeup().takeCancel()) {
+            stoppedBetweenLooks = true;
+            return;
+        }
+        clock.waitUntil(until, clock.wakeup().generation());
+    }
 }
 
 void BoardSession::openWindowOnMidiPair(unsigned output, unsigned input) {
@@ -92,6 +106,7 @@ void BoardSession::openWindow() {
     link.messages = consoleHost.get();
     dialog = std::make_unique<boardload::LoaderDialog>(link);
     startedAt = link.clock.milliseconds();
+    consoleHost->catchInterrupts();
     consoleHost->open(*dialog);
 }
 
@@ -99,6 +114,10 @@ boardload::Outcome BoardSession::detection() const {
     // Without devices the window composes no selector and detects nothing: there is no link.
     const std::optional<boardload::IdentityResult>& found = dialog->detectionResult;
     return found ? found->outcome : boardload::Outcome::LinkFailed;
+}
+
+bool BoardSession::stopped() const {
+    return stoppedBetweenLooks || (dialog && detection() == boardload::Outcome::Stopped);
 }
 
 std::string BoardSession::noDevicesText() const {

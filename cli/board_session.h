@@ -42,7 +42,8 @@ public:
     // A look for boards; true when one answered.
     using Look = std::function<bool()>;
     // As start(), with the command's own look in place of the window's start: run once, and
-    // again every half second while it finds no board and --wait's time lasts.
+    // again every half second while it finds no board and --wait's time lasts. Ctrl-C in a look's
+    // detection or between looks ends them: the end is then Stopped, its line printed.
     std::optional<BoardEnd> start(const Look& look);
 
     // The window started anew seeing just this MIDI pair, or just this serial port, of the
@@ -54,9 +55,11 @@ public:
     ConsoleHost& host() { return *consoleHost; }
     boardload::LoaderDialog& window() { return *dialog; }
 
-    // What the detection at the start found: BoardFound, NoBoard, or LinkFailed when the devices
-    // could not be opened (or there were none).
+    // What the detection at the start found: BoardFound, NoBoard, Stopped, or LinkFailed when
+    // the devices could not be opened (or there were none).
     boardload::Outcome detection() const;
+    // Whether Ctrl-C stopped the looks.
+    bool stopped() const;
 
     // Why the window found nothing to reach a board through.
     std::string noDevicesText() const;
@@ -72,6 +75,7 @@ private:
     void openWindow();
     // Until a look finds a board or --wait's time is up, every half second.
     void lookUntilFound(const Look& look);
+    void sleepUntilNextLook();
 
     BoardCommandOptions options;
     std::unique_ptr<BoardSystems> systems;
@@ -79,6 +83,7 @@ private:
     std::unique_ptr<boardload::LoaderDialog> dialog;
     std::uint32_t startedAt = 0;
     std::string startProblem;
+    bool stoppedBetweenLooks = false;
 };
 
 } // namespace tonquill

@@ -119,6 +119,11 @@ void ConsoleHost::startEcho(bool currentStatus) {
     }
 }
 
+void ConsoleHost::catchInterrupts() {
+    catchingOutsidePhases = true;
+    phaseChanged(phase);
+}
+
 // ---- Controls ----
 
 void ConsoleHost::showControl(int id, bool shown) {
@@ -176,7 +181,11 @@ void ConsoleHost::phaseChanged(boardload::UpdatePhase newPhase) {
     using boardload::UpdatePhase;
     phase = newPhase;
     if (phase == UpdatePhase::None) {
+        // The guard goes before another takes the signal over.
         interruptGuard.reset();
+        if (catchingOutsidePhases) {
+            interruptGuard = std::make_unique<InterruptAsEscape>(clock.wakeup());
+        }
         return;
     }
     if (!interruptGuard) {

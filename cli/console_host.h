@@ -5,7 +5,8 @@
 // second), the board description after each detection, message boxes with their caption on stderr,
 // the progress bar as a live line on a terminal's stderr. Questions are asked on a terminal, or
 // answered by --yes or the refusing button; Ctrl-C during a transfer is the Escape key with the
-// abort confirmed, and during the wait for a restarting board it ends that wait.
+// abort confirmed, during the wait for a restarting board it ends that wait, and during a
+// detection (once the command catches it there) it stops the detection.
 
 #include "boardload/clock.h"
 #include "boardload/dialog.h"
@@ -70,6 +71,10 @@ public:
     // setting the window up as a user would. Prints the current board description, and with
     // currentStatus the text the status box holds now.
     void startEcho(bool currentStatus);
+    // From now on Ctrl-C is caught outside the update's phases too, as a cancel request on the
+    // clock's wakeup: a detection it falls into ends stopped. Caught anew after each update, as
+    // each update's phases catch it anew.
+    void catchInterrupts();
 
     // ---- What it showed ----
 
@@ -116,6 +121,7 @@ private:
     ProgressLine progress;
     StatusEcho statusEcho;
     std::unique_ptr<InterruptAsEscape> interruptGuard;
+    bool catchingOutsidePhases = false;
 
     bool echoing = false;
     std::string lastDescriptionEchoed;

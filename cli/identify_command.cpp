@@ -46,16 +46,21 @@ int IdentifyCommand::run() {
 int IdentifyCommand::runScan() {
     BoardSession session(options);
     ScanResult found;
-    if (const std::optional<BoardEnd> failed = session.start([&] {
-            found = scanOnce(session);
-            return !found.boards.empty();
-        })) {
-        return failed->exitCode;
+    const std::optional<BoardEnd> ended = session.start([&] {
+        found = scanOnce(session);
+        return !found.boards.empty();
+    });
+    // A scan stopped by Ctrl-C still tells what it found so far.
+    if (ended && !session.stopped()) {
+        return ended->exitCode;
     }
     for (const std::string& problem : found.problems) {
         session.note(problem);
     }
     printScan(found, options.json);
+    if (ended) {
+        return ended->exitCode;
+    }
     if (found.boards.empty()) {
         session.note(found.tried == 0 ? session.noDevicesText()
                                       : "No board answered on the " + std::to_string(found.tried) +

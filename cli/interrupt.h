@@ -4,7 +4,8 @@
 // finish step. The wait it falls into ends at once: a thread of this guard turns the note into a
 // cancel request on the loader's wakeup (a signal handler may not take its lock); on Windows the
 // console's control handler runs on a thread of its own and makes the request itself
-// (interrupt_windows.cpp). A second Ctrl-C ends the program the usual way.
+// (interrupt_windows.cpp). Outside a transfer the request alone counts: it stops the detection it
+// falls into. A second Ctrl-C ends the program the usual way.
 
 #include "boardload/clock.h"
 

@@ -73,6 +73,33 @@ public:
     MidiSystem* current;
 };
 
+// MIDI devices on which a cancel request comes, as from Ctrl-C on the console, as the link opens
+// an output for the given time.
+class InterruptedMidi final : public MidiSystem {
+public:
+    InterruptedMidi(MidiSystem& devices, Wakeup& cancelTo, unsigned cancelAtOpening)
+        : inner(devices), wakeup(cancelTo), cancelAt(cancelAtOpening) {}
+    unsigned outputCount() override { return inner.outputCount(); }
+    unsigned inputCount() override { return inner.inputCount(); }
+    std::string outputName(unsigned index) override { return inner.outputName(index); }
+    std::string inputName(unsigned index) override { return inner.inputName(index); }
+    std::unique_ptr<MidiOutputPort> openOutput(unsigned index) override {
+        if (++openings == cancelAt) {
+            wakeup.requestCancel();
+        }
+        return inner.openOutput(index);
+    }
+    std::unique_ptr<MidiInputPort> openInput(unsigned index, MidiInputSink& sink) override {
+        return inner.openInput(index, sink);
+    }
+
+private:
+    MidiSystem& inner;
+    Wakeup& wakeup;
+    unsigned cancelAt;
+    unsigned openings = 0;
+};
+
 class UpdateTest : public ::testing::Test {
 protected:
     // A flash board of model 7 announcing 128-word packets, firmware 1.05.
@@ -334,6 +361,24 @@ TEST_F(UpdateTest, RestartCheckWithTheBoardStillUnpluggedReportsNoBoard) {
               (FirmwareRestart{Outcome::BoardNotFoundAgain, FirmwareVersion{1, 5}, std::nullopt}));
 }
 
+// Ctrl-C during the look for the restarted board (the link's third opening, after the detection's
+// and the Update's) ends the look as it ends the wait before it.
+TEST_F(UpdateTest, RestartLookStoppedLeavesTheFirmwareUnchecked) {
+    sim::BoardConfig config = firmwareBoard();
+    config.restartMillis = 30000;
+    startBoard(config);
+    midiWrapper = std::make_unique<InterruptedMidi>(bench->midi(), clock.wakeup(), 3);
+    openWindow();
+    const std::string shown = upload("fw.bin", firmwareImage("V2.01", 0x300));
+    EXPECT_EQ(window->detectionResult->outcome, Outcome::Stopped);
+    EXPECT_EQ(lastUpdate().restart,
+              (FirmwareRestart{Outcome::RestartNotChecked, FirmwareVersion{1, 5}, std::nullopt}));
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{text(Text::ConfirmFirmwareUpdate)})
+        << "no report of a look that did not happen";
+    EXPECT_THAT(shown, HasSubstr("\n" + text(Text::RestartNotChecked)));
+    EXPECT_FALSE(clock.wakeup().cancelRequested());
+}
+
 TEST_F(UpdateTest, RetryWritesFirmwareAtZeroWithoutAskingAgain) {
     startBoard(firmwareBoard());
     openWindow();
@@ -547,6 +592,15 @@ TEST_F(UpdateTest, SerialUploadAfterTheSpeedChange) {
         EXPECT_EQ(bench->serial().lineSpeed(), c.speed);
         EXPECT_EQ(boardWords(0x70000, 58), fileWords(preset));
     }
+}
+
+// A Ctrl-C after the detection has ended belongs to no wait of the Update: its identification
+// is answered at the first request.
+TEST_F(UpdateTest, ACancelRequestFromBeforeTheUpdateCutsNoWait) {
+    openWindow();
+    clock.wakeup().requestCancel();
+    EXPECT_THAT(upload("p.TQP", presetFile()), HasSubstr("0x3A words written into memory"));
+    EXPECT_EQ(record().identityRequests, 2u) << "the detection's and the Update's";
 }
 
 TEST_F(UpdateTest, SerialSpeedChangeFailing) {

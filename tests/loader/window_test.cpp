@@ -117,6 +117,28 @@ TEST_F(LoaderWindowTest, NoBoardAnswering) {
     EXPECT_EQ(loader.detectionResult, IdentityResult{Outcome::NoBoard});
 }
 
+// A cancel request (Ctrl-C on the console) during the detection ends its wait for the identity
+// and leaves a result of its own; the window shows what it shows when no board answers, and the
+// request is taken, so that it cuts no later wait.
+TEST_F(LoaderWindowTest, ACancelRequestStopsTheDetection) {
+    midi.outputs = {"USB out"};
+    midi.inputs = {"USB in"};
+    for (const bool cancelled : {false, true}) {
+        host = ScriptedHost();
+        if (cancelled) {
+            clock.wakeup().requestCancel();
+        }
+        const std::uint32_t since = clock.milliseconds();
+        LoaderDialog& loader = openWindow();
+        EXPECT_EQ(loader.detectionResult,
+                  IdentityResult{cancelled ? Outcome::Stopped : Outcome::NoBoard});
+        EXPECT_EQ(clock.milliseconds() - since < 400, cancelled) << "the identity wait's 400 ms";
+        EXPECT_EQ(host.controlText(IdBoardInfo), text(Text::NoBoard));
+        EXPECT_TRUE(host.isControlEnabled(IdMemoryTypeCombo));
+        EXPECT_FALSE(clock.wakeup().cancelRequested());
+    }
+}
+
 TEST_F(LoaderWindowTest, UnansweredDetectionKeepsTheChosenMemoryType) {
     midi.outputs = {"USB out"};
     midi.inputs = {"USB in"};
