@@ -26,6 +26,9 @@ BoardEnd boardEnd(boardload::Outcome outcome);
 // LINK fits several devices: nothing ran.
 constexpr BoardEnd UsageEnd{ExitUsage, "usage_error"};
 
+// What a command stopped by Ctrl-C during the detection says on stderr.
+constexpr const char* StoppedLookingText = "Stopped by Ctrl-C while looking for the board.";
+
 // The table for `tonquill --help`.
 extern const char* const BoardExitCodesHelp;
 

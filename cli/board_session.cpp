@@ -52,7 +52,7 @@ std::optional<BoardEnd> BoardSession::start(const Look& look) {
     }
     lookUntilFound(look);
     if (stopped()) {
-        startProblem = "Stopped by Ctrl-C while looking for the board.";
+        startProblem = StoppedLookingText;
         note(startProblem);
         return boardEnd(boardload::Outcome::Stopped);
     }

@@ -1,6 +1,7 @@
 #include "cli/ports_command.h"
 
 #include "boardload/loader_dialog.h"
+#include "cli/board_exit.h"
 #include "cli/board_systems.h"
 #include "cli/console_host.h"
 #include "cli/json_text.h"
@@ -141,7 +142,12 @@ int PortsCommand::run() {
     ConsoleHost host(ConsoleStreams::standard(), options, link.clock);
     link.messages = &host;
     boardload::LoaderDialog window(link);
+    host.catchInterrupts();
     host.open(window);
+    if (window.detectionResult && window.detectionResult->outcome == boardload::Outcome::Stopped) {
+        std::fprintf(stderr, "tonquill: %s\n", StoppedLookingText);
+        return ExitAborted;
+    }
 
     const bool midiChosen = host.isChecked(boardload::IdMidiRadio);
     const PortList outputs =

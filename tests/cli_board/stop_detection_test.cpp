@@ -45,6 +45,7 @@ TEST(StopDetection, CtrlCEndsTheCommandThroughItsSummary) {
         {"identify --scan", {"identify", "--scan"}, 1, false},
         {"upload", {"upload", preset, "--json"}, 1, true},
         {"reboot", {"reboot", "--json"}, 1, true},
+        {"ports", {"ports"}, 1, false},
     };
     const std::string stopped = "tonquill: Stopped by Ctrl-C while looking for the board.\n";
     // Without devices the window has no board description.
