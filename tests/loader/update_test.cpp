@@ -375,7 +375,7 @@ TEST_F(UpdateTest, RestartLookStoppedLeavesTheFirmwareUnchecked) {
               (FirmwareRestart{Outcome::RestartNotChecked, FirmwareVersion{1, 5}, std::nullopt}));
     EXPECT_EQ(boxTexts(), std::vector<std::string>{text(Text::ConfirmFirmwareUpdate)})
         << "no report of a look that did not happen";
-    EXPECT_THAT(shown, HasSubstr("\n" + text(Text::RestartNotChecked)));
+    EXPECT_THAT(shown, HasSubstr(std::string("\n").append(text(Text::RestartNotChecked))));
     EXPECT_FALSE(clock.wakeup().cancelRequested());
 }
 
