@@ -3,9 +3,9 @@
 // preset parameters, five knob read-outs, a file name box, Load and Save. The controls are the
 // preset; loading and saving go through the same reader and writer as the command line.
 
-#include "presetedit/knob_widget.h"
-#include "presetedit/number_box.h"
 #include "presetedit/preset_file.h"
+#include "presetedit/qt/knob_widget.h"
+#include "presetedit/qt/number_box.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "presetedit/preset_window.h"
+#include "presetedit/qt/preset_window.h"
 
 #include <QFile>
 #include <QFont>

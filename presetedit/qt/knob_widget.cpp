@@ -1,4 +1,4 @@
-#include "presetedit/knob_widget.h"
+#include "presetedit/qt/knob_widget.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
