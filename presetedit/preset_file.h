@@ -2,12 +2,15 @@
 // The preset file (*.TQP): a flat run of 4-byte records, header B9 F6 01 00, the included
 // parameters, separator FF FF EE EE, the excluded parameters, end FF FF FF FF; 116 bytes.
 // One reader and one writer, over whatever holds the preset: the editor window or a PresetState.
+// Both work on bytes, so that a face without files (a web page) loads and offers the very bytes a
+// file holds; the forms that take a path read and write those bytes.
 
 #include "presetedit/preset_params.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 
 namespace presetedit {
@@ -30,7 +33,7 @@ constexpr int PresetRecordLimit = 100;
 
 using PresetFileBytes = std::array<std::uint8_t, PresetFileSize>;
 
-// The 116 bytes that writePresetFile writes for the given state.
+// The 116 bytes of the preset file for the given state.
 PresetFileBytes presetFileBytes(const PresetControls& controls);
 
 enum class PresetFileStatus {
@@ -67,8 +70,13 @@ PresetFileResult writePresetFile(const std::string& path, const PresetControls& 
 // What the editor and the command line show when a file that opened cannot be read.
 inline constexpr char ReadFailedText[] = "Read Failed.";
 
-// Reads records into the controls as the editor's Load does: every include flag is cleared first
-// (once the file is open), then records apply one by one until a stop rule ends the load.
+// Reads records into the controls as the editor's Load does: every include flag is cleared first,
+// then records apply one by one until a stop rule ends the load. Nothing behind the
+// PresetRecordLimit-th record is looked at. The status is always Ok.
+PresetFileResult readPresetBytes(std::span<const std::uint8_t> bytes, PresetControls& controls);
+
+// readPresetBytes over the file's bytes, once the file is open. A read that fails ends the load
+// where the bytes read before it ran out.
 PresetFileResult readPresetFile(const std::string& path, PresetControls& controls);
 
 } // namespace presetedit
