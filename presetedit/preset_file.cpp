@@ -1,5 +1,7 @@
 #include "presetedit/preset_file.h"
 
+#include "saving/replace_file.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <memory>
@@ -75,19 +77,13 @@ PresetFileBytes presetFileBytes(const PresetControls& controls) {
 
 PresetFileResult writePresetFile(const std::string& path, const PresetControls& controls) {
     const PresetFileBytes bytes = presetFileBytes(controls);
-    errno = 0;
-    // "wb" truncates, so what was behind byte 116 of an older, longer file is gone.
-    FilePtr file(std::fopen(path.c_str(), "wb"));
-    if (!file) {
-        return failure(PresetFileStatus::OpenFailed, errno);
+    const saving::SaveResult saved = saving::replaceFile(path, bytes);
+    if (saved.ok()) {
+        return {};
     }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
-    // Closing flushes; a full disk often shows only here.
-    const bool closed = std::fclose(file.release()) == 0;
-    if (!written || !closed) {
-        return failure(PresetFileStatus::WriteFailed, errno);
-    }
-    return {};
+    return failure(saved.failure == saving::SaveFailure::Create ? PresetFileStatus::OpenFailed
+                                                                : PresetFileStatus::WriteFailed,
+                   saved.errorNumber);
 }
 
 PresetFileResult readPresetBytes(std::span<const std::uint8_t> bytes, PresetControls& controls) {

@@ -40,7 +40,7 @@ enum class PresetFileStatus {
     Ok,
     OpenFailed,  // nothing was read or written
     ReadFailed,  // the records before the failure stay applied
-    WriteFailed, // the file may hold part of the preset
+    WriteFailed, // the file that was there stays as it was
 };
 
 // Why the reader stopped reading records.
@@ -62,9 +62,9 @@ struct PresetFileResult {
     bool ok() const { return status == PresetFileStatus::Ok; }
 };
 
-// Writes the current values and include flags; the editor and the command line tell the user when
-// it fails. A longer existing file is cut to the 116 bytes written, because the loader would send
-// a stale tail to the board.
+// Saves presetFileBytes as the file's whole contents, or fails and leaves the file that was there
+// as it was; the editor and the command line tell the user when it fails. OpenFailed: no file
+// could be made there.
 PresetFileResult writePresetFile(const std::string& path, const PresetControls& controls);
 
 // What the editor and the command line show when a file that opened cannot be read.

@@ -3,6 +3,7 @@
 
 #include "presetedit/preset_state.h"
 #include "presetedit/qt/preset_window.h"
+#include "testing/full_folder.h"
 #include "tests/preset/worked_example.h"
 
 #include <QApplication>
@@ -579,6 +580,35 @@ TEST_F(EditorWindow, FailedSaveKeepsTheNewNameAndSaysSo) {
     ASSERT_EQ(answers.messages.size(), 1);
     EXPECT_TRUE(answers.messages[0].contains(target)) << answers.messages[0].toStdString();
     EXPECT_FALSE(QFile::exists(target));
+}
+
+// No room for the preset: the user is told why, and the file saved before stays whole.
+TEST_F(EditorWindow, SaveOnAFullDiskSaysWhyAndKeepsTheOldFile) {
+    saving::testing::FullFolder full;
+    if (!full.unavailable().empty()) {
+        GTEST_SKIP() << "no full file system to save on: " << full.unavailable();
+    }
+    const QString old = QString::fromStdString(full.path("old.TQP"));
+    const QString fresh = QString::fromStdString(full.path("new.TQP"));
+    form.includeBox(param("ReverbType"))->setChecked(true);
+    save(old);
+    const Bytes saved = contents(old);
+    ASSERT_EQ(saved.size(), PresetFileSize);
+    full.fill();
+
+    form.includeBox(param("ReverbType"))->setChecked(false);
+    ModalAnswers answers;
+    click(form.ButtonSavePreset, answers.file(old)
+                                     .message(QMessageBox::Yes) // over the old file
+                                     .message(QMessageBox::Ok));
+    click(form.ButtonSavePreset, answers.file(fresh).message(QMessageBox::Ok));
+    ASSERT_EQ(answers.messages.size(), 3);
+    EXPECT_EQ(answers.messages[1],
+              "The preset was not saved to " + old + ": No space left on device.");
+    EXPECT_EQ(answers.messages[2],
+              "The preset was not saved to " + fresh + ": No space left on device.");
+    EXPECT_EQ(contents(old), saved);
+    EXPECT_EQ(full.names(), std::vector<std::string>{"old.TQP"});
 }
 
 TEST_F(EditorWindow, SavingOverAFileAsksFirst) {
