@@ -152,6 +152,8 @@ void PresetWindow::createRow(const ParamLayout& layout, QWidget* group) {
             row.knob->SetTag(OffsetEncodingTag);
         }
         row.readout = label(*layout.readout, group);
+        row.knob->setReadout(row.readout);
+        row.knob->setAccessibleName(qt(p.caption));
         control = row.knob;
         break;
     }

@@ -6,6 +6,8 @@
 #include "testing/full_folder.h"
 #include "tests/preset/worked_example.h"
 
+#include <QAccessible>
+#include <QAccessibleValueInterface>
 #include <QApplication>
 #include <QFileSystemModel>
 #include <QMessageBox>
@@ -223,6 +225,19 @@ TEST_F(EditorWindow, ReadoutsUseTheLocaleDecimalSeparator) {
     QLocale::setDefault(before);
     EXPECT_EQ(form.EqLowFreqLabel->text(), "394,75 Hz");
     EXPECT_EQ(form.EqHighGainLabel->text(), "-0,18 dB");
+}
+
+TEST_F(EditorWindow, KnobsTellAssistiveTechnologyTheirCaptionAndReadout) {
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(form.GeneralOutputLevel);
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->role(), QAccessible::Slider);
+    EXPECT_EQ(face->text(QAccessible::Name), "General Output Amp");
+    EXPECT_EQ(face->text(QAccessible::Value), "0 dB");
+    EXPECT_EQ(face->text(QAccessible::Description), "Range: -6dB to +6dB");
+    EXPECT_EQ(face->valueInterface()->currentValue().toInt(), 63);
+    face->valueInterface()->setCurrentValue(0);
+    EXPECT_EQ(face->text(QAccessible::Value), "-6 dB");
+    EXPECT_EQ(form.GeneralOutputLevelLabel->text(), "-6 dB");
 }
 
 TEST_F(EditorWindow, KnobMovedByKeysRewritesItsReadout) {
