@@ -1,5 +1,6 @@
 // The preset reader on arbitrary bytes: it must stop by one of its rules, leave every control
-// within its range, and what it read must survive a write and a second read unchanged.
+// within its range, read the bytes in memory as it reads the file, and what it read must survive
+// a write and a second read unchanged.
 
 #include "fuzz/invariant.h"
 #include "fuzz/memory_file.h"
@@ -22,6 +23,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const int value = state.value(param);
         require(value >= minValue(param) && value <= maxValue(param));
     }
+    // The same bytes in memory read as the file reads.
+    PresetState fromBytes;
+    const PresetFileResult bytesRead = readPresetBytes(std::span(data, size), fromBytes);
+    require(bytesRead.ok() && bytesRead.stop == read.stop &&
+            bytesRead.stopOffset == read.stopOffset && fromBytes == state);
 
     const PresetFileBytes bytes = presetFileBytes(state);
     written.assign(bytes.data(), bytes.size());

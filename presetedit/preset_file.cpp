@@ -1,5 +1,7 @@
 #include "presetedit/preset_file.h"
 
+#include "saving/replace_file.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <memory>
@@ -13,6 +15,9 @@ constexpr std::uint16_t HeaderValue = 1;
 constexpr std::uint16_t MarkWord = 0xFFFF;
 constexpr std::uint16_t SeparatorValue = 0xEEEE;
 constexpr std::uint16_t EndValue = 0xFFFF;
+constexpr auto RecordLimit = static_cast<std::size_t>(PresetRecordLimit);
+// The reader looks at no more than this.
+constexpr std::size_t ReadableSize = RecordLimit * PresetRecordSize;
 
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
@@ -72,46 +77,29 @@ PresetFileBytes presetFileBytes(const PresetControls& controls) {
 
 PresetFileResult writePresetFile(const std::string& path, const PresetControls& controls) {
     const PresetFileBytes bytes = presetFileBytes(controls);
-    errno = 0;
-    // "wb" truncates, so what was behind byte 116 of an older, longer file is gone.
-    FilePtr file(std::fopen(path.c_str(), "wb"));
-    if (!file) {
-        return failure(PresetFileStatus::OpenFailed, errno);
+    const saving::SaveResult saved = saving::replaceFile(path, bytes);
+    if (saved.ok()) {
+        return {};
     }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
-    // Closing flushes; a full disk often shows only here.
-    const bool closed = std::fclose(file.release()) == 0;
-    if (!written || !closed) {
-        return failure(PresetFileStatus::WriteFailed, errno);
-    }
-    return {};
+    return failure(saved.failure == saving::SaveFailure::Create ? PresetFileStatus::OpenFailed
+                                                                : PresetFileStatus::WriteFailed,
+                   saved.errorNumber);
 }
 
-PresetFileResult readPresetFile(const std::string& path, PresetControls& controls) {
-    errno = 0;
-    FilePtr file(std::fopen(path.c_str(), "rb"));
-    if (!file) {
-        return failure(PresetFileStatus::OpenFailed, errno);
-    }
+PresetFileResult readPresetBytes(std::span<const std::uint8_t> bytes, PresetControls& controls) {
     for (const PresetParam& param : presetParams()) {
         controls.setIncluded(param, false);
     }
 
     PresetFileResult result;
     bool including = true;
-    for (int records = 0; records < PresetRecordLimit; ++records) {
-        result.stopOffset = static_cast<std::size_t>(records) * PresetRecordSize;
-        std::uint8_t record[PresetRecordSize];
-        const std::size_t got = std::fread(record, 1, sizeof record, file.get());
-        if (std::ferror(file.get())) {
-            result.status = PresetFileStatus::ReadFailed;
-            result.errorNumber = errno;
-            return result;
-        }
-        if (got < sizeof record) {
+    for (std::size_t records = 0; records < RecordLimit; ++records) {
+        result.stopOffset = records * PresetRecordSize;
+        if (bytes.size() - result.stopOffset < PresetRecordSize) {
             result.stop = ReadStop::EndOfFile;
             return result;
         }
+        const std::uint8_t* record = bytes.data() + result.stopOffset;
         const std::uint16_t word0 = word(record);
         const std::uint16_t word1 = word(record + 2);
         if (record[1] == RecordTag) {
@@ -132,8 +120,28 @@ PresetFileResult readPresetFile(const std::string& path, PresetControls& control
             return result;
         }
     }
-    result.stopOffset = static_cast<std::size_t>(PresetRecordLimit) * PresetRecordSize;
+    result.stopOffset = ReadableSize;
     result.stop = ReadStop::RecordLimit;
+    return result;
+}
+
+PresetFileResult readPresetFile(const std::string& path, PresetControls& controls) {
+    errno = 0;
+    FilePtr file(std::fopen(path.c_str(), "rb"));
+    if (!file) {
+        return failure(PresetFileStatus::OpenFailed, errno);
+    }
+    std::array<std::uint8_t, ReadableSize> bytes{};
+    const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), file.get());
+    const bool readFailed = std::ferror(file.get()) != 0;
+    const int readError = errno;
+    PresetFileResult result = readPresetBytes(std::span(bytes.data(), got), controls);
+    // The records before the failing read stay applied.
+    if (readFailed && result.stop == ReadStop::EndOfFile) {
+        result.status = PresetFileStatus::ReadFailed;
+        result.errorNumber = readError;
+        result.stop = ReadStop::Error;
+    }
     return result;
 }
 

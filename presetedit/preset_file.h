@@ -2,12 +2,15 @@
 // The preset file (*.TQP): a flat run of 4-byte records, header B9 F6 01 00, the included
 // parameters, separator FF FF EE EE, the excluded parameters, end FF FF FF FF; 116 bytes.
 // One reader and one writer, over whatever holds the preset: the editor window or a PresetState.
+// Both work on bytes, so that a face without files (a web page) loads and offers the very bytes a
+// file holds; the forms that take a path read and write those bytes.
 
 #include "presetedit/preset_params.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 
 namespace presetedit {
@@ -30,14 +33,14 @@ constexpr int PresetRecordLimit = 100;
 
 using PresetFileBytes = std::array<std::uint8_t, PresetFileSize>;
 
-// The 116 bytes that writePresetFile writes for the given state.
+// The 116 bytes of the preset file for the given state.
 PresetFileBytes presetFileBytes(const PresetControls& controls);
 
 enum class PresetFileStatus {
     Ok,
     OpenFailed,  // nothing was read or written
     ReadFailed,  // the records before the failure stay applied
-    WriteFailed, // the file may hold part of the preset
+    WriteFailed, // the file that was there stays as it was
 };
 
 // Why the reader stopped reading records.
@@ -59,16 +62,21 @@ struct PresetFileResult {
     bool ok() const { return status == PresetFileStatus::Ok; }
 };
 
-// Writes the current values and include flags; the editor and the command line tell the user when
-// it fails. A longer existing file is cut to the 116 bytes written, because the loader would send
-// a stale tail to the board.
+// Saves presetFileBytes as the file's whole contents, or fails and leaves the file that was there
+// as it was; the editor and the command line tell the user when it fails. OpenFailed: no file
+// could be made there.
 PresetFileResult writePresetFile(const std::string& path, const PresetControls& controls);
 
 // What the editor and the command line show when a file that opened cannot be read.
 inline constexpr char ReadFailedText[] = "Read Failed.";
 
-// Reads records into the controls as the editor's Load does: every include flag is cleared first
-// (once the file is open), then records apply one by one until a stop rule ends the load.
+// Reads records into the controls as the editor's Load does: every include flag is cleared first,
+// then records apply one by one until a stop rule ends the load. Nothing behind the
+// PresetRecordLimit-th record is looked at. The status is always Ok.
+PresetFileResult readPresetBytes(std::span<const std::uint8_t> bytes, PresetControls& controls);
+
+// readPresetBytes over the file's bytes, once the file is open. A read that fails ends the load
+// where the bytes read before it ran out.
 PresetFileResult readPresetFile(const std::string& path, PresetControls& controls);
 
 } // namespace presetedit

@@ -1,25 +1,11 @@
 #include "sim/memory_image.h"
 
 #include "boardload/text_format.h"
+#include "saving/replace_file.h"
 
-#include <cstdio>
-#include <memory>
+#include <vector>
 
 namespace sim {
-
-namespace {
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
-
-// Closing is where a full disk shows, so its result counts too.
-bool finish(FilePtr file, bool written) {
-    return std::fclose(file.release()) == 0 && written;
-}
-
-} // namespace
 
 std::uint16_t MemoryImage::wordAt(std::uint32_t address) const {
     const auto found = words.find(address);
@@ -42,21 +28,14 @@ bool MemoryImage::saveRaw(const std::string& path) const {
     if (span() > MaxRawWords) {
         return false;
     }
-    FilePtr file(std::fopen(path.c_str(), "wb"));
-    if (!file) {
-        return false;
+    // Gaps read as erased flash.
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(span()) * 2, 0xFF);
+    for (const auto& [address, word] : words) {
+        const std::size_t at = static_cast<std::size_t>(address - words.begin()->first) * 2;
+        bytes[at] = static_cast<std::uint8_t>(word & 0xFF);
+        bytes[at + 1] = static_cast<std::uint8_t>(word >> 8);
     }
-    bool written = true;
-    if (!words.empty()) {
-        const std::uint32_t last = words.rbegin()->first;
-        for (std::uint64_t address = words.begin()->first; address <= last && written; ++address) {
-            const std::uint16_t word = wordAt(static_cast<std::uint32_t>(address));
-            const unsigned char bytes[2] = {static_cast<unsigned char>(word & 0xFF),
-                                            static_cast<unsigned char>(word >> 8)};
-            written = std::fwrite(bytes, 1, 2, file.get()) == 2;
-        }
-    }
-    return finish(std::move(file), written);
+    return saving::replaceFile(path, bytes).ok();
 }
 
 std::string MemoryImage::listing() const {
@@ -85,13 +64,10 @@ std::string MemoryImage::listing() const {
 }
 
 bool MemoryImage::saveListing(const std::string& path) const {
-    FilePtr file(std::fopen(path.c_str(), "wb"));
-    if (!file) {
-        return false;
-    }
     const std::string text = listing();
-    const bool written = std::fwrite(text.data(), 1, text.size(), file.get()) == text.size();
-    return finish(std::move(file), written);
+    return saving::replaceFile(
+               path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()))
+        .ok();
 }
 
 } // namespace sim

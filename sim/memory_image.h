@@ -24,8 +24,8 @@ public:
     // A raw file beyond this many words (64 MiB) would be mostly gaps: it is refused.
     static constexpr std::uint64_t MaxRawWords = 0x2000000;
     // The words from the lowest written address to the highest, little-endian, gaps as 0xFFFF.
-    // An empty image gives an empty file. False when the file cannot be written or the span is
-    // above MaxRawWords.
+    // An empty image gives an empty file. False when the file cannot be written (a file that was
+    // there then stays as it was) or the span is above MaxRawWords.
     bool saveRaw(const std::string& path) const;
     // A readable listing: each run of consecutive words under its address, eight words a line.
     bool saveListing(const std::string& path) const;

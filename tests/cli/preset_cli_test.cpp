@@ -13,6 +13,10 @@
 #include <regex>
 #include <sstream>
 
+#ifndef _WIN32
+#include "testing/full_folder.h"
+#endif
+
 namespace tonquill::test {
 namespace {
 
@@ -319,6 +323,26 @@ TEST_F(PresetCli, FailedWriteLeavesAnExistingFileAlone) {
         2);
     EXPECT_EQ(readBytes(out), workedExample);
 }
+
+#ifndef _WIN32
+// A save that runs out of room: said with its reason, and nothing on the disk changed or left.
+TEST_F(PresetCli, WriteOnAFullDiskKeepsTheOldFileAndLeavesNoNewOne) {
+    saving::testing::FullFolder full;
+    if (!full.unavailable().empty()) {
+        GTEST_SKIP() << "no full file system to save on: " << full.unavailable();
+    }
+    writeBytes(full.path("old.TQP"), workedExample);
+    full.fill();
+    for (const char* name : {"old.TQP", "new.TQP"}) {
+        const RunResult run = runTonquillProcess({"preset", "write", full.path(name)});
+        EXPECT_EQ(run.exitCode, 2) << name;
+        EXPECT_EQ(run.err,
+                  "tonquill: " + full.path(name) + ": cannot write: No space left on device\n");
+    }
+    EXPECT_EQ(readBytes(full.path("old.TQP")), workedExample);
+    EXPECT_EQ(full.names(), std::vector<std::string>{"old.TQP"});
+}
+#endif
 
 // A file that opens but cannot be read is a folder on Linux; Windows opens no folder as a file,
 // and Wine has no other such file.

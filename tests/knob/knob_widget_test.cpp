@@ -1,14 +1,17 @@
 // The knob widget in a real window on the offscreen platform: events reach the model, focus and
 // arrow keys behave, and what the model draws shows up in the widget's pixels.
 
-#include "presetedit/knob_widget.h"
+#include "presetedit/qt/knob_widget.h"
 
+#include <QAccessible>
+#include <QAccessibleValueInterface>
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -180,6 +183,49 @@ TEST_F(KnobWidgetTest, CornersShowTheParentColour) {
     const QImage window = top.grab().toImage();
     EXPECT_EQ(window.pixel(knob->pos()), qRgb(10, 120, 30));
     EXPECT_EQ(window.pixel(knob->pos() + QPoint(20, 20)), role(QPalette::Button));
+}
+
+TEST_F(KnobWidgetTest, AssistiveTechnologySeesASliderWithItsReadout) {
+    QLabel readout("first text", &top);
+    // As the editor's window does: its handler rewrites the read-out.
+    QObject::connect(knob, &KnobWidget::changed, &readout,
+                     [&readout, this] { readout.setText(QString("%1 dB").arg(knob->Position())); });
+    knob->setObjectName("EqLowGain");
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(knob);
+    ASSERT_NE(face, nullptr);
+    QAccessibleValueInterface* value = face->valueInterface();
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(face->role(), QAccessible::Slider);
+    EXPECT_EQ(face->text(QAccessible::Name), "EqLowGain");
+    knob->setAccessibleName("Low Gain");
+    EXPECT_EQ(face->text(QAccessible::Name), "Low Gain");
+    EXPECT_EQ(face->text(QAccessible::Value), "0");
+    knob->setReadout(&readout);
+    EXPECT_EQ(face->text(QAccessible::Value), "first text");
+    EXPECT_EQ(value->currentValue().toInt(), 0);
+    EXPECT_EQ(value->minimumValue().toInt(), 0);
+    EXPECT_EQ(value->maximumValue().toInt(), 127);
+    EXPECT_EQ(value->minimumStepSize().toInt(), 1);
+
+    struct Move {
+        const char* how;
+        std::function<void()> move;
+        int position;
+        int maximum;
+    };
+    const Move moves[] = {
+        {"Page Up", [this] { QTest::keyClick(knob, Qt::Key_PageUp); }, 10, 127},
+        {"a smaller range", [this] { knob->SetMax(5); }, 5, 5},
+        {"the interface", [value] { value->setCurrentValue(3); }, 3, 5},
+    };
+    knob->setFocus(Qt::TabFocusReason);
+    for (const Move& m : moves) {
+        m.move();
+        EXPECT_EQ(knob->Position(), m.position) << m.how;
+        EXPECT_EQ(value->currentValue().toInt(), m.position) << m.how;
+        EXPECT_EQ(value->maximumValue().toInt(), m.maximum) << m.how;
+        EXPECT_EQ(face->text(QAccessible::Value), QString("%1 dB").arg(m.position)) << m.how;
+    }
 }
 
 } // namespace

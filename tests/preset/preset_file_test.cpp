@@ -1,6 +1,7 @@
 #include "presetedit/preset_file.h"
 #include "presetedit/preset_state.h"
 #include "testing/upload_files.h"
+#include "tests/preset/worked_example.h"
 
 #include <filesystem>
 #include <fstream>
@@ -178,7 +179,28 @@ TEST_F(PresetFileTest, ReaderTellsWhereAndWhyItStopped) {
         EXPECT_TRUE(result.ok()) << c.what;
         EXPECT_EQ(result.stop, c.stop) << c.what;
         EXPECT_EQ(result.stopOffset, c.offset) << c.what;
+
+        // A page that holds the file's bytes reads them as the file is read.
+        PresetState fromBytes;
+        fromBytes.setIncluded(param("ReverbLevel"), true);
+        const PresetFileResult bytesResult = readPresetBytes(c.bytes, fromBytes);
+        EXPECT_TRUE(bytesResult.ok()) << c.what;
+        EXPECT_EQ(bytesResult.stop, c.stop) << c.what;
+        EXPECT_EQ(bytesResult.stopOffset, c.offset) << c.what;
+        EXPECT_EQ(fromBytes, state) << c.what;
     }
+}
+
+TEST_F(PresetFileTest, WorkedExampleBytesReadAndWriteBackUnchanged) {
+    const Bytes& example = testing::WorkedExampleBytes;
+    PresetState state;
+    const PresetFileResult result = readPresetBytes(example, state);
+    EXPECT_EQ(result.stop, ReadStop::EndRecord);
+    EXPECT_EQ(state.value(param("GeneralOutputLevel")), 70);
+    EXPECT_TRUE(state.isIncluded(param("MIDIInputRoute")));
+    EXPECT_FALSE(state.isIncluded(param("ReverbOnOff")));
+    const PresetFileBytes written = presetFileBytes(state);
+    EXPECT_EQ(Bytes(written.begin(), written.end()), example);
 }
 
 } // namespace

@@ -2,9 +2,12 @@
 // after start, its layout, the knob read-outs, and loading and saving through the file dialogs.
 
 #include "presetedit/preset_state.h"
-#include "presetedit/preset_window.h"
+#include "presetedit/qt/preset_window.h"
+#include "testing/full_folder.h"
 #include "tests/preset/worked_example.h"
 
+#include <QAccessible>
+#include <QAccessibleValueInterface>
 #include <QApplication>
 #include <QFileSystemModel>
 #include <QMessageBox>
@@ -222,6 +225,19 @@ TEST_F(EditorWindow, ReadoutsUseTheLocaleDecimalSeparator) {
     QLocale::setDefault(before);
     EXPECT_EQ(form.EqLowFreqLabel->text(), "394,75 Hz");
     EXPECT_EQ(form.EqHighGainLabel->text(), "-0,18 dB");
+}
+
+TEST_F(EditorWindow, KnobsTellAssistiveTechnologyTheirCaptionAndReadout) {
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(form.GeneralOutputLevel);
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->role(), QAccessible::Slider);
+    EXPECT_EQ(face->text(QAccessible::Name), "General Output Amp");
+    EXPECT_EQ(face->text(QAccessible::Value), "0 dB");
+    EXPECT_EQ(face->text(QAccessible::Description), "Range: -6dB to +6dB");
+    EXPECT_EQ(face->valueInterface()->currentValue().toInt(), 63);
+    face->valueInterface()->setCurrentValue(0);
+    EXPECT_EQ(face->text(QAccessible::Value), "-6 dB");
+    EXPECT_EQ(form.GeneralOutputLevelLabel->text(), "-6 dB");
 }
 
 TEST_F(EditorWindow, KnobMovedByKeysRewritesItsReadout) {
@@ -579,6 +595,35 @@ TEST_F(EditorWindow, FailedSaveKeepsTheNewNameAndSaysSo) {
     ASSERT_EQ(answers.messages.size(), 1);
     EXPECT_TRUE(answers.messages[0].contains(target)) << answers.messages[0].toStdString();
     EXPECT_FALSE(QFile::exists(target));
+}
+
+// No room for the preset: the user is told why, and the file saved before stays whole.
+TEST_F(EditorWindow, SaveOnAFullDiskSaysWhyAndKeepsTheOldFile) {
+    saving::testing::FullFolder full;
+    if (!full.unavailable().empty()) {
+        GTEST_SKIP() << "no full file system to save on: " << full.unavailable();
+    }
+    const QString old = QString::fromStdString(full.path("old.TQP"));
+    const QString fresh = QString::fromStdString(full.path("new.TQP"));
+    form.includeBox(param("ReverbType"))->setChecked(true);
+    save(old);
+    const Bytes saved = contents(old);
+    ASSERT_EQ(saved.size(), PresetFileSize);
+    full.fill();
+
+    form.includeBox(param("ReverbType"))->setChecked(false);
+    ModalAnswers answers;
+    click(form.ButtonSavePreset, answers.file(old)
+                                     .message(QMessageBox::Yes) // over the old file
+                                     .message(QMessageBox::Ok));
+    click(form.ButtonSavePreset, answers.file(fresh).message(QMessageBox::Ok));
+    ASSERT_EQ(answers.messages.size(), 3);
+    EXPECT_EQ(answers.messages[1],
+              "The preset was not saved to " + old + ": No space left on device.");
+    EXPECT_EQ(answers.messages[2],
+              "The preset was not saved to " + fresh + ": No space left on device.");
+    EXPECT_EQ(contents(old), saved);
+    EXPECT_EQ(full.names(), std::vector<std::string>{"old.TQP"});
 }
 
 TEST_F(EditorWindow, SavingOverAFileAsksFirst) {

@@ -8,6 +8,10 @@
 #include <gtest/gtest.h>
 #include <iterator>
 
+#ifndef _WIN32
+#include "testing/full_folder.h"
+#endif
+
 namespace {
 
 std::string readFile(const std::filesystem::path& path) {
@@ -74,5 +78,26 @@ TEST_F(ImageFiles, UnwritableFileIsReported) {
     EXPECT_FALSE(image.saveRaw((dir / "missing" / "image.bin").string()));
     EXPECT_FALSE(image.saveListing((dir / "missing" / "image.txt").string()));
 }
+
+#ifndef _WIN32
+// The image of an earlier run stays whole when there is no room for the new one.
+TEST(ImageFilesOnAFullDisk, FailedSaveKeepsTheOldImageAndLeavesNothing) {
+    saving::testing::FullFolder full;
+    if (!full.unavailable().empty()) {
+        GTEST_SKIP() << "no full file system to save on: " << full.unavailable();
+    }
+    sim::MemoryImage earlier;
+    earlier.write(0x100, 0x1234);
+    ASSERT_TRUE(earlier.saveRaw(full.path("image.bin")));
+    full.fill();
+    sim::MemoryImage image;
+    image.write(0x200, 0xABCD);
+    image.write(0x280, 0x5678);
+    EXPECT_FALSE(image.saveRaw(full.path("image.bin")));
+    EXPECT_FALSE(image.saveListing(full.path("image.txt")));
+    EXPECT_EQ(readFile(full.path("image.bin")), std::string("\x34\x12", 2));
+    EXPECT_EQ(full.names(), std::vector<std::string>{"image.bin"});
+}
+#endif
 
 } // namespace

@@ -3,11 +3,12 @@
 // the model draws on.
 
 #include "presetedit/knob_model.h"
-#include "presetedit/painter_canvas.h"
+#include "presetedit/qt/painter_canvas.h"
 
 #include <QLabel>
 #include <QMetaObject>
 #include <QPoint>
+#include <QPointer>
 #include <QWidget>
 #include <memory>
 
@@ -43,6 +44,11 @@ public:
     int Tag() const { return tag; }
     void SetTag(int value) { tag = value; }
 
+    // The label beside the knob that says what its position stands for, which assistive
+    // technology reads as the knob's value; without one, the position itself.
+    void setReadout(QLabel* label) { readout = label; }
+    QString valueText() const;
+
     const KnobModel& model() const { return knob; }
 
 signals:
@@ -74,6 +80,7 @@ private:
     KnobModel knob;
     std::unique_ptr<Label> labelAdapter;
     QLabel* positionLabel = nullptr;
+    QPointer<QLabel> readout;
     QMetaObject::Connection labelGone;
     int tag = 0;
     bool surfaceStale = true;

@@ -3,7 +3,7 @@
 //     presetedit [FILE]       the window, with FILE loaded as its Load button would
 //     presetedit --version
 
-#include "presetedit/preset_window.h"
+#include "presetedit/qt/preset_window.h"
 #include "version/version.h"
 
 #include <QApplication>

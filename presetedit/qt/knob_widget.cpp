@@ -1,5 +1,8 @@
-#include "presetedit/knob_widget.h"
+#include "presetedit/qt/knob_widget.h"
 
+#include "presetedit/qt/knob_accessible.h"
+
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -88,11 +91,21 @@ KnobWidget::KnobWidget(QWidget* parent)
     setFocusPolicy(Qt::TabFocus);
     resize(40, 40);
     renewSurface();
-    knob.OnChange = [this] { emit changed(this); };
+    KnobAccessible::install();
+    knob.OnChange = [this] {
+        emit changed(this);
+        // After the window's handlers, which rewrite the read-out.
+        QAccessibleValueChangeEvent moved(this, knob.Position());
+        QAccessible::updateAccessibility(&moved);
+    };
     knob.onCreate();
 }
 
 KnobWidget::~KnobWidget() = default;
+
+QString KnobWidget::valueText() const {
+    return readout != nullptr ? readout->text() : QString::number(Position());
+}
 
 void KnobWidget::SetPositionLabel(QLabel* label) {
     if (label == positionLabel) {

@@ -1,21 +1,26 @@
 #pragma once
 // The preset editor's window: a control and an include check box for each of the 26
-// preset parameters, five knob read-outs, a file name box, Load and Save. The controls are the
-// preset; loading and saving go through the same reader and writer as the command line.
+// preset parameters, five knob read-outs, a file name box, Load and Save, built from the editor's
+// layout. The controls are the preset; loading and saving go through the same reader and writer
+// as the command line.
 
-#include "presetedit/knob_widget.h"
-#include "presetedit/number_box.h"
+#include "presetedit/editor_layout.h"
 #include "presetedit/preset_file.h"
+#include "presetedit/qt/knob_widget.h"
+#include "presetedit/qt/number_box.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QGroupBox>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QWidget>
 #include <array>
+#include <string_view>
+#include <vector>
 
 namespace presetedit {
 
@@ -66,29 +71,27 @@ public:
 public slots:
     void loadPreset();
     void savePreset();
-    void showGeneralOutputLevel();
-    void showEqLowGain();
-    void showEqHighGain();
-    void showEqLowFreq();
-    void showEqHighFreq();
 
 private:
-    // The controls of one parameter: its include box and the one value control of its kind.
+    // The controls of one parameter: its include box, the one value control of its kind, and a
+    // knob's read-out.
     struct Row {
         QCheckBox* check = nullptr;
         QComboBox* choice = nullptr;
         NumberBox* number = nullptr;
         KnobWidget* knob = nullptr;
+        QLabel* readout = nullptr;
     };
 
     void setUp();
-    void createRows();
-    void createKnobArea();
-    void arrangeTabOrder();
-    QFileDialog* createFileDialog(QFileDialog::AcceptMode mode);
-    void showReadout(const KnobWidget* knob, QLabel* label);
+    void createRow(const ParamLayout& layout, QWidget* group);
+    void arrangeTabOrder(const std::vector<std::string_view>& order);
+    QFileDialog* createFileDialog(QFileDialog::AcceptMode mode, const char* name);
+    void showReadout(const PresetParam& knob);
 
     std::array<Row, ParamCount> rows;
+    // Every control the layout names, by its name.
+    QHash<QString, QWidget*> controls;
 };
 
 } // namespace presetedit

@@ -1,4 +1,4 @@
-#include "presetedit/painter_canvas.h"
+#include "presetedit/qt/painter_canvas.h"
 
 #include <QPainterPath>
 #include <QPalette>

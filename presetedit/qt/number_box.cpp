@@ -1,4 +1,4 @@
-#include "presetedit/number_box.h"
+#include "presetedit/qt/number_box.h"
 
 namespace presetedit {
 

@@ -1,0 +1,304 @@
+#include "presetedit/qt/preset_window.h"
+
+#include <QFile>
+#include <QFont>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPalette>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+namespace presetedit {
+
+namespace {
+
+// The number the file writer knows the offset-encoded knob by.
+constexpr int OffsetEncodingTag = 10;
+
+QString qt(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QRect qtRect(const Place& place) {
+    return {place.left, place.top, place.width, place.height};
+}
+
+const PresetParam& param(std::string_view name) {
+    return *findParam(name);
+}
+
+// A filter as the file dialogs take it. The description keeps its pattern in view; the pattern
+// Qt matches comes last and is hidden, and it spells out both cases of each letter, so that a
+// preset is found whatever case its name is in, also in dialogs that match case-sensitively.
+QString nameFilter(const FileFilter& filter) {
+    QString pattern;
+    for (const QChar c : qt(filter.pattern)) {
+        pattern +=
+            c.isLetter() ? QStringLiteral("[%1%2]").arg(c.toUpper(), c.toLower()) : QString(c);
+    }
+    return QStringLiteral("%1 (%2)").arg(qt(filter.description), pattern);
+}
+
+// Labels grow with their text from their top left corner.
+QLabel* label(const TextLayout& layout, QWidget* parent) {
+    auto* shown = new QLabel(qt(layout.text), parent);
+    shown->setObjectName(qt(layout.name));
+    shown->move(layout.place.left, layout.place.top);
+    shown->adjustSize();
+    return shown;
+}
+
+} // namespace
+
+PresetWindow::PresetWindow(QWidget* parent) : QWidget(parent) {
+    const EditorLayout& layout = editorLayout();
+    setObjectName("presetWindow");
+    setWindowTitle(qt(layout.caption));
+    resize(layout.window.width, layout.window.height);
+    QFont font;
+    QStringList families;
+    for (std::string_view family : layout.fontFamilies) {
+        families << qt(family);
+    }
+    font.setFamilies(families);
+    font.setPixelSize(layout.fontPixelSize);
+    setFont(font);
+    QPalette buttonFace = palette();
+    buttonFace.setColor(QPalette::Window, buttonFace.color(QPalette::Button));
+    setPalette(buttonFace);
+
+    versionLabel = label(layout.versionLabel, this);
+    creditLabel = label(layout.creditLabel, this);
+    fileNameLabel = label(layout.fileNameLabel, this);
+    const auto placed = [this](auto* control, const TextLayout& place) {
+        control->setObjectName(qt(place.name));
+        control->setGeometry(qtRect(place.place));
+        controls.insert(control->objectName(), control);
+        return control;
+    };
+    PresetFileName = placed(new QLineEdit(qt(layout.fileNameBox.text), this), layout.fileNameBox);
+    ButtonLoadPreset = placed(new QPushButton(qt(layout.loadButton.text), this), layout.loadButton);
+    ButtonSavePreset = placed(new QPushButton(qt(layout.saveButton.text), this), layout.saveButton);
+
+    std::array<QGroupBox*, 4> groups{};
+    for (const GroupLayout& group : layout.groups) {
+        auto* box = new QGroupBox(qt(group.caption), this);
+        box->setObjectName(qt(group.name));
+        box->setGeometry(qtRect(group.place));
+        groups[static_cast<std::size_t>(group.group)] = box;
+    }
+    globalGroup = groups[static_cast<std::size_t>(ParamGroup::Global)];
+    reverbGroup = groups[static_cast<std::size_t>(ParamGroup::Reverb)];
+    chorusGroup = groups[static_cast<std::size_t>(ParamGroup::Chorus)];
+    routingGroup = groups[static_cast<std::size_t>(ParamGroup::Routing)];
+    for (const ParamLayout& row : layout.params) {
+        createRow(row, groups[static_cast<std::size_t>(row.param->group)]);
+    }
+    const auto knobRow = [this](std::string_view name) -> const Row& {
+        return rows[param(name).index];
+    };
+    GeneralOutputLevel = knobRow("GeneralOutputLevel").knob;
+    GeneralOutputLevelLabel = knobRow("GeneralOutputLevel").readout;
+    EqLowFreq = knobRow("EqLowFreq").knob;
+    EqLowFreqLabel = knobRow("EqLowFreq").readout;
+    EqLowGain = knobRow("EqLowGain").knob;
+    EqLowGainLabel = knobRow("EqLowGain").readout;
+    EqHighFreq = knobRow("EqHighFreq").knob;
+    EqHighFreqLabel = knobRow("EqHighFreq").readout;
+    EqHighGain = knobRow("EqHighGain").knob;
+    EqHighGainLabel = knobRow("EqHighGain").readout;
+
+    arrangeTabOrder(layout.tabOrder);
+    openDialog = createFileDialog(QFileDialog::AcceptOpen, "openDialog");
+    saveDialog = createFileDialog(QFileDialog::AcceptSave, "saveDialog");
+
+    // Wired after the knobs took their first positions: the read-outs keep their first texts
+    // until a knob changes.
+    for (const PresetParam& p : presetParams()) {
+        if (KnobWidget* knob = rows[p.index].knob; knob != nullptr) {
+            connect(knob, &KnobWidget::changed, this, [this, &p] { showReadout(p); });
+        }
+    }
+    connect(ButtonLoadPreset, &QPushButton::clicked, this, &PresetWindow::loadPreset);
+    connect(ButtonSavePreset, &QPushButton::clicked, this, &PresetWindow::savePreset);
+
+    setUp();
+}
+
+void PresetWindow::createRow(const ParamLayout& layout, QWidget* group) {
+    const PresetParam& p = *layout.param;
+    Row& row = rows[p.index];
+    QWidget* control = nullptr;
+    switch (layout.control) {
+    case ValueControl::ChoiceList:
+        row.choice = new QComboBox(group);
+        for (std::string_view item : p.items) {
+            row.choice->addItem(qt(item));
+        }
+        control = row.choice;
+        break;
+    case ValueControl::SpinBox:
+        row.number = new NumberBox(group);
+        row.number->setRange(minValue(p), maxValue(p));
+        row.number->SetValue(p.defaultValue);
+        control = row.number;
+        break;
+    case ValueControl::Knob:
+        row.knob = new KnobWidget(group);
+        row.knob->SetPosition(p.defaultValue);
+        if (p.offsetEncoding) {
+            row.knob->SetTag(OffsetEncodingTag);
+        }
+        row.readout = label(*layout.readout, group);
+        row.knob->setReadout(row.readout);
+        row.knob->setAccessibleName(qt(p.caption));
+        control = row.knob;
+        break;
+    }
+    control->setObjectName(qt(p.name));
+    control->setGeometry(qtRect(layout.valueControl));
+    if (!layout.hint.empty()) {
+        control->setToolTip(qt(layout.hint));
+    }
+    row.check = new QCheckBox(qt(p.caption), group);
+    row.check->setObjectName(qt(layout.includeBoxName));
+    row.check->setGeometry(qtRect(layout.includeBox));
+    // The include box carries its parameter's number, as the file writer knows it.
+    row.check->setProperty("Tag", p.number);
+    controls.insert(control->objectName(), control);
+    controls.insert(row.check->objectName(), row.check);
+}
+
+void PresetWindow::arrangeTabOrder(const std::vector<std::string_view>& order) {
+    QWidget* previous = nullptr;
+    for (std::string_view name : order) {
+        QWidget* control = controls.value(qt(name));
+        if (previous != nullptr) {
+            QWidget::setTabOrder(previous, control);
+        }
+        previous = control;
+    }
+    // The window opens with the focus on the first of them.
+    controls.value(qt(order.front()))->setFocus();
+}
+
+QFileDialog* PresetWindow::createFileDialog(QFileDialog::AcceptMode mode, const char* name) {
+    const EditorLayout& layout = editorLayout();
+    auto* dialog = new QFileDialog(this);
+    dialog->setObjectName(name);
+    dialog->setAcceptMode(mode);
+    // Opening accepts a name that does not exist yet; reading it then changes nothing.
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setOption(QFileDialog::HideNameFilterDetails);
+    QStringList filters;
+    for (const FileFilter& filter : layout.fileFilters) {
+        filters << nameFilter(filter);
+    }
+    dialog->setNameFilters(filters);
+    dialog->setDefaultSuffix(qt(layout.defaultExtension));
+    return dialog;
+}
+
+void PresetWindow::setUp() {
+    move(30, 30);
+    for (const PresetParam& p : presetParams()) {
+        if (p.kind == ParamKind::Choice) {
+            rows[p.index].choice->setCurrentIndex(p.defaultValue);
+        }
+    }
+}
+
+int PresetWindow::value(const PresetParam& param) const {
+    const Row& row = rows[param.index];
+    switch (param.kind) {
+    case ParamKind::Choice:
+        return row.choice->currentIndex();
+    case ParamKind::Number:
+        return row.number->Value();
+    case ParamKind::Knob:
+        return row.knob->Position();
+    }
+    return 0;
+}
+
+void PresetWindow::setValue(const PresetParam& param, int newValue) {
+    const Row& row = rows[param.index];
+    switch (param.kind) {
+    case ParamKind::Choice:
+        row.choice->setCurrentIndex(newValue);
+        break;
+    case ParamKind::Number:
+        row.number->SetValue(newValue);
+        break;
+    case ParamKind::Knob:
+        row.knob->SetPosition(newValue);
+        break;
+    }
+}
+
+bool PresetWindow::isIncluded(const PresetParam& param) const {
+    return rows[param.index].check->isChecked();
+}
+
+void PresetWindow::setIncluded(const PresetParam& param, bool included) {
+    rows[param.index].check->setChecked(included);
+}
+
+void PresetWindow::loadPreset() {
+    openDialog->selectFile(PresetFileName->text());
+    if (openDialog->exec() == QDialog::Accepted && !openDialog->selectedFiles().isEmpty()) {
+        loadPresetFile(openDialog->selectedFiles().constFirst());
+    }
+}
+
+PresetFileStatus PresetWindow::loadPresetFile(const QString& name) {
+    // A file that cannot be opened leaves the window as it is, silently.
+    const PresetFileResult result = readPresetFile(QFile::encodeName(name).toStdString(), *this);
+    if (result.status == PresetFileStatus::ReadFailed) {
+        std::puts(ReadFailedText);
+    }
+    PresetFileName->setText(name);
+    return result.status;
+}
+
+void PresetWindow::openAtStart(const QString& name) {
+    // The file dialog offers only files that are there; a name given at start may not be, and
+    // the user who gave it is told.
+    if (loadPresetFile(name) == PresetFileStatus::OpenFailed) {
+        std::puts(ReadFailedText);
+    }
+    // Seen now, not when the window closes: a file manager's log may be all the user has.
+    std::fflush(stdout);
+}
+
+void PresetWindow::savePreset() {
+    saveDialog->selectFile(PresetFileName->text());
+    if (saveDialog->exec() != QDialog::Accepted || saveDialog->selectedFiles().isEmpty()) {
+        return;
+    }
+    PresetFileName->setText(saveDialog->selectedFiles().constFirst());
+    const QString path = PresetFileName->text();
+    const PresetFileResult result = writePresetFile(QFile::encodeName(path).toStdString(), *this);
+    // A save that fails in silence would leave the user believing the preset is on disk.
+    if (!result.ok()) {
+        QString reason = result.errorNumber != 0
+                             ? QString::fromLocal8Bit(std::strerror(result.errorNumber))
+                             : QStringLiteral("the file could not be written");
+        QMessageBox::warning(
+            this, "Save Preset",
+            QStringLiteral("The preset was not saved to %1: %2.").arg(path, reason));
+    }
+}
+
+void PresetWindow::showReadout(const PresetParam& knob) {
+    const Row& row = rows[knob.index];
+    QString text = QString::fromStdString(knobReadout(knob, row.knob->Position()));
+    // The number is written with a point; users read their own decimal separator.
+    text.replace(QLatin1Char('.'), QLocale().decimalPoint());
+    row.readout->setText(text);
+    row.readout->adjustSize();
+}
+
+} // namespace presetedit
