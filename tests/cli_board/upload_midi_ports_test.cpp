@@ -198,6 +198,36 @@ TEST(WaitForABoard, ABoardThatComesUpDuringTheWaitIsFound) {
     sim.finish(std::chrono::seconds(20));
 }
 
+// A board's own devices that appear during the wait, named by LINK: looked for again until
+// they are there.
+TEST(WaitForABoard, NamedDevicesThatAppearDuringTheWaitAreFound) {
+    Process identify(tonquill(
+        {"identify", "--midi-out", "Late Board", "--midi-in", "Late Board", "--wait", "30"}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    Process sim(tonquill({"sim", "--midi", "Late Board"}));
+    ASSERT_NE(sim.waitForLine("MIDI ports: ", std::chrono::seconds(20)), "");
+    const Finished run = identify.finish(std::chrono::seconds(60));
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("Firmware version= 1.05"), std::string::npos) << run.out;
+    sim.signal(SIGINT);
+    sim.finish(std::chrono::seconds(20));
+}
+
+TEST(WaitForABoard, NamedDevicesThatNeverAppearEndTheCommandAsWithoutWaitOnceTheTimeIsUp) {
+    const std::vector<std::string> named = {"identify", "--midi-out", "Absent", "--midi-in",
+                                            "Absent"};
+    std::vector<std::string> waiting = named;
+    waiting.insert(waiting.end(), {"--wait", "1.5"});
+    const Finished once = tonquill::testing::run(tonquill(named));
+    const auto before = std::chrono::steady_clock::now();
+    const Finished waited = tonquill::testing::run(tonquill(waiting));
+    EXPECT_GE(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(1500));
+    EXPECT_EQ(once.exitCode, 2) << once.err;
+    EXPECT_EQ(waited.exitCode, 2) << waited.err;
+    EXPECT_EQ(waited.err, "tonquill: No MIDI output has \"Absent\" in its name.\n");
+    EXPECT_EQ(waited.err, once.err);
+}
+
 TEST(WaitForABoard, WithoutABoardTheCommandEndsAsWithoutWaitOnceTheTimeIsUp) {
     const Finished once = tonquill::testing::run(tonquill({"identify"}));
     const auto before = std::chrono::steady_clock::now();
