@@ -185,32 +185,31 @@ TEST(RestartWait, CtrlCDuringTheWaitLeavesTheMidiSystemUsable) {
 
 namespace {
 
-// --wait: the board commands look again while no board answers, as for a board just plugged in.
+// --wait: the board commands look again while no board answers, as for a board just plugged in,
+// and for the devices LINK names while they are not there.
 TEST(WaitForABoard, ABoardThatComesUpDuringTheWaitIsFound) {
-    Process identify(tonquill({"identify", "--wait", "30"}));
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    Process sim(tonquill({"sim", "--midi"}));
-    ASSERT_NE(sim.waitForLine("MIDI ports: ", std::chrono::seconds(20)), "");
-    const Finished run = identify.finish(std::chrono::seconds(60));
-    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
-    EXPECT_NE(run.out.find("Firmware version= 1.05"), std::string::npos) << run.out;
-    sim.signal(SIGINT);
-    sim.finish(std::chrono::seconds(20));
-}
-
-// A board's own devices that appear during the wait, named by LINK: looked for again until
-// they are there.
-TEST(WaitForABoard, NamedDevicesThatAppearDuringTheWaitAreFound) {
-    Process identify(tonquill(
-        {"identify", "--midi-out", "Late Board", "--midi-in", "Late Board", "--wait", "30"}));
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    Process sim(tonquill({"sim", "--midi", "Late Board"}));
-    ASSERT_NE(sim.waitForLine("MIDI ports: ", std::chrono::seconds(20)), "");
-    const Finished run = identify.finish(std::chrono::seconds(60));
-    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
-    EXPECT_NE(run.out.find("Firmware version= 1.05"), std::string::npos) << run.out;
-    sim.signal(SIGINT);
-    sim.finish(std::chrono::seconds(20));
+    struct Case {
+        const char* name;
+        std::vector<std::string> identify;
+        std::vector<std::string> sim;
+    };
+    const Case cases[] = {
+        {"the automatic choice", {"identify", "--wait", "30"}, {"sim", "--midi"}},
+        {"named devices",
+         {"identify", "--midi-out", "Late Board", "--midi-in", "Late Board", "--wait", "30"},
+         {"sim", "--midi", "Late Board"}},
+    };
+    for (const Case& c : cases) {
+        Process identify(tonquill(c.identify));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        Process sim(tonquill(c.sim));
+        ASSERT_NE(sim.waitForLine("MIDI ports: ", std::chrono::seconds(20)), "") << c.name;
+        const Finished run = identify.finish(std::chrono::seconds(60));
+        EXPECT_EQ(run.exitCode, 0) << c.name << run.out << run.err;
+        EXPECT_NE(run.out.find("Firmware version= 1.05"), std::string::npos) << c.name << run.out;
+        sim.signal(SIGINT);
+        sim.finish(std::chrono::seconds(20));
+    }
 }
 
 TEST(WaitForABoard, NamedDevicesThatNeverAppearEndTheCommandAsWithoutWaitOnceTheTimeIsUp) {
