@@ -74,18 +74,24 @@ std::unique_ptr<BoardSystems> BoardSession::openSystems(int& code) {
     std::optional<InterruptAsEscape> ctrlC;
     for (;;) {
         waitedForDevicesMs = clock.milliseconds() - since;
-        std::unique_ptr<BoardSystems> opened = BoardSystems::open(options.link, startProblem, code);
-        if (opened || code != ExitLinkFailed || waitedForDevicesMs >= waitMs()) {
+        if (std::unique_ptr<BoardSystems> opened =
+                BoardSystems::open(options.link, startProblem, code)) {
             return opened;
+        }
+        if (code != ExitLinkFailed || waitedForDevicesMs >= waitMs()) {
+            break;
         }
         if (!ctrlC) {
             ctrlC.emplace(clock.wakeup());
         }
         sleepUntilNextLook(clock, waitMs() - waitedForDevicesMs);
         if (stoppedBetweenLooks) {
-            return nullptr;
+            break;
         }
     }
+    // The summary's time.
+    waitedForDevicesMs = clock.milliseconds() - since;
+    return nullptr;
 }
 
 void BoardSession::lookUntilFound(const Look& look) {
@@ -194,6 +200,8 @@ int BoardSession::finish(const BoardEnd& end, const std::string& result) {
             summary.wordsWritten = dialog->updateResult->wordsWritten;
         }
         summary.elapsedSeconds = (systems->link().clock.milliseconds() - startedAt) / 1000.0;
+    } else {
+        summary.elapsedSeconds = waitedForDevicesMs / 1000.0;
     }
     writeJson(stdout, summary);
     return end.exitCode;

@@ -26,14 +26,16 @@ extern "C" void stopOnSignal(int) {
 }
 
 // CLIENT:PORT, split at its first colon; neither part empty.
-const CLI::Validator clientAndPort(
-    [](std::string& text) {
-        const std::size_t colon = text.find(':');
-        return colon == 0 || colon == std::string::npos || colon + 1 == text.size()
-                   ? std::string("wants CLIENT:PORT, as a client name and a port name")
-                   : std::string();
-    },
-    "CLIENT:PORT");
+CLI::Validator clientAndPort() {
+    return CLI::Validator(
+        [](std::string& text) {
+            const std::size_t colon = text.find(':');
+            return colon == 0 || colon == std::string::npos || colon + 1 == text.size()
+                       ? std::string("wants CLIENT:PORT, a client name and a port name")
+                       : std::string();
+        },
+        "");
+}
 
 std::pair<std::string, std::string> clientAndPortOf(const std::string& text) {
     const std::size_t colon = text.find(':');
@@ -63,13 +65,15 @@ SimCommand::SimCommand(CLI::App& parent)
                                      "Instead of --midi's ports, the port the board receives on "
                                      "(the loader's MIDI output) under a client of its own, as "
                                      "CLIENT:PORT; goes with --midi-send")
-                        ->check(clientAndPort)
+                        ->type_name("CLIENT:PORT")
+                        ->check(clientAndPort())
                         ->excludes(midi);
     auto* send = command
                      ->add_option("--midi-send", sendPort,
                                   "The port the board sends from (the loader's MIDI input), as "
                                   "CLIENT:PORT; goes with --midi-receive")
-                     ->check(clientAndPort)
+                     ->type_name("CLIENT:PORT")
+                     ->check(clientAndPort())
                      ->excludes(midi);
     receive->needs(send);
     send->needs(receive);
