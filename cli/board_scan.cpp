@@ -3,21 +3,28 @@
 #include "boardload/device_names.h"
 #include "boardload/text_format.h"
 #include "cli/json_text.h"
+#include "cli/merged_inputs.h"
 #include "cli/one_line.h"
 #include "cli/run_summary.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <memory>
 
 namespace tonquill {
 
 namespace {
 
+std::string midiDeviceText(const char* side, unsigned index, const std::string& name) {
+    return boardload::format("MIDI %s %u \"%s\"", side, index, name.c_str());
+}
+
 std::string deviceText(const ScannedDevice& device) {
     if (device.comPort) {
         return boardload::format("COM%u %s", *device.comPort, device.serialPath.c_str());
     }
-    return boardload::format("MIDI output %u \"%s\", input %u \"%s\"", device.output,
-                             device.outputName.c_str(), device.input, device.inputName.c_str());
+    return midiDeviceText("output", device.output, device.outputName) + ", " +
+           boardload::format("input %u \"%s\"", device.input, device.inputName.c_str());
 }
 
 std::string jsonMidiDevice(unsigned index, const std::string& name) {
@@ -35,53 +42,108 @@ std::string jsonDevice(const ScannedDevice& device) {
            ", \"serialPort\": null";
 }
 
-} // namespace
+// Takes what the window's detection on the device named so found; false when Ctrl-C stopped it
+// (the devices left are not tried). The device a board answered on is known only once it has.
+bool noteDetection(BoardSession& session, const std::string& tried,
+                   const std::optional<ScannedDevice>& answeredOn, ScanResult& result) {
+    ++result.tried;
+    const std::string& shown = session.window().boardInfoText;
+    switch (session.detection()) {
+    case boardload::Outcome::BoardFound:
+        if (answeredOn) {
+            result.boards.push_back({*answeredOn, session.window().boardIdentity, shown});
+        }
+        return true;
+    case boardload::Outcome::LinkFailed:
+        // Where the window has nothing to say, the device did not even make its lists (a serial
+        // port that does not open).
+        result.problems.push_back(tried + ": " +
+                                  (shown.empty() ? "cannot be opened." : oneLine(shown)));
+        return true;
+    case boardload::Outcome::Stopped:
+        return false;
+    default:
+        return true;
+    }
+}
 
-std::vector<ScannedDevice> scanCandidates(const MachineDevices& devices) {
-    std::vector<ScannedDevice> candidates;
-    for (unsigned output = 0; output < devices.midiOutputs.size(); ++output) {
-        const std::string& outputName = devices.midiOutputs[output];
-        for (unsigned input = 0; input < devices.midiInputs.size(); ++input) {
-            const std::string& inputName = devices.midiInputs[input];
-            if (!boardload::isThroughPort(outputName) && !boardload::isThroughPort(inputName) &&
-                boardload::sameDevice(outputName, inputName)) {
-                candidates.push_back({output, input, outputName, inputName, {}, {}});
-            }
+// The request on each output of the plan in turn, every input listening; false when Ctrl-C
+// stopped a detection.
+bool scanMidi(BoardSession& session, const MachineDevices& devices, ScanResult& result) {
+    const MidiScanPlan plan = midiScanPlan(devices);
+    boardload::MidiSystem* midi = session.boardSystems().machineMidiSystem();
+    if (plan.outputs.empty() || plan.inputs.empty() || midi == nullptr) {
+        return true;
+    }
+    const auto heard = std::make_shared<MergedInputs>(*midi, plan.inputs);
+    for (const unsigned input : heard->unopened()) {
+        result.problems.push_back(midiDeviceText("input", input, devices.midiInputs[input]) +
+                                  ": cannot be opened.");
+    }
+    // Without an input no answer can be heard.
+    if (!heard->anyOpen()) {
+        return true;
+    }
+    for (const unsigned output : plan.outputs) {
+        session.openWindowOnMidiOutput(output, heard);
+        // The link takes a reply only once one input has delivered it whole.
+        std::optional<ScannedDevice> answeredOn;
+        if (const std::optional<unsigned> input = heard->firstToAnswer()) {
+            answeredOn = ScannedDevice{
+                output, *input, devices.midiOutputs[output], devices.midiInputs[*input], {}, {}};
+        }
+        if (!noteDetection(session, midiDeviceText("output", output, devices.midiOutputs[output]),
+                           answeredOn, result)) {
+            return false;
         }
     }
-    for (const auto& [number, path] : devices.serialPorts) {
-        candidates.push_back({0, 0, {}, {}, number, path});
+    return true;
+}
+
+} // namespace
+
+MidiScanPlan midiScanPlan(const MachineDevices& devices) {
+    MidiScanPlan plan;
+    for (unsigned input = 0; input < devices.midiInputs.size(); ++input) {
+        if (!boardload::isThroughPort(devices.midiInputs[input])) {
+            plan.inputs.push_back(input);
+        }
     }
-    return candidates;
+    std::vector<unsigned> unpaired;
+    for (unsigned output = 0; output < devices.midiOutputs.size(); ++output) {
+        const std::string& name = devices.midiOutputs[output];
+        if (boardload::isThroughPort(name)) {
+            continue;
+        }
+        const bool paired =
+            std::any_of(plan.inputs.begin(), plan.inputs.end(), [&](unsigned input) {
+                return boardload::sameDevice(name, devices.midiInputs[input]);
+            });
+        (paired ? plan.outputs : unpaired).push_back(output);
+    }
+    plan.outputs.insert(plan.outputs.end(), unpaired.begin(), unpaired.end());
+    return plan;
 }
 
 ScanResult scanOnce(BoardSession& session) {
     ScanResult result;
-    for (const ScannedDevice& device : scanCandidates(session.boardSystems().machineDevices())) {
-        if (device.comPort) {
-            session.openWindowOnSerialPort(*device.comPort);
-        } else {
-            session.openWindowOnMidiPair(device.output, device.input);
-        }
-        ++result.tried;
-        const std::string& shown = session.window().boardInfoText;
-        switch (session.detection()) {
-        case boardload::Outcome::BoardFound:
-            result.boards.push_back({device, session.window().boardIdentity, shown});
-            break;
-        case boardload::Outcome::LinkFailed:
-            // A serial port that does not open is not even listed: the window has nothing to say.
-            result.problems.push_back(deviceText(device) + ": " +
-                                      (shown.empty() ? "cannot be opened." : oneLine(shown)));
-            break;
-        case boardload::Outcome::Stopped:
-            // Ctrl-C: the devices left are not tried.
-            return result;
-        default:
+    const MachineDevices devices = session.boardSystems().machineDevices();
+    if (!scanMidi(session, devices, result)) {
+        return result;
+    }
+    for (const auto& [number, path] : devices.serialPorts) {
+        const ScannedDevice device{0, 0, {}, {}, number, path};
+        session.openWindowOnSerialPort(number);
+        if (!noteDetection(session, deviceText(device), device, result)) {
             break;
         }
     }
     return result;
+}
+
+std::string noBoardAnsweredText(std::size_t tried) {
+    return boardload::format("No board answered on the %zu %s tried.", tried,
+                             tried == 1 ? "device" : "devices");
 }
 
 void printScan(const ScanResult& result, bool json) {

@@ -1,7 +1,9 @@
 #pragma once
 // `identify --scan`: the window's start on each device of the machine that a board may be
-// reached through, one device at a time (every MIDI output/input pair of one device, through
-// ports left out, and every serial port), and the boards that answered there.
+// reached through, and the boards that answered there. A board answers on whatever input it is
+// wired to, so every MIDI input listens at once while the identity request goes out on each
+// MIDI output in turn, and the output is paired with the input the answer came on; then each
+// serial port in turn. Through ports are left out.
 
 #include "boardload/protocol.h"
 #include "cli/board_session.h"
@@ -14,7 +16,16 @@
 
 namespace tonquill {
 
-// A MIDI output/input pair, or a serial port when comPort is set.
+// What a scan tries: the MIDI outputs in this order (first those whose name the device naming
+// rule pairs with an input's, the likelier boards, then the others; each in index order), each
+// with every input in inputs listening.
+struct MidiScanPlan {
+    std::vector<unsigned> outputs;
+    std::vector<unsigned> inputs;
+};
+MidiScanPlan midiScanPlan(const MachineDevices& devices);
+
+// A MIDI output with the input a board answered on, or a serial port when comPort is set.
 struct ScannedDevice {
     unsigned output = 0;
     unsigned input = 0;
@@ -24,10 +35,6 @@ struct ScannedDevice {
     std::string serialPath;
 };
 
-// What a scan looks at, in this order: the pairs by output and input index, then the serial
-// ports by number.
-std::vector<ScannedDevice> scanCandidates(const MachineDevices& devices);
-
 struct FoundBoard {
     ScannedDevice device;
     boardload::BoardIdentity identity;
@@ -35,17 +42,22 @@ struct FoundBoard {
 };
 
 struct ScanResult {
+    // In the order tried: the MIDI outputs by the plan, then the serial ports by number.
     std::vector<FoundBoard> boards;
     // A line for each device that could not be opened: which, and why.
     std::vector<std::string> problems;
+    // The MIDI outputs and serial ports on which the identity request went out.
     std::size_t tried = 0;
 };
 
-// One look at every candidate there is now, each through the session's window; a detection
+// One look at every device there is now, each through the session's window; a detection
 // stopped by Ctrl-C ends it there.
 ScanResult scanOnce(BoardSession& session);
 
 // On stdout: a line for each board, or with json an object for each board on a line of its own.
 void printScan(const ScanResult& result, bool json);
+
+// What the scan says on stderr when no board answered on the devices it tried.
+std::string noBoardAnsweredText(std::size_t tried);
 
 } // namespace tonquill

@@ -2,7 +2,9 @@
 
 #include "boardload/resources.h"
 #include "cli/board_exit.h"
+#include "cli/interrupt.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <optional>
@@ -13,9 +15,9 @@ void addBoardOptions(CLI::App& command, BoardCommandOptions& options) {
     addLinkOptions(command, options.link);
     command
         .add_option("--wait", options.waitSeconds,
-                    "While no board answers, look for one again (the devices listed anew) "
-                    "until one does or SECONDS have passed: for a board just plugged in or "
-                    "restarting")
+                    "While no board answers, or a device that LINK names is not there, look "
+                    "again (the devices listed anew) until one does or SECONDS have passed: for "
+                    "a board just plugged in or restarting")
         ->type_name("SECONDS")
         ->check(CLI::Range(0.0, 86400.0));
     command.add_flag("--json", options.json,
@@ -45,34 +47,68 @@ std::optional<BoardEnd> BoardSession::start(const Look& look) {
     std::signal(SIGPIPE, SIG_IGN);
 #endif
     int code = ExitOk;
-    systems = BoardSystems::open(options.link, startProblem, code);
-    if (!systems) {
-        note(startProblem);
-        return code == ExitUsage ? UsageEnd : boardEnd(boardload::Outcome::LinkFailed);
+    systems = openSystems(code);
+    if (systems) {
+        lookUntilFound(look);
     }
-    lookUntilFound(look);
     if (stopped()) {
         startProblem = StoppedLookingText;
         note(startProblem);
         return boardEnd(boardload::Outcome::Stopped);
     }
+    if (!systems) {
+        note(startProblem);
+        return code == ExitUsage ? UsageEnd : boardEnd(boardload::Outcome::LinkFailed);
+    }
     return std::nullopt;
+}
+
+std::uint32_t BoardSession::waitMs() const {
+    return static_cast<std::uint32_t>(options.waitSeconds * 1000);
+}
+
+std::unique_ptr<BoardSystems> BoardSession::openSystems(int& code) {
+    // A USB adapter's device appears when it is plugged in, like the board behind it.
+    boardload::SteadyClock clock;
+    const std::uint32_t since = clock.milliseconds();
+    std::optional<InterruptAsEscape> ctrlC;
+    for (;;) {
+        waitedForDevicesMs = clock.milliseconds() - since;
+        if (std::unique_ptr<BoardSystems> opened =
+                BoardSystems::open(options.link, startProblem, code)) {
+            return opened;
+        }
+        if (code != ExitLinkFailed || waitedForDevicesMs >= waitMs()) {
+            break;
+        }
+        if (!ctrlC) {
+            ctrlC.emplace(clock.wakeup());
+        }
+        sleepUntilNextLook(clock, waitMs() - waitedForDevicesMs);
+        if (stoppedBetweenLooks) {
+            break;
+        }
+    }
+    // The summary's time.
+    waitedForDevicesMs = clock.milliseconds() - since;
+    return nullptr;
 }
 
 void BoardSession::lookUntilFound(const Look& look) {
     boardload::Clock& clock = systems->link().clock;
     const std::uint32_t since = clock.milliseconds();
-    const auto waitMs = static_cast<std::uint32_t>(options.waitSeconds * 1000);
-    while (!look() && !stopped() && clock.milliseconds() - since < waitMs) {
-        sleepUntilNextLook();
+    // What is left of --wait once LINK's devices were there.
+    const std::uint32_t left = waitMs() - std::min(waitMs(), waitedForDevicesMs);
+    for (std::uint32_t looked = 0; !look() && !stopped() && looked < left;
+         looked = clock.milliseconds() - since) {
+        sleepUntilNextLook(clock, left - looked);
     }
-    startedAt = since;
+    startedAt = since - waitedForDevicesMs;
 }
 
-void BoardSession::sleepUntilNextLook() {
+void BoardSession::sleepUntilNextLook(boardload::Clock& clock, std::uint32_t timeLeftMs) {
     constexpr std::uint32_t BetweenLooksMs = 500;
-    boardload::Clock& clock = systems->link().clock;
-    const std::uint32_t until = clock.milliseconds() + BetweenLooksMs;
+    const std::uint32_t until = clock.milliseconds() + std::min(BetweenLooksMs, timeLeftMs);
     while (!boardload::deadlinePassed(clock.milliseconds(), until)) {
         if (clock.wakeup().takeCancel()) {
             stoppedBetweenLooks = true;
@@ -82,10 +118,11 @@ void BoardSession::sleepUntilNextLook() {
     }
 }
 
-void BoardSession::openWindowOnMidiPair(unsigned output, unsigned input) {
+void BoardSession::openWindowOnMidiOutput(unsigned output,
+                                          std::shared_ptr<boardload::MidiSystem> inputs) {
     // The window goes first: it holds the systems the choice replaces.
     dialog.reset();
-    systems->chooseMidiPair(output, input);
+    systems->chooseMidiOutput(output, std::move(inputs));
     openWindow();
 }
 
@@ -163,6 +200,8 @@ int BoardSession::finish(const BoardEnd& end, const std::string& result) {
             summary.wordsWritten = dialog->updateResult->wordsWritten;
         }
         summary.elapsedSeconds = (systems->link().clock.milliseconds() - startedAt) / 1000.0;
+    } else {
+        summary.elapsedSeconds = waitedForDevicesMs / 1000.0;
     }
     writeJson(stdout, summary);
     return end.exitCode;

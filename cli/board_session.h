@@ -42,13 +42,16 @@ public:
     // A look for boards; true when one answered.
     using Look = std::function<bool()>;
     // As start(), with the command's own look in place of the window's start: run once, and
-    // again every half second while it finds no board and --wait's time lasts. Ctrl-C in a look's
-    // detection or between looks ends them: the end is then Stopped, its line printed.
+    // again every half second while it finds no board and --wait's time lasts. Within that time
+    // a device that LINK names and that is not there is looked for again first, every half
+    // second. Ctrl-C in a look's detection or between looks ends them: the end is then Stopped,
+    // its line printed.
     std::optional<BoardEnd> start(const Look& look);
 
-    // The window started anew seeing just this MIDI pair, or just this serial port, of the
-    // machine's devices: its lists, its automatic choice and its detection on that one device.
-    void openWindowOnMidiPair(unsigned output, unsigned input);
+    // The window started anew seeing just this MIDI output of the machine's devices, with input
+    // 0 of the given system as its input, or just this serial port: its lists, its automatic
+    // choice and its detection on that one device.
+    void openWindowOnMidiOutput(unsigned output, std::shared_ptr<boardload::MidiSystem> inputs);
     void openWindowOnSerialPort(unsigned portNumber);
     BoardSystems& boardSystems() { return *systems; }
 
@@ -73,15 +76,24 @@ public:
 
 private:
     void openWindow();
-    // Until a look finds a board or --wait's time is up, every half second.
+    // --wait's time.
+    std::uint32_t waitMs() const;
+    // The systems LINK names; while a device it names is not there, again until --wait's time is
+    // up. Null, with the reason in startProblem, when they cannot be had or Ctrl-C stopped the
+    // wait.
+    std::unique_ptr<BoardSystems> openSystems(int& code);
+    // Until a look finds a board or what is left of --wait's time is up, every half second.
     void lookUntilFound(const Look& look);
-    void sleepUntilNextLook();
+    // Half a second, or what is left of --wait's time when that is less, or until Ctrl-C
+    // (stoppedBetweenLooks).
+    void sleepUntilNextLook(boardload::Clock& clock, std::uint32_t timeLeftMs);
 
     BoardCommandOptions options;
     std::unique_ptr<BoardSystems> systems;
     std::unique_ptr<ConsoleHost> consoleHost;
     std::unique_ptr<boardload::LoaderDialog> dialog;
     std::uint32_t startedAt = 0;
+    std::uint32_t waitedForDevicesMs = 0;
     std::string startProblem;
     bool stoppedBetweenLooks = false;
 };

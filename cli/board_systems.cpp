@@ -41,14 +41,18 @@ public:
     }
 
     bool chooseMidiPair(unsigned output, unsigned input) override {
-        systems.reset();
-        onePort.reset();
+        forgetChoice();
         pair.emplace(midi(), output, input);
         return true;
     }
+    bool chooseMidiOutput(unsigned output, std::shared_ptr<boardload::MidiSystem> inputs) override {
+        forgetChoice();
+        heard = std::move(inputs);
+        pair.emplace(midi(), output, *heard, 0);
+        return true;
+    }
     bool chooseSerialPort(unsigned portNumber) override {
-        systems.reset();
-        pair.reset();
+        forgetChoice();
         onePort.emplace(serialPorts, portNumber);
         return true;
     }
@@ -61,6 +65,7 @@ public:
     MachineDevices machineDevices() override {
         return {outputNames(midi()), inputNames(midi()), serialPorts.ports()};
     }
+    boardload::MidiSystem* machineMidiSystem() override { return &midi(); }
 
     // Made on first use: a serial link has no need of the MIDI system, nor of what its
     // libraries print when there is none to reach.
@@ -72,6 +77,13 @@ public:
     }
 
 private:
+    // The pair goes before the inputs it hears.
+    void forgetChoice() {
+        systems.reset();
+        pair.reset();
+        onePort.reset();
+        heard.reset();
+    }
     boardload::MidiSystem& visibleMidi() {
         if (pair) {
             return *pair;
@@ -90,6 +102,7 @@ private:
     boardload::SteadyClock clock;
     NoMidiSystem noMidi;
     NoSerialSystem noSerial;
+    std::shared_ptr<boardload::MidiSystem> heard;
     std::optional<ChosenMidiPair> pair;
     std::optional<ChosenSerialPort> onePort;
     std::optional<boardload::LinkSystems> systems;

@@ -33,12 +33,22 @@ public:
     // From now on the window sees just this MIDI pair of the machine's devices (the next
     // link() tells); false where the systems have no such choice.
     virtual bool chooseMidiPair(unsigned /*output*/, unsigned /*input*/) { return false; }
+    // From now on the window sees just this MIDI output of the machine's and, as its one input,
+    // input 0 of the given system (the machine's inputs heard as one), which is kept until the
+    // next choice; false where the systems have no such choice.
+    virtual bool chooseMidiOutput(unsigned /*output*/,
+                                  std::shared_ptr<boardload::MidiSystem> /*inputs*/) {
+        return false;
+    }
     // From now on the window sees just this serial port of the machine's, as COM1, and no MIDI;
     // false where the systems have no such choice.
     virtual bool chooseSerialPort(unsigned /*portNumber*/) { return false; }
     // Everything of the machine's, whatever was chosen; nothing where the systems are no
     // machine's (the simulated board).
     virtual MachineDevices machineDevices() { return {}; }
+    // The machine's MIDI system, whose last listing machineDevices() took; null where the
+    // systems are no machine's.
+    virtual boardload::MidiSystem* machineMidiSystem() { return nullptr; }
     // What the board did, where the systems can tell (the simulated board); else empty.
     virtual std::string boardReport() { return {}; }
 };

@@ -30,30 +30,34 @@ public:
     std::unique_ptr<boardload::SerialPort> open(unsigned) override { return nullptr; }
 };
 
-// One output and one input of another system, both at index 0.
+// One output and one input of other systems (the same one, usually), both at index 0.
 class ChosenMidiPair final : public boardload::MidiSystem {
 public:
     ChosenMidiPair(boardload::MidiSystem& underlying, unsigned outputIndex, unsigned inputIndex)
-        : system(underlying), output(outputIndex), input(inputIndex) {}
+        : ChosenMidiPair(underlying, outputIndex, underlying, inputIndex) {}
+    ChosenMidiPair(boardload::MidiSystem& outputSystem, unsigned outputIndex,
+                   boardload::MidiSystem& inputSystem, unsigned inputIndex)
+        : outputs(outputSystem), inputs(inputSystem), output(outputIndex), input(inputIndex) {}
 
     unsigned outputCount() override { return 1; }
     unsigned inputCount() override { return 1; }
     std::string outputName(unsigned index) override {
-        return index == 0 ? system.outputName(output) : std::string();
+        return index == 0 ? outputs.outputName(output) : std::string();
     }
     std::string inputName(unsigned index) override {
-        return index == 0 ? system.inputName(input) : std::string();
+        return index == 0 ? inputs.inputName(input) : std::string();
     }
     std::unique_ptr<boardload::MidiOutputPort> openOutput(unsigned index) override {
-        return index == 0 ? system.openOutput(output) : nullptr;
+        return index == 0 ? outputs.openOutput(output) : nullptr;
     }
     std::unique_ptr<boardload::MidiInputPort> openInput(unsigned index,
                                                         boardload::MidiInputSink& sink) override {
-        return index == 0 ? system.openInput(input, sink) : nullptr;
+        return index == 0 ? inputs.openInput(input, sink) : nullptr;
     }
 
 private:
-    boardload::MidiSystem& system;
+    boardload::MidiSystem& outputs;
+    boardload::MidiSystem& inputs;
     unsigned output;
     unsigned input;
 };

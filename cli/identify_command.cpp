@@ -12,14 +12,15 @@ IdentifyCommand::IdentifyCommand(CLI::App& parent)
     addBoardOptions(*command, options);
     CLI::Option* scanFlag = command->add_flag(
         "--scan", scan,
-        "Instead of the automatic choice, send the identity request on every MIDI output/input "
-        "pair of one device (the same client or port name on both sides; through ports left "
-        "out) and on every serial port, and list each board that answers: a line with its "
-        "devices (output and input index and name, or COM port and path) and its description; "
-        "with --json an object per board and line: midiOutput and midiInput ({index, name}) "
-        "or serialPort ({com, path}), code, device, model, version, description. A device "
-        "that cannot be opened is reported on stderr and skipped; exit code 0 when a board "
-        "answered, 3 when none did");
+        "Instead of the automatic choice, send the identity request on every MIDI output in "
+        "turn, with every MIDI input listening, and on every serial port (through ports left "
+        "out), and list each board that answers, in the order tried: a line with its devices "
+        "(the output and the input its answer came on, index and name, or COM port and path) "
+        "and its description; with --json an object per board, each on a line of its own: "
+        "midiOutput and midiInput ({index, name}) or serialPort ({com, path}), code, device, "
+        "model, version, description. Outputs whose name pairs with an input's (the same client "
+        "or port name) go first. A device that cannot be opened is reported on stderr and "
+        "skipped; exit code 0 when a board answered, 3 when none did");
     for (const char* link : {"--midi-out", "--midi-in", "--serial", "--sim"}) {
         scanFlag->excludes(command->get_option(link));
     }
@@ -62,9 +63,7 @@ int IdentifyCommand::runScan() {
         return ended->exitCode;
     }
     if (found.boards.empty()) {
-        session.note(found.tried == 0 ? session.noDevicesText()
-                                      : "No board answered on the " + std::to_string(found.tried) +
-                                            " devices tried.");
+        session.note(found.tried == 0 ? session.noDevicesText() : noBoardAnsweredText(found.tried));
         return ExitNoBoard;
     }
     return ExitOk;

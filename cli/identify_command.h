@@ -1,7 +1,7 @@
 #pragma once
 // `tonquill identify [LINK]`: the loader window's start (device lists, board detection), then the
-// board description it shows. With --scan: the same on each device of the machine, one at a
-// time, and every board that answered.
+// board description it shows. With --scan: the identity request on every device of the
+// machine, and every board that answered.
 
 #include "cli/board_session.h"
 #include "cli/subcommand.h"

@@ -8,6 +8,8 @@
 
 #include <csignal>
 #include <cstdio>
+#include <string>
+#include <utility>
 
 namespace tonquill {
 
@@ -21,6 +23,23 @@ extern "C" void stopOnSignal(int) {
     if (runningLoop != nullptr) {
         runningLoop->stop();
     }
+}
+
+// CLIENT:PORT, split at its first colon; neither part empty.
+CLI::Validator clientAndPort() {
+    return CLI::Validator(
+        [](std::string& text) {
+            const std::size_t colon = text.find(':');
+            return colon == 0 || colon == std::string::npos || colon + 1 == text.size()
+                       ? std::string("wants CLIENT:PORT, a client name and a port name")
+                       : std::string();
+        },
+        "");
+}
+
+std::pair<std::string, std::string> clientAndPortOf(const std::string& text) {
+    const std::size_t colon = text.find(':');
+    return {text.substr(0, colon), text.substr(colon + 1)};
 }
 
 void printLine(sim::Timeline& timeline, const std::string& line) {
@@ -41,15 +60,36 @@ SimCommand::SimCommand(CLI::App& parent)
                                   "MIDI port name (default \"Tonquill Sim USB\"; keep \"USB\" "
                                   "in it for the loader's device preference)")
                      ->expected(0, 1);
+    auto* receive = command
+                        ->add_option("--midi-receive", receivePort,
+                                     "Instead of --midi's ports, the port the board receives on "
+                                     "(the loader's MIDI output) under a client of its own, as "
+                                     "CLIENT:PORT; goes with --midi-send")
+                        ->type_name("CLIENT:PORT")
+                        ->check(clientAndPort())
+                        ->excludes(midi);
+    auto* send = command
+                     ->add_option("--midi-send", sendPort,
+                                  "The port the board sends from (the loader's MIDI input), as "
+                                  "CLIENT:PORT; goes with --midi-receive")
+                     ->type_name("CLIENT:PORT")
+                     ->check(clientAndPort())
+                     ->excludes(midi);
+    receive->needs(send);
+    send->needs(receive);
     auto* onSerial =
         command->add_flag("--serial", serial, "On a pseudo-terminal; its path is printed")
-            ->excludes(midi);
+            ->excludes(midi)
+            ->excludes(receive)
+            ->excludes(send);
     command
         ->add_option("--rawmidi", rawMidiDevice,
                      "On a raw MIDI device, where a board's MIDI cable would be: hw:CARD,DEVICE "
                      "(hw:0,0) or a path such as /dev/snd/midiC0D0")
         ->type_name("DEVICE")
         ->excludes(midi)
+        ->excludes(receive)
+        ->excludes(send)
         ->excludes(onSerial);
     boardOptions.addTo(*command);
     command->add_option("--memory-image", memoryImage, "Write the written words here on exit");
@@ -58,6 +98,16 @@ SimCommand::SimCommand(CLI::App& parent)
                      "raw: the words from the lowest to the highest written address, gaps "
                      "0xFFFF; listing: each run of words under its address")
         ->check(CLI::IsMember({"raw", "listing"}));
+}
+
+sim::VirtualPortNames SimCommand::portNames() const {
+    if (receivePort.empty()) {
+        return sim::VirtualPortNames::sharing(midiName.empty() ? sim::VirtualMidiPorts::DefaultName
+                                                               : midiName);
+    }
+    const auto [receiveClient, receiveName] = clientAndPortOf(receivePort);
+    const auto [sendClient, sendName] = clientAndPortOf(sendPort);
+    return {receiveClient, receiveName, sendClient, sendName};
 }
 
 bool SimCommand::saveMemory(const sim::MemoryImage& image) const {
@@ -129,8 +179,7 @@ int SimCommand::run() {
             });
         }
     } else {
-        midi = sim::VirtualMidiPorts::open(
-            board, loop, midiName.empty() ? sim::VirtualMidiPorts::DefaultName : midiName, error);
+        midi = sim::VirtualMidiPorts::open(board, loop, portNames(), error);
     }
     if ((!pty && !rawMidi && !midi) || !loop.isReady()) {
         std::fprintf(stderr, "tonquill sim: %s\n",
@@ -143,10 +192,13 @@ int SimCommand::run() {
         std::printf("serial port: %s\n", pty->slavePath().c_str());
     } else if (rawMidi) {
         std::printf("raw MIDI device: %s\n", rawMidi->path().c_str());
-    } else {
+    } else if (receivePort.empty()) {
         std::printf("MIDI ports: \"%s\" (%s)\n",
                     midiName.empty() ? sim::VirtualMidiPorts::DefaultName : midiName.c_str(),
                     midi->systemName().c_str());
+    } else {
+        std::printf("MIDI ports: receives on \"%s\", sends on \"%s\" (%s)\n", receivePort.c_str(),
+                    sendPort.c_str(), midi->systemName().c_str());
     }
     std::fflush(stdout);
 

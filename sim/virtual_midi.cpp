@@ -10,8 +10,12 @@ VirtualMidiPorts::~VirtualMidiPorts() {
     input.reset();
 }
 
+VirtualPortNames VirtualPortNames::sharing(const std::string& name) {
+    return {name + " in", name, name + " out", name};
+}
+
 std::unique_ptr<VirtualMidiPorts> VirtualMidiPorts::open(SimBoard& board, EventLoop& loop,
-                                                         const std::string& name,
+                                                         const VirtualPortNames& names,
                                                          std::string& error) {
     std::unique_ptr<VirtualMidiPorts> ports(new VirtualMidiPorts(board, loop));
     if (ports->midi.backend() == platform::RtMidiSystem::Backend::None) {
@@ -19,9 +23,9 @@ std::unique_ptr<VirtualMidiPorts> VirtualMidiPorts::open(SimBoard& board, EventL
         return nullptr;
     }
     // The loader sends to the board's input and listens to its output.
-    ports->output = ports->midi.openVirtualOutput(name + " out", name);
+    ports->output = ports->midi.openVirtualOutput(names.sendClient, names.sendPort);
     if (ports->output) {
-        ports->input = ports->midi.openVirtualInput(name + " in", name, *ports);
+        ports->input = ports->midi.openVirtualInput(names.receiveClient, names.receivePort, *ports);
     }
     if (!ports->output || !ports->input) {
         error = "cannot make the MIDI ports: " + ports->midi.lastError();

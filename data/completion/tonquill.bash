@@ -17,7 +17,7 @@ declare -gA _tonquill_options=(
     [identify]="-h --help $_tonquill_board_options --scan"
     [upload]="-h --help --address= --memory= --packet-size= --yes $_tonquill_board_options"
     [reboot]="-h --help $_tonquill_board_options"
-    [sim]="-h --help --midi= --serial --rawmidi= --code= --device= --model= --version=
+    [sim]="-h --help --midi= --midi-receive= --midi-send= --serial --rawmidi= --code= --device= --model= --version=
         --short-packets --baud-swap --erase-ms= --restart-ms= --firmware-address=
         --memory-image= --memory-format= --nack-packet= --nack-every --abort-packet=
         --abort-erase --status-packet= --silent-packet= --foreign-answers --stray-realtime

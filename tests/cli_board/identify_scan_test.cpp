@@ -1,7 +1,9 @@
 // `tonquill identify --scan` on the system's MIDI (the test JACK server on the host, the ALSA
-// sequencer in the test VM): two simulated boards, one of them on ports whose name passes no
-// preference test, beside a through port and a device on which nothing answers. In the VM the
-// board on the first USB serial adapter answers too.
+// sequencer in the test VM): three simulated boards at once, one on ports whose name passes no
+// preference test and one on a client and port name for each side, as a board emulator or a
+// MIDI bridge shows them, which the device naming rule does not pair; beside them a through
+// port, a loopback under another name that echoes the request, and a device on which nothing
+// answers. In the VM the board on the first USB serial adapter answers too.
 
 #include "boardload/protocol.h"
 #include "platform/midi_rtmidi.h"
@@ -18,6 +20,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <jack/jack.h>
 #include <map>
 #include <sstream>
 #include <sys/file.h>
@@ -29,7 +32,7 @@ using tonquill::testing::Finished;
 using tonquill::testing::Process;
 using tonquill::testing::tonquill;
 
-// Counts the identity requests a device is sent.
+// Counts the identity requests a device is sent; a loopback sends back what it hears.
 class RequestCounter final : public boardload::MidiInputSink {
 public:
     void onShortMessage(std::uint32_t) override {}
@@ -38,18 +41,52 @@ public:
                        bytes + count)) {
             ++requests;
         }
+        if (echo != nullptr) {
+            echo->sendLong(bytes, count);
+        }
     }
     std::atomic<int> requests{0};
+    boardload::MidiOutputPort* echo = nullptr;
 };
+
+enum class Echo { No, Yes };
 
 // A device of the test's own: an output and an input under a client each, with one port name.
 struct TestDevice {
-    TestDevice(platform::RtMidiSystem& midi, const std::string& name)
-        : heard(midi.openVirtualInput(name + " in", name, counter)),
-          said(midi.openVirtualOutput(name + " out", name)) {}
+    TestDevice(platform::RtMidiSystem& midi, const std::string& name, Echo echo = Echo::No)
+        : said(midi.openVirtualOutput(name + " out", name)) {
+        counter.echo = echo == Echo::Yes ? said.get() : nullptr;
+        heard = midi.openVirtualInput(name + " in", name, counter);
+    }
+    ~TestDevice() { heard.reset(); }
     RequestCounter counter;
-    std::unique_ptr<boardload::MidiInputPort> heard;
     std::unique_ptr<boardload::MidiOutputPort> said;
+    std::unique_ptr<boardload::MidiInputPort> heard;
+};
+
+// A JACK client with an input and an output port that never takes part in the server's cycle:
+// its ports are listed, and no connection to them is made.
+class DeadJackDevice {
+public:
+    explicit DeadJackDevice(const char* name) {
+        jack_status_t status{};
+        client = jack_client_open(name, JackNoStartServer, &status);
+        if (client != nullptr) {
+            jack_port_register(client, "in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+            jack_port_register(client, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+        }
+    }
+    ~DeadJackDevice() {
+        if (client != nullptr) {
+            jack_client_close(client);
+        }
+    }
+    DeadJackDevice(const DeadJackDevice&) = delete;
+    DeadJackDevice& operator=(const DeadJackDevice&) = delete;
+    bool made() const { return client != nullptr; }
+
+private:
+    jack_client_t* client = nullptr;
 };
 
 std::vector<std::string> linesOf(const std::string& text) {
@@ -73,37 +110,63 @@ protected:
     }
 
     struct Board {
-        std::string portName;
+        std::vector<std::string> sim; // the options of its `tonquill sim`
+        // How the loader's lists name its ports (their start: ALSA adds the numbers).
+        std::string output;
+        std::string input;
+        // Whether the device naming rule takes the two for one device.
+        bool namesPair;
         std::string description;
         int model;
         const char* version;
     };
-    static constexpr const char* UsbName = "Tonquill Sim USB";
     // No "USB", "-DK", "-SDK", "-EK" or "VMK31": the name passes no preference test of the
     // window's automatic choice.
     static constexpr const char* DeskName = "Studio Desk";
 
     const std::vector<Board> boards = {
-        {UsbName, "Tonquill Q6S Firmware version= 1.05 (0x312E3035)", 7, "1.05"},
-        {DeskName, "Tonquill Q6S Plus Firmware version= 2.01 (0x322E3031)", 8, "2.01"},
+        {{"--midi", "Tonquill Sim USB"},
+         "Tonquill Sim USB in:Tonquill Sim USB",
+         "Tonquill Sim USB out:Tonquill Sim USB",
+         true,
+         "Tonquill Q6S Firmware version= 1.05 (0x312E3035)",
+         7,
+         "1.05"},
+        {{"--midi", DeskName, "--model", "8", "--version", "2.01"},
+         "Studio Desk in:Studio Desk",
+         "Studio Desk out:Studio Desk",
+         true,
+         "Tonquill Q6S Plus Firmware version= 2.01 (0x322E3031)",
+         8,
+         "2.01"},
+        {{"--midi-receive", "Bridge_rx:midi_in", "--midi-send", "Bridge_tx:midi_out", "--model",
+          "2", "--version", "3.10"},
+         "Bridge_rx:midi_in",
+         "Bridge_tx:midi_out",
+         false,
+         "Tonquill Q4 Plus Firmware version= 3.10 (0x332E3130)",
+         2,
+         "3.10"},
     };
 
     void startBoards() {
-        usbBoard = std::make_unique<Process>(tonquill({"sim", "--midi", UsbName}));
-        deskBoard = std::make_unique<Process>(
-            tonquill({"sim", "--midi", DeskName, "--model", "8", "--version", "2.01"}));
-        for (Process* board : {usbBoard.get(), deskBoard.get()}) {
-            ASSERT_NE(board->waitForLine("MIDI ports: ", std::chrono::seconds(20)), "")
-                << board->finish(std::chrono::seconds(1)).err;
+        for (const Board& board : boards) {
+            std::vector<std::string> arguments = board.sim;
+            arguments.insert(arguments.begin(), "sim");
+            sims.push_back(std::make_unique<Process>(tonquill(arguments)));
+        }
+        for (const std::unique_ptr<Process>& sim : sims) {
+            ASSERT_NE(sim->waitForLine("MIDI ports: ", std::chrono::seconds(20)), "")
+                << sim->finish(std::chrono::seconds(1)).err;
         }
     }
 
     // A board killed outright would leave its MIDI clients to the JACK server, which may then
     // refuse the next test's clients while it finds them gone.
     void TearDown() override {
-        for (std::unique_ptr<Process>* board : {&usbBoard, &deskBoard}) {
-            if (*board) {
-                stop(*board);
+        for (std::unique_ptr<Process>& sim : sims) {
+            if (sim) {
+                stop(sim);
             }
         }
     }
@@ -133,51 +196,69 @@ protected:
                std::filesystem::exists("/dev/ttyUSB0");
     }
 
+    // The lines of the boards in the order the scan tries their outputs: those the naming rule
+    // pairs with an input first.
+    std::vector<std::string> expectedLines() {
+        const std::vector<std::string> outputs = outputNames();
+        const std::vector<std::string> inputs = inputNames();
+        std::map<std::pair<bool, unsigned>, std::string> byOrder;
+        for (const Board& board : boards) {
+            const unsigned output = indexOf(outputs, board.output);
+            const unsigned input = indexOf(inputs, board.input);
+            byOrder[{!board.namesPair, output}] =
+                "MIDI output " + std::to_string(output) + " \"" + outputs[output] + "\", input " +
+                std::to_string(input) + " \"" + inputs[input] + "\": " + board.description;
+        }
+        std::vector<std::string> lines;
+        for (const auto& [order, line] : byOrder) {
+            lines.push_back(line);
+        }
+        if (serialBoardHere()) {
+            lines.push_back("COM1 /dev/ttyUSB0: Tonquill Q6S Firmware version= 1.05 (0x312E3035)");
+        }
+        return lines;
+    }
+
+    std::vector<std::string> outputNames() {
+        std::vector<std::string> names(midi.outputCount());
+        for (unsigned i = 0; i < names.size(); ++i) {
+            names[i] = midi.outputName(i);
+        }
+        return names;
+    }
+    std::vector<std::string> inputNames() {
+        std::vector<std::string> names(midi.inputCount());
+        for (unsigned i = 0; i < names.size(); ++i) {
+            names[i] = midi.inputName(i);
+        }
+        return names;
+    }
+
     platform::RtMidiSystem midi{"Scan Test"};
-    TestDevice through{midi, "Midi Through Port-0"};
+    // Left out on both sides: it would echo the request.
+    TestDevice through{midi, "Midi Through Port-0", Echo::Yes};
     TestDevice quiet{midi, "Quiet Box"};
-    std::unique_ptr<Process> usbBoard;
-    std::unique_ptr<Process> deskBoard;
+    // A loopback that the name does not tell: its echo of the request is no answer.
+    TestDevice loop{midi, "Loop Box", Echo::Yes};
+    std::vector<std::unique_ptr<Process>> sims;
 };
 
-TEST_F(IdentifyScan, ListsEveryBoardWithItsDevicesAndTriesOnlyPairsOfOneDevice) {
+TEST_F(IdentifyScan, ListsEveryBoardWithTheInputItAnsweredOnAndTriesEachOutputOnce) {
     ASSERT_NE(through.heard, nullptr);
     ASSERT_NE(quiet.said, nullptr);
+    ASSERT_NE(loop.heard, nullptr);
     startBoards();
     const Finished run = tonquill::testing::run(tonquill({"identify", "--scan"}));
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_EQ(linesOf(run.out), expectedLines()) << run.err;
 
-    std::vector<std::string> outputs(midi.outputCount());
-    std::vector<std::string> inputs(midi.inputCount());
-    for (unsigned i = 0; i < outputs.size(); ++i) {
-        outputs[i] = midi.outputName(i);
-    }
-    for (unsigned i = 0; i < inputs.size(); ++i) {
-        inputs[i] = midi.inputName(i);
-    }
-    // In the order of the outputs, then the serial ports.
-    std::map<unsigned, std::string> byOutput;
-    for (const Board& board : boards) {
-        const unsigned output = indexOf(outputs, board.portName + " in:" + board.portName);
-        const unsigned input = indexOf(inputs, board.portName + " out:" + board.portName);
-        byOutput[output] = "MIDI output " + std::to_string(output) + " \"" + outputs[output] +
-                           "\", input " + std::to_string(input) + " \"" + inputs[input] +
-                           "\": " + board.description;
-    }
-    std::vector<std::string> expected;
-    for (const auto& [output, line] : byOutput) {
-        expected.push_back(line);
-    }
-    if (serialBoardHere()) {
-        expected.push_back("COM1 /dev/ttyUSB0: " + boards.front().description);
-    }
-    EXPECT_EQ(linesOf(run.out), expected) << run.err;
-
-    // Once each on its own pair; a pair of two devices would have sent one more.
+    // Once on each output but the through port's; every board heard its own only.
     EXPECT_EQ(quiet.counter.requests, 1);
+    EXPECT_EQ(loop.counter.requests, 1);
     EXPECT_EQ(through.counter.requests, 0);
-    EXPECT_EQ(requestsLogged(usbBoard), 1);
-    EXPECT_EQ(requestsLogged(deskBoard), 1);
+    for (std::unique_ptr<Process>& sim : sims) {
+        EXPECT_EQ(requestsLogged(sim), 1);
+    }
 }
 
 TEST_F(IdentifyScan, JsonIsAnObjectPerBoardAndLine) {
@@ -201,12 +282,11 @@ TEST_F(IdentifyScan, JsonIsAnObjectPerBoardAndLine) {
         return member(object, side, "name").toString().toStdString();
     };
     for (const Board& board : boards) {
-        const std::string port = board.portName;
         const auto object = std::find_if(found.begin(), found.end(), [&](const QJsonObject& o) {
-            return nameOf(o, "midiOutput").rfind(port + " in:" + port, 0) == 0;
+            return nameOf(o, "midiOutput").rfind(board.output, 0) == 0;
         });
-        ASSERT_NE(object, found.end()) << port << "\n" << run.out;
-        EXPECT_EQ(nameOf(*object, "midiInput").rfind(port + " out:" + port, 0), 0u) << run.out;
+        ASSERT_NE(object, found.end()) << board.output << "\n" << run.out;
+        EXPECT_EQ(nameOf(*object, "midiInput").rfind(board.input, 0), 0u) << run.out;
         EXPECT_GE(member(*object, "midiOutput", "index").toInt(-1), 0) << run.out;
         EXPECT_GE(member(*object, "midiInput", "index").toInt(-1), 0) << run.out;
         EXPECT_TRUE(object->value("serialPort").isNull()) << run.out;
@@ -243,6 +323,26 @@ TEST_F(IdentifyScan, ADeviceThatCannotBeOpenedIsReportedAndSkipped) {
     EXPECT_EQ(linesOf(run.out).size(), boards.size() + (serialBoardHere() ? 1 : 0)) << run.out;
 }
 
+// On JACK: the ports of a client that never joins the server's cycle take no connection.
+TEST_F(IdentifyScan, AMidiDeviceThatCannotBeOpenedIsReportedAndTheOthersAreScanned) {
+    if (midi.backend() != platform::RtMidiSystem::Backend::Jack) {
+        GTEST_SKIP() << "needs JACK, whose inactive clients' ports cannot be connected";
+    }
+    const DeadJackDevice dead("Dead Box");
+    ASSERT_TRUE(dead.made());
+    startBoards();
+    const Finished run = tonquill::testing::run(tonquill({"identify", "--scan"}));
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_EQ(linesOf(run.out), expectedLines()) << run.err;
+    const std::string input = std::to_string(indexOf(inputNames(), "Dead Box:out"));
+    const std::string output = std::to_string(indexOf(outputNames(), "Dead Box:in"));
+    EXPECT_EQ(linesOf(run.err),
+              (std::vector<std::string>{
+                  "tonquill: MIDI input " + input + " \"Dead Box:out\": cannot be opened.",
+                  "tonquill: MIDI output " + output +
+                      " \"Dead Box:in\": Fail to open device(s)!Might be already in use."}));
+}
+
 TEST_F(IdentifyScan, WithoutABoardTheExitCodeIsNoBoard) {
     if (serialBoardHere()) {
         GTEST_SKIP() << "the board on the VM's serial adapter answers";
@@ -256,6 +356,7 @@ TEST_F(IdentifyScan, WithoutABoardTheExitCodeIsNoBoard) {
             << run.err;
     }
     EXPECT_EQ(quiet.counter.requests, 2);
+    EXPECT_EQ(loop.counter.requests, 2);
     EXPECT_EQ(through.counter.requests, 0);
 }
 

@@ -1,7 +1,7 @@
-// Ctrl-C while a board command looks for its board, with no board or against `tonquill sim --midi
-// --no-identity` on the system's MIDI: the command ends at once through its summary with exit code
-// 6, and its MIDI clients leave the system as they do at any other end, so the next client is
-// served.
+// Ctrl-C while a board command looks for its board, with no board, for devices it names that are
+// not there, or against `tonquill sim --midi --no-identity` on the system's MIDI: the command ends
+// at once through its summary with exit code 6, and its MIDI clients leave the system as they do
+// at any other end, so the next client is served.
 
 #include "testing/full_match.h"
 #include "testing/upload_files.h"
@@ -39,6 +39,19 @@ TEST(StopDetection, CtrlCEndsTheCommandThroughItsSummary) {
     // The cases without a board come first, before it is started.
     const StopCase cases[] = {
         {"identify --wait, no board", {"identify", "--wait", "30", "--json"}, 0, true},
+        // The named devices are not there: the wait looks for them again.
+        {"identify --wait, no such MIDI device",
+         {"identify", "--midi-out", "Absent", "--midi-in", "Absent", "--wait", "30", "--json"},
+         0,
+         true},
+        {"upload --wait, no such serial device",
+         {"upload", preset, "--serial", "/dev/no-such-tty", "--wait", "30", "--json"},
+         0,
+         true},
+        {"reboot --wait, no such serial device",
+         {"reboot", "--serial", "/dev/no-such-tty", "--wait", "30"},
+         0,
+         false},
         {"identify", {"identify"}, 1, false},
         {"identify --json", {"identify", "--json"}, 1, true},
         {"identify --wait", {"identify", "--wait", "30", "--json"}, 2, true},

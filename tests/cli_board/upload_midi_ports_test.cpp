@@ -185,17 +185,46 @@ TEST(RestartWait, CtrlCDuringTheWaitLeavesTheMidiSystemUsable) {
 
 namespace {
 
-// --wait: the board commands look again while no board answers, as for a board just plugged in.
+// --wait: the board commands look again while no board answers, as for a board just plugged in,
+// and for the devices LINK names while they are not there.
 TEST(WaitForABoard, ABoardThatComesUpDuringTheWaitIsFound) {
-    Process identify(tonquill({"identify", "--wait", "30"}));
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    Process sim(tonquill({"sim", "--midi"}));
-    ASSERT_NE(sim.waitForLine("MIDI ports: ", std::chrono::seconds(20)), "");
-    const Finished run = identify.finish(std::chrono::seconds(60));
-    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
-    EXPECT_NE(run.out.find("Firmware version= 1.05"), std::string::npos) << run.out;
-    sim.signal(SIGINT);
-    sim.finish(std::chrono::seconds(20));
+    struct Case {
+        const char* name;
+        std::vector<std::string> identify;
+        std::vector<std::string> sim;
+    };
+    const Case cases[] = {
+        {"the automatic choice", {"identify", "--wait", "30"}, {"sim", "--midi"}},
+        {"named devices",
+         {"identify", "--midi-out", "Late Board", "--midi-in", "Late Board", "--wait", "30"},
+         {"sim", "--midi", "Late Board"}},
+    };
+    for (const Case& c : cases) {
+        Process identify(tonquill(c.identify));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        Process sim(tonquill(c.sim));
+        ASSERT_NE(sim.waitForLine("MIDI ports: ", std::chrono::seconds(20)), "") << c.name;
+        const Finished run = identify.finish(std::chrono::seconds(60));
+        EXPECT_EQ(run.exitCode, 0) << c.name << run.out << run.err;
+        EXPECT_NE(run.out.find("Firmware version= 1.05"), std::string::npos) << c.name << run.out;
+        sim.signal(SIGINT);
+        sim.finish(std::chrono::seconds(20));
+    }
+}
+
+TEST(WaitForABoard, NamedDevicesThatNeverAppearEndTheCommandAsWithoutWaitOnceTheTimeIsUp) {
+    const std::vector<std::string> named = {"identify", "--midi-out", "Absent", "--midi-in",
+                                            "Absent"};
+    std::vector<std::string> waiting = named;
+    waiting.insert(waiting.end(), {"--wait", "1.5"});
+    const Finished once = tonquill::testing::run(tonquill(named));
+    const auto before = std::chrono::steady_clock::now();
+    const Finished waited = tonquill::testing::run(tonquill(waiting));
+    EXPECT_GE(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(1500));
+    EXPECT_EQ(once.exitCode, 2) << once.err;
+    EXPECT_EQ(waited.exitCode, 2) << waited.err;
+    EXPECT_EQ(waited.err, "tonquill: No MIDI output has \"Absent\" in its name.\n");
+    EXPECT_EQ(waited.err, once.err);
 }
 
 TEST(WaitForABoard, WithoutABoardTheCommandEndsAsWithoutWaitOnceTheTimeIsUp) {

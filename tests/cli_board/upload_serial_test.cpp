@@ -5,8 +5,11 @@
 #include "testing/upload_files.h"
 #include "tests/cli_board/process.h"
 
+#include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -273,6 +276,52 @@ TEST_F(SerialUpload, APathThatIsNoUsablePortIsNamed) {
         const Finished run = tonquill::testing::run(tonquill(arguments));
         EXPECT_EQ(run.exitCode, 2) << command[0] << run.out << run.err;
         EXPECT_NE(run.err.find("tonquill: " + why), std::string::npos) << command[0] << run.err;
+    }
+}
+
+// --wait and a serial device that is not there yet, as a USB adapter's appears when it is
+// plugged in: every board command looks for it again until it is there or the time is up.
+class SerialDeviceWait : public SerialUpload {
+protected:
+    std::vector<std::vector<std::string>> commands() const {
+        return {{"identify"}, {"upload", preset}, {"reboot"}};
+    }
+    static std::vector<std::string> with(std::vector<std::string> command,
+                                         const std::vector<std::string>& options) {
+        command.insert(command.end(), options.begin(), options.end());
+        return tonquill(command);
+    }
+};
+
+TEST_F(SerialDeviceWait, ADeviceThatAppearsDuringTheWaitIsFound) {
+    SerialBoard board({});
+    ASSERT_NE(board.path, "");
+    // A name of the test's own that comes to stand for the board's pseudo-terminal.
+    const std::string late = folder.pathOf("ttyLATE");
+    for (const std::vector<std::string>& command : commands()) {
+        std::filesystem::remove(late);
+        Process waiting(with(command, {"--serial", late, "--wait", "20"}));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+        std::filesystem::create_symlink(board.path, late);
+        const Finished run = waiting.finish(std::chrono::seconds(60));
+        EXPECT_EQ(run.exitCode, 0) << command[0] << run.out << run.err;
+    }
+}
+
+TEST_F(SerialDeviceWait, ADeviceThatNeverAppearsEndsTheCommandAsWithoutWaitOnceTheTimeIsUp) {
+    const std::string absent = folder.pathOf("ttyNEVER");
+    for (const std::vector<std::string>& command : commands()) {
+        const Finished once = tonquill::testing::run(with(command, {"--serial", absent}));
+        const auto before = std::chrono::steady_clock::now();
+        const Finished waited =
+            tonquill::testing::run(with(command, {"--serial", absent, "--wait", "1.5"}));
+        const auto took = std::chrono::steady_clock::now() - before;
+        EXPECT_GE(took, std::chrono::milliseconds(1500)) << command[0];
+        EXPECT_LT(took, std::chrono::seconds(10)) << command[0];
+        EXPECT_EQ(once.exitCode, 2) << command[0] << once.err;
+        EXPECT_EQ(waited.exitCode, 2) << command[0] << waited.err;
+        EXPECT_EQ(waited.err, "tonquill: There is no serial device " + absent + ".\n");
+        EXPECT_EQ(waited.err, once.err);
     }
 }
 
