@@ -136,7 +136,7 @@ QWidget* DialogWindow::control(int id) const {
 }
 
 void DialogWindow::buildControls() {
-    const DialogUnits units(font());
+    const DialogUnits units = dialogUnitsOf(font());
     setFixedSize(units.toPixelsX(layout.width), units.toPixelsY(layout.height));
 
     QButtonGroup* radioGroup = nullptr;
@@ -145,7 +145,7 @@ void DialogWindow::buildControls() {
         if (hasStyle(control, StyleGroupStart)) {
             radioGroup = nullptr;
         }
-        QWidget* widget = buildControl(control, units.toPixels(control.rect), radioGroup);
+        QWidget* widget = buildControl(control, toQRect(units.toPixels(control.rect)), radioGroup);
         widget->setEnabled(!hasStyle(control, StyleDisabled));
         widget->setVisible(!hasStyle(control, StyleHidden));
         if (control.kind == ControlKind::GroupBox) {

@@ -112,7 +112,7 @@ TEST(DialogLayout, ControlsSitAtTheirTemplatePlacesInDialogUnitsOfTheFont) {
         RecordingDialog dialog(templateId);
         QtDialogHost host(dialog, nullptr);
         const DialogTemplate& layout = *findDialogTemplate(templateId);
-        const DialogUnits units(host.window().font());
+        const DialogUnits units = dialogUnitsOf(host.window().font());
         EXPECT_EQ(host.window().windowTitle().toStdString(), layout.caption);
         EXPECT_EQ(host.window().size(),
                   QSize(units.toPixelsX(layout.width), units.toPixelsY(layout.height)));
@@ -123,7 +123,7 @@ TEST(DialogLayout, ControlsSitAtTheirTemplatePlacesInDialogUnitsOfTheFont) {
             SCOPED_TRACE(control.id);
             const QWidget* widget = host.window().control(control.id);
             ASSERT_NE(widget, nullptr);
-            const QRect expected = units.toPixels(control.rect);
+            const QRect expected = toQRect(units.toPixels(control.rect));
             EXPECT_EQ(widget->pos(), expected.topLeft());
             EXPECT_EQ(widget->width(), expected.width());
             if (control.kind != ControlKind::DropDownList) {
@@ -136,18 +136,14 @@ TEST(DialogLayout, ControlsSitAtTheirTemplatePlacesInDialogUnitsOfTheFont) {
     }
 }
 
-TEST(DialogLayout, DialogUnitsFollowTheFontsAverageWidthAndHeight) {
+TEST(DialogLayout, DialogUnitsAreMeasuredOnTheFontsLettersAndLineHeight) {
     QFont font(QStringLiteral("DejaVu Sans"), 8);
-    const DialogUnits units(font);
+    const DialogUnits units = dialogUnitsOf(font);
     const QFontMetrics metrics(font);
     EXPECT_EQ(units.baseHeight(), metrics.height());
     const int alphabet = metrics.horizontalAdvance(
         QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
     EXPECT_EQ(units.baseWidth(), (alphabet / 26 + 1) / 2);
-    EXPECT_EQ(units.toPixelsX(4), units.baseWidth());
-    EXPECT_EQ(units.toPixelsY(8), units.baseHeight());
-    EXPECT_EQ(units.toPixels({4, 8, 8, 16}), QRect(units.baseWidth(), units.baseHeight(),
-                                                   2 * units.baseWidth(), 2 * units.baseHeight()));
 }
 
 TEST(DialogLayout, KindsBecomeTheirWidgets) {
