@@ -10,7 +10,6 @@
 
 #include "boardload/clock.h"
 #include "boardload/dialog.h"
-#include "boardload/resources.h"
 #include "boardload/widgetless_host.h"
 #include "cli/interrupt.h"
 #include "cli/progress_line.h"
@@ -42,8 +41,6 @@ struct ConsoleOptions {
     bool goAhead = false;
     // --json: nothing on stdout but the summary the command writes at the end.
     bool quiet = false;
-    // The caption of boxes that name none.
-    std::string applicationTitle = boardload::ApplicationTitle;
 };
 
 class ConsoleHost final : public boardload::WidgetlessHost {

@@ -1,23 +1,12 @@
 #include "testing/scripted_host.h"
 
+#include "boardload/message_box_rules.h"
+
 #include <algorithm>
 
 namespace boardload::testing {
 
 namespace {
-
-MessageResult goAheadAnswer(MessageButtons buttons) {
-    switch (buttons) {
-    case MessageButtons::YesNo:
-        return MessageResult::Yes;
-    case MessageButtons::AbortRetryIgnore:
-        return MessageResult::Ignore;
-    case MessageButtons::Ok:
-    case MessageButtons::OkCancel:
-        break;
-    }
-    return MessageResult::Ok;
-}
 
 const std::vector<std::string> noTexts;
 
