@@ -74,7 +74,7 @@ void ConsoleHost::catchInterrupts() {
 
 void ConsoleHost::showControl(int id, bool shown) {
     const bool wasShown = isControlShown(id);
-    WidgetlessHost::showControl(id, shown);
+    TemplateHost::showControl(id, shown);
     if (id != progressBar || shown == wasShown) {
         return;
     }
@@ -90,7 +90,7 @@ void ConsoleHost::showControl(int id, bool shown) {
 }
 
 void ConsoleHost::setControlText(int id, const std::string& text) {
-    WidgetlessHost::setControlText(id, text);
+    TemplateHost::setControlText(id, text);
     if (id == statusBox) {
         if (echoing && !options.quiet) {
             statusEcho.follow(text, phase);
@@ -103,21 +103,21 @@ void ConsoleHost::setControlText(int id, const std::string& text) {
 // ---- Progress ----
 
 void ConsoleHost::progressSetRange(int id, int low, int high) {
-    WidgetlessHost::progressSetRange(id, low, high);
+    TemplateHost::progressSetRange(id, low, high);
     if (id == progressBar) {
         progress.setRange(low, high);
     }
 }
 
 void ConsoleHost::progressSetPosition(int id, int position) {
-    WidgetlessHost::progressSetPosition(id, position);
+    TemplateHost::progressSetPosition(id, position);
     if (id == progressBar) {
         progress.setPosition(position);
     }
 }
 
 void ConsoleHost::progressStepIt(int id) {
-    WidgetlessHost::progressStepIt(id);
+    TemplateHost::progressStepIt(id);
     if (id == progressBar) {
         progress.setPosition(controls().progressBar(id).position);
     }

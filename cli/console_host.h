@@ -10,7 +10,7 @@
 
 #include "boardload/clock.h"
 #include "boardload/dialog.h"
-#include "boardload/widgetless_host.h"
+#include "boardload/template_host.h"
 #include "cli/interrupt.h"
 #include "cli/progress_line.h"
 #include "cli/status_echo.h"
@@ -43,7 +43,7 @@ struct ConsoleOptions {
     bool quiet = false;
 };
 
-class ConsoleHost final : public boardload::WidgetlessHost {
+class ConsoleHost final : public boardload::TemplateHost {
 public:
     // A message box as it was shown and answered.
     struct Box {

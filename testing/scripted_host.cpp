@@ -2,8 +2,6 @@
 
 #include "boardload/message_box_rules.h"
 
-#include <algorithm>
-
 namespace boardload::testing {
 
 namespace {
@@ -12,28 +10,13 @@ const std::vector<std::string> noTexts;
 
 } // namespace
 
-void ScriptedHost::drop(const std::vector<std::string>& paths) {
-    if (openDialog() != nullptr && acceptsDrops) {
-        openDialog()->OnFilesDropped(paths);
-    }
-}
-
-void ScriptedHost::chooseSystemMenuEntry(unsigned commandId) {
-    const bool offered =
-        std::any_of(systemMenuEntries.begin(), systemMenuEntries.end(),
-                    [&](const MenuEntry& entry) { return entry.commandId == commandId; });
-    if (openDialog() != nullptr && offered) {
-        openDialog()->OnSystemCommand(commandId);
-    }
-}
-
 const std::vector<std::string>& ScriptedHost::texts(int id) const {
     const auto found = textHistory.find(id);
     return found == textHistory.end() ? noTexts : found->second;
 }
 
 void ScriptedHost::setControlText(int id, const std::string& text) {
-    WidgetlessHost::setControlText(id, text);
+    TemplateHost::setControlText(id, text);
     if (controls().has(id)) {
         textHistory[id].push_back(text);
     }

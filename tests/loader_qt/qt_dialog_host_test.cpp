@@ -6,6 +6,7 @@
 #include "boardload/qt/qt_dialog_host.h"
 #include "boardload/qt/window_clock.h"
 #include "boardload/resources.h"
+#include "testing/recording_dialog.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -31,42 +32,7 @@
 namespace boardload::qt {
 namespace {
 
-// Records every call the host makes into the dialog.
-class RecordingDialog final : public Dialog {
-public:
-    using Dialog::Dialog;
-
-    bool OnInitDialog() override {
-        calls.push_back("init");
-        if (onInit) {
-            onInit(host());
-        }
-        return true;
-    }
-    void OnCommand(int id, Notification notification) override {
-        calls.push_back((notification == Notification::Clicked ? "click " : "select ") +
-                        std::to_string(id));
-        if (onCommand) {
-            onCommand(id);
-        }
-    }
-    bool OnOk() override {
-        calls.push_back("ok");
-        return acceptOk;
-    }
-    void OnCancel() override { calls.push_back("cancel"); }
-    void OnFilesDropped(const std::vector<std::string>& paths) override {
-        calls.push_back("drop " + paths.front());
-    }
-    void OnBackgroundPressed() override { calls.push_back("background"); }
-    void OnSystemCommand(unsigned id) override { calls.push_back("system " + std::to_string(id)); }
-
-    std::vector<std::string> calls;
-    // What the dialog asks of its host as it initialises.
-    std::function<void(DialogHost&)> onInit;
-    std::function<void(int)> onCommand;
-    bool acceptOk = true;
-};
+using testing::RecordingDialog;
 
 // A shown window of one template, with its dialog.
 struct ShownDialog {
