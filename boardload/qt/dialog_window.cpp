@@ -1,5 +1,6 @@
 #include "boardload/qt/dialog_window.h"
 
+#include "boardload/dialog_layout.h"
 #include "boardload/qt/dialog_units.h"
 #include "boardload/qt/program_icon.h"
 
@@ -67,10 +68,7 @@ QLabel* buildLabel(const ControlTemplate& control, const QRect& area, QWidget* p
     // Paths and board texts are shown as they are, never read as markup.
     label->setTextFormat(Qt::PlainText);
     label->setText(QString::fromUtf8(control.text));
-    // A text with room for more lines wraps at its blanks; a one-line text stays on its line,
-    // where a last letter wider than the template's face allowed costs a pixel, not the line.
-    const int lineHeight = QFontMetrics(label->font()).height();
-    label->setWordWrap(2 * area.height() > 3 * lineHeight);
+    label->setWordWrap(textWraps(area.height(), QFontMetrics(label->font()).height()));
     const Qt::Alignment across =
         hasStyle(control, StyleAlignCenter) ? Qt::AlignHCenter : Qt::AlignLeft;
     label->setAlignment(across | Qt::AlignTop);
@@ -148,14 +146,13 @@ void DialogWindow::buildControls() {
         QWidget* widget = buildControl(control, toQRect(units.toPixels(control.rect)), radioGroup);
         widget->setEnabled(!hasStyle(control, StyleDisabled));
         widget->setVisible(!hasStyle(control, StyleHidden));
-        if (control.kind == ControlKind::GroupBox) {
+        if (liesBeneath(control)) {
             groupBoxes.push_back(widget);
         }
         if (control.id != IdNone) {
             controls[control.id] = widget;
         }
     }
-    // Group boxes frame the controls inside them; they lie beneath, never over them.
     for (QWidget* box : groupBoxes) {
         box->lower();
     }
@@ -183,7 +180,7 @@ QWidget* DialogWindow::buildControl(const ControlTemplate& control, const QRect&
     }
     case ControlKind::Label: {
         QLabel* label = buildLabel(control, area, this);
-        if (hasStyle(control, StyleNotify)) {
+        if (reportsClicks(control)) {
             label->installEventFilter(this);
             notifyingLabels[label] = id;
         }
@@ -192,9 +189,8 @@ QWidget* DialogWindow::buildControl(const ControlTemplate& control, const QRect&
     }
     case ControlKind::Icon: {
         auto* icon = new QLabel(this);
-        icon->setPixmap(programIcon().pixmap(32, 32));
-        // An icon control takes the size of its icon.
-        icon->setGeometry(area.x(), area.y(), 32, 32);
+        icon->setPixmap(programIcon().pixmap(IconPixels, IconPixels));
+        icon->setGeometry(area.x(), area.y(), IconPixels, IconPixels);
         icon->setAttribute(Qt::WA_TransparentForMouseEvents);
         return icon;
     }
@@ -212,11 +208,10 @@ QWidget* DialogWindow::buildControl(const ControlTemplate& control, const QRect&
             const Handling handling(*this);
             dialog.OnCommand(id, Notification::SelectionChanged);
         });
-        // The template's height is that of the opened list; the closed box is as high as its
-        // font needs.
+        // The closed box is as high as its font needs.
         const int closedHeight = combo->sizeHint().height();
-        const int itemHeight = QFontMetrics(combo->font()).height() + 2;
-        combo->setMaxVisibleItems(std::max(1, (area.height() - closedHeight) / itemHeight));
+        const int rowHeight = QFontMetrics(combo->font()).height() + 2;
+        combo->setMaxVisibleItems(openListRows(area.height(), closedHeight, rowHeight));
         combo->setGeometry(area.x(), area.y(), area.width(), closedHeight);
         return combo;
     }
@@ -237,11 +232,8 @@ QWidget* DialogWindow::buildControl(const ControlTemplate& control, const QRect&
         break;
     }
     }
-    if (control.kind == ControlKind::GroupBox || control.kind == ControlKind::Label) {
-        // What does not report clicks lets a press through to the dialog's surface.
-        if (!hasStyle(control, StyleNotify)) {
-            widget->setAttribute(Qt::WA_TransparentForMouseEvents);
-        }
+    if (letsPressesThrough(control)) {
+        widget->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
     widget->setGeometry(area);
     return widget;
