@@ -4,7 +4,6 @@
 #include "boardload/qt/dialog_units.h"
 #include "boardload/qt/program_icon.h"
 
-#include <QButtonGroup>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
@@ -21,7 +20,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QUrl>
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -95,33 +93,20 @@ QGroupBox* buildGroupBox(const QString& title, QWidget* parent) {
 
 } // namespace
 
-// Counts the handlers of the core dialog that are running, however they return.
-class DialogWindow::Handling {
+// A radio button that leaves its check mark to the model: a click reports itself, and the mark
+// follows from what the model makes of it.
+class ModelRadioButton final : public QRadioButton {
 public:
-    explicit Handling(DialogWindow& window) : handled(window) {
-        if (handled.handlerDepth++ == 0) {
-            handled.busyInput = std::make_unique<BusyInput>(handled, [&window = handled] {
-                if (window.cancelRequest) {
-                    window.cancelRequest();
-                }
-            });
-        }
-    }
-    ~Handling() {
-        if (--handled.handlerDepth == 0) {
-            handled.busyInput.reset();
-        }
-    }
-    Handling(const Handling&) = delete;
-    Handling& operator=(const Handling&) = delete;
+    using QRadioButton::QRadioButton;
 
-private:
-    DialogWindow& handled;
+protected:
+    void nextCheckState() override {}
 };
 
-DialogWindow::DialogWindow(const DialogTemplate& dialogTemplate, Dialog& routedDialog,
-                           QWidget* owner)
-    : QDialog(owner, windowFlagsOf(dialogTemplate)), layout(dialogTemplate), dialog(routedDialog) {
+DialogWindow::DialogWindow(const DialogTemplate& dialogTemplate, const TemplateHost& controlModel,
+                           InputGuard& guard, QWidget* owner)
+    : QDialog(owner, windowFlagsOf(dialogTemplate)), layout(dialogTemplate), model(controlModel),
+      input(guard), busyInput(*this, guard) {
     setWindowTitle(QString::fromUtf8(layout.caption));
     setFont(dialogFont(layout));
     setWindowIcon(programIcon());
@@ -137,29 +122,25 @@ void DialogWindow::buildControls() {
     const DialogUnits units = dialogUnitsOf(font());
     setFixedSize(units.toPixelsX(layout.width), units.toPixelsY(layout.height));
 
-    QButtonGroup* radioGroup = nullptr;
-    std::vector<QWidget*> groupBoxes;
+    std::vector<QWidget*> beneath;
     for (const ControlTemplate& control : layout.controls) {
-        if (hasStyle(control, StyleGroupStart)) {
-            radioGroup = nullptr;
+        QWidget* widget = buildControl(control, toQRect(units.toPixels(control.rect)));
+        if (letsPressesThrough(control)) {
+            widget->setAttribute(Qt::WA_TransparentForMouseEvents);
         }
-        QWidget* widget = buildControl(control, toQRect(units.toPixels(control.rect)), radioGroup);
-        widget->setEnabled(!hasStyle(control, StyleDisabled));
-        widget->setVisible(!hasStyle(control, StyleHidden));
         if (liesBeneath(control)) {
-            groupBoxes.push_back(widget);
+            beneath.push_back(widget);
         }
         if (control.id != IdNone) {
             controls[control.id] = widget;
         }
     }
-    for (QWidget* box : groupBoxes) {
-        box->lower();
+    for (QWidget* widget : beneath) {
+        widget->lower();
     }
 }
 
-QWidget* DialogWindow::buildControl(const ControlTemplate& control, const QRect& area,
-                                    QButtonGroup*& radioGroup) {
+QWidget* DialogWindow::buildControl(const ControlTemplate& control, const QRect& area) {
     const QString text = QString::fromUtf8(control.text);
     const int id = control.id;
     QWidget* widget = nullptr;
@@ -168,13 +149,10 @@ QWidget* DialogWindow::buildControl(const ControlTemplate& control, const QRect&
         widget = buildGroupBox(text, this);
         break;
     case ControlKind::RadioButton: {
-        auto* radio = new QRadioButton(text, this);
-        // Radio buttons exclude each other within their template group only.
-        if (radioGroup == nullptr) {
-            radioGroup = new QButtonGroup(this);
-        }
-        radioGroup->addButton(radio);
-        connect(radio, &QAbstractButton::clicked, this, [this, id] { pressButton(id); });
+        auto* radio = new ModelRadioButton(text, this);
+        // The model keeps its groups.
+        radio->setAutoExclusive(false);
+        connect(radio, &QAbstractButton::clicked, this, [this, id] { input.click(id); });
         widget = radio;
         break;
     }
@@ -191,23 +169,20 @@ QWidget* DialogWindow::buildControl(const ControlTemplate& control, const QRect&
         auto* icon = new QLabel(this);
         icon->setPixmap(programIcon().pixmap(IconPixels, IconPixels));
         icon->setGeometry(area.x(), area.y(), IconPixels, IconPixels);
-        icon->setAttribute(Qt::WA_TransparentForMouseEvents);
         return icon;
     }
     case ControlKind::PushButton:
     case ControlKind::DefaultButton: {
         auto* button = new QPushButton(text, this);
         button->setDefault(control.kind == ControlKind::DefaultButton);
-        connect(button, &QAbstractButton::clicked, this, [this, id] { pressButton(id); });
+        connect(button, &QAbstractButton::clicked, this, [this, id] { input.click(id); });
         widget = button;
         break;
     }
     case ControlKind::DropDownList: {
         auto* combo = new QComboBox(this);
-        connect(combo, &QComboBox::activated, this, [this, id] {
-            const Handling handling(*this);
-            dialog.OnCommand(id, Notification::SelectionChanged);
-        });
+        connect(combo, &QComboBox::activated, this,
+                [this, id](int index) { input.choose(id, index); });
         // The closed box is as high as its font needs.
         const int closedHeight = combo->sizeHint().height();
         const int rowHeight = QFontMetrics(combo->font()).height() + 2;
@@ -220,56 +195,30 @@ QWidget* DialogWindow::buildControl(const ControlTemplate& control, const QRect&
         edit->setFrame(hasStyle(control, StyleBorder));
         // Files dropped on the field are meant for the window, not typed into the field.
         edit->setAcceptDrops(false);
+        connect(edit, &QLineEdit::textEdited, this,
+                [this, id](const QString& typed) { input.type(id, typed.toStdString()); });
         widget = edit;
         break;
     }
     case ControlKind::ProgressBar: {
         auto* bar = new QProgressBar(this);
-        bar->setRange(0, 100);
-        bar->setValue(0);
         bar->setTextVisible(false);
         widget = bar;
         break;
     }
     }
-    if (letsPressesThrough(control)) {
-        widget->setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
     widget->setGeometry(area);
     return widget;
 }
 
-void DialogWindow::pressButton(int id) {
-    if (id == IdOk) {
-        pressOk();
-    } else if (id == IdCancel) {
-        reject();
-    } else {
-        const Handling handling(*this);
-        dialog.OnCommand(id, Notification::Clicked);
-    }
-}
-
-void DialogWindow::pressOk() {
-    bool accepted = false;
-    {
-        const Handling handling(*this);
-        accepted = dialog.OnOk();
-    }
-    if (accepted) {
-        done(IdOk);
-    }
-}
-
 void DialogWindow::reject() {
-    if (isHandling()) {
-        return;
-    }
-    {
-        const Handling handling(*this);
-        dialog.OnCancel();
-    }
-    done(IdCancel);
+    input.cancel();
+}
+
+void DialogWindow::done(int result) {
+    ending = true;
+    QDialog::done(result);
+    ending = false;
 }
 
 bool DialogWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -277,8 +226,7 @@ bool DialogWindow::eventFilter(QObject* watched, QEvent* event) {
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         const auto found = notifyingLabels.find(watched);
         if (found != notifyingLabels.end()) {
-            const Handling handling(*this);
-            dialog.OnCommand(found->second, Notification::Clicked);
+            input.click(found->second);
             return true;
         }
     }
@@ -287,37 +235,33 @@ bool DialogWindow::eventFilter(QObject* watched, QEvent* event) {
 
 void DialogWindow::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {
-        const Handling handling(*this);
-        dialog.OnBackgroundPressed();
+        input.pressBackground();
         return;
     }
     QDialog::mousePressEvent(event);
 }
 
 void DialogWindow::keyPressEvent(QKeyEvent* event) {
-    if (!menuEntries.empty() && event->key() == Qt::Key_F1 &&
-        event->modifiers() == Qt::NoModifier) {
-        const Handling handling(*this);
-        dialog.OnSystemCommand(menuEntries.front().commandId);
+    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier &&
+        input.pressHelpKey()) {
         return;
     }
     QDialog::keyPressEvent(event);
 }
 
 void DialogWindow::contextMenuEvent(QContextMenuEvent* event) {
-    if (menuEntries.empty()) {
+    if (model.systemMenu().empty()) {
         QDialog::contextMenuEvent(event);
         return;
     }
     QMenu menu(this);
     std::map<const QAction*, unsigned> commands;
-    for (const WindowMenuEntry& entry : menuEntries) {
-        commands[menu.addAction(entry.text)] = entry.commandId;
+    for (const TemplateHost::MenuEntry& entry : model.systemMenu()) {
+        commands[menu.addAction(QString::fromStdString(entry.text))] = entry.commandId;
     }
     const auto chosen = commands.find(menu.exec(event->globalPos()));
     if (chosen != commands.end()) {
-        const Handling handling(*this);
-        dialog.OnSystemCommand(chosen->second);
+        input.chooseSystemMenuEntry(chosen->second);
     }
 }
 
@@ -333,8 +277,7 @@ void DialogWindow::dropEvent(QDropEvent* event) {
         return;
     }
     event->acceptProposedAction();
-    const Handling handling(*this);
-    dialog.OnFilesDropped(paths);
+    input.drop(paths);
 }
 
 } // namespace boardload::qt

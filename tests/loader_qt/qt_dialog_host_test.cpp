@@ -287,6 +287,21 @@ TEST(Controls, ARadioButtonCanLoseItsMarkAndTheGroupStaysExclusive) {
     EXPECT_FALSE(host.isChecked(1000));
 }
 
+TEST(Controls, ARadioButtonShowsTheMarkTheModelGivesIt) {
+    ShownDialog shown(IdLoaderDialog);
+    const auto* midi = qobject_cast<QRadioButton*>(shown.control(1000));
+    const auto* serial = qobject_cast<QRadioButton*>(shown.control(1001));
+    shown.clickAt(1000);
+    EXPECT_TRUE(midi->isChecked());
+    shown.clickAt(1000); // a click on the checked button keeps its mark
+    EXPECT_TRUE(midi->isChecked());
+    shown.clickAt(1001);
+    EXPECT_FALSE(midi->isChecked());
+    EXPECT_TRUE(serial->isChecked());
+    shown.host.setChecked(1001, false);
+    EXPECT_FALSE(serial->isChecked());
+}
+
 // After a rejected value the focus goes back to the field, and what the user types next
 // replaces the value rather than adding to it.
 TEST(Controls, AnEditGivenTheFocusHasItsTextSelected) {
@@ -443,7 +458,8 @@ protected:
 
 // The loader's clock in the window, and the window whose handler waits on it.
 struct WaitingWindow {
-    WaitingWindow() : clock(steady), shown(IdLoaderDialog, {}, &clock.wakeup()) {}
+    explicit WaitingWindow(int templateId = IdLoaderDialog)
+        : clock(steady), shown(templateId, {}, &clock.wakeup()) {}
 
     // Waits as the loader does, from now for at most `milliseconds`.
     void wait(std::uint32_t milliseconds) {
@@ -554,6 +570,25 @@ TEST(Waiting, ClicksOnTheWindowDuringAHandlersWaitAreDropped) {
     // Once the handler has returned, the window takes clicks again.
     shown.clickAt(1008);
     EXPECT_EQ(handlers, 2);
+}
+
+// Besides Escape and the close box, the user may still ask for the cancel with a Cancel button.
+TEST(Waiting, TheCancelButtonDuringAnUpdatesWaitIsACancelRequest) {
+    WaitingWindow waiting(IdReadBackDialog);
+    ShownDialog& shown = waiting.shown;
+    shown.host.showControl(IdCancel, true);
+    bool requested = false;
+    shown.dialog.onCommand = [&](int) {
+        shown.host.phaseChanged(UpdatePhase::Download);
+        QTimer::singleShot(0, [&] { shown.clickAt(IdCancel); });
+        waiting.wait(10'000);
+        requested = waiting.clock.wakeup().takeCancel();
+        shown.host.phaseChanged(UpdatePhase::None);
+    };
+    shown.clickAt(1033);
+    EXPECT_TRUE(requested);
+    EXPECT_TRUE(shown.host.window().isVisible());
+    EXPECT_EQ(shown.dialog.calls, (std::vector<std::string>{"init", "click 1033"}));
 }
 
 // A serial read waits in the port, not on the clock: when it finds nothing, the window's events
