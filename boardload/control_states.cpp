@@ -168,6 +168,11 @@ bool ControlStates::isChecked(int id) const {
     return button != nullptr && button->checked;
 }
 
+int ControlStates::radioGroup(int id) const {
+    const Control* button = find(id, ControlKind::RadioButton);
+    return button == nullptr ? 0 : button->radioGroup;
+}
+
 void ControlStates::click(int id) {
     if (const Control* button = find(id); button != nullptr && checkable(button->kind)) {
         setChecked(id, true);

@@ -49,6 +49,8 @@ public:
     // group; taking it away leaves the whole group unchecked.
     void setChecked(int id, bool checked);
     bool isChecked(int id) const;
+    // The group of a radio button, counted from 1 in the template's order; 0 for any other id.
+    int radioGroup(int id) const;
     // What a user's click does to the control itself: a radio button takes the check mark.
     void click(int id);
 

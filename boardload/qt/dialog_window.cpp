@@ -4,6 +4,7 @@
 #include "boardload/qt/dialog_units.h"
 #include "boardload/qt/program_icon.h"
 
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
@@ -91,10 +92,8 @@ QGroupBox* buildGroupBox(const QString& title, QWidget* parent) {
     return box;
 }
 
-} // namespace
-
-// A radio button that leaves its check mark to the model: a click reports itself, and the mark
-// follows from what the model makes of it.
+// A radio button that leaves its check mark to the model: a click, or an arrow key within its
+// group, reports itself, and the mark follows from what the model makes of it.
 class ModelRadioButton final : public QRadioButton {
 public:
     using QRadioButton::QRadioButton;
@@ -102,6 +101,8 @@ public:
 protected:
     void nextCheckState() override {}
 };
+
+} // namespace
 
 DialogWindow::DialogWindow(const DialogTemplate& dialogTemplate, const TemplateHost& controlModel,
                            InputGuard& guard, QWidget* owner)
@@ -150,8 +151,7 @@ QWidget* DialogWindow::buildControl(const ControlTemplate& control, const QRect&
         break;
     case ControlKind::RadioButton: {
         auto* radio = new ModelRadioButton(text, this);
-        // The model keeps its groups.
-        radio->setAutoExclusive(false);
+        radioGroup(id).addButton(radio);
         connect(radio, &QAbstractButton::clicked, this, [this, id] { input.click(id); });
         widget = radio;
         break;
@@ -209,6 +209,14 @@ QWidget* DialogWindow::buildControl(const ControlTemplate& control, const QRect&
     }
     widget->setGeometry(area);
     return widget;
+}
+
+QButtonGroup& DialogWindow::radioGroup(int id) {
+    QButtonGroup*& group = radioGroups[model.controls().radioGroup(id)];
+    if (group == nullptr) {
+        group = new QButtonGroup(this);
+    }
+    return *group;
 }
 
 void DialogWindow::reject() {

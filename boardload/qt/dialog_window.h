@@ -14,13 +14,15 @@
 #include <QDialog>
 #include <map>
 
+class QButtonGroup;
+
 namespace boardload::qt {
 
 class DialogWindow final : public QDialog {
     Q_OBJECT
 
 public:
-    // The menu entries come from `model`, the input goes to `input`.
+    // The radio groups and menu entries come from `model`, the input goes to `input`.
     DialogWindow(const DialogTemplate& dialogTemplate, const TemplateHost& model, InputGuard& input,
                  QWidget* owner);
 
@@ -45,11 +47,14 @@ protected:
 private:
     void buildControls();
     QWidget* buildControl(const ControlTemplate& control, const QRect& area);
+    // The Qt group of the model's radio group, which moves the check mark with the arrow keys.
+    QButtonGroup& radioGroup(int id);
 
     const DialogTemplate& layout;
     const TemplateHost& model;
     InputGuard& input;
     std::map<int, QWidget*> controls;
+    std::map<int, QButtonGroup*> radioGroups;
     std::map<QObject*, int> notifyingLabels;
     bool ending = false;
     BusyInput busyInput;

@@ -4,6 +4,7 @@
 #include "boardload/qt/message_box.h"
 
 #include <QAbstractButton>
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -42,6 +43,20 @@ void redrawList(QComboBox& combo, const std::vector<std::string>& entries, int s
     combo.setCurrentIndex(selection);
 }
 
+void redrawMark(QAbstractButton& button, bool checked) {
+    // An exclusive group never lets its checked button go by itself; the model may take the
+    // mark from the whole group.
+    QButtonGroup* group = button.group();
+    const bool exclusive = group != nullptr && group->exclusive();
+    if (exclusive && !checked) {
+        group->setExclusive(false);
+    }
+    button.setChecked(checked);
+    if (exclusive && !checked) {
+        group->setExclusive(true);
+    }
+}
+
 void redrawBar(QProgressBar& bar, const ProgressBarState& state, FramePace& pace) {
     if (bar.minimum() != state.low || bar.maximum() != state.high) {
         // A position still to be shown belongs to the old range; the new range empties the bar
@@ -57,9 +72,10 @@ void redrawBar(QProgressBar& bar, const ProgressBarState& state, FramePace& pace
 } // namespace
 
 QtDialogHost::QtDialogHost(Dialog& hostedDialog, QWidget* owner, Wakeup* cancelWakeup)
-    : cancelTo(cancelWakeup), input(*this, cancelWakeup),
-      dialogWindow(std::make_unique<DialogWindow>(templateOf(hostedDialog), *this, input, owner)) {
+    : cancelTo(cancelWakeup), input(*this, cancelWakeup) {
+    // The window's radio groups are the model's.
     load(hostedDialog);
+    dialogWindow = std::make_unique<DialogWindow>(templateOf(hostedDialog), *this, input, owner);
     for (const ControlTemplate& control : templateOf(hostedDialog).controls) {
         if (control.id != IdNone) {
             controlChanged(control.id);
@@ -100,7 +116,7 @@ void QtDialogHost::controlChanged(int id) {
         }
     } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
         button->setText(text);
-        button->setChecked(model.isChecked(id));
+        redrawMark(*button, model.isChecked(id));
     } else if (auto* box = qobject_cast<QGroupBox*>(widget)) {
         box->setTitle(text);
     } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {

@@ -132,6 +132,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, RadioGroups,
                              return param.param.name;
                          });
 
+TEST(ControlStates, NumberTheRadioGroupsInTheTemplatesOrder) {
+    const ControlStates states(allKindsDialog);
+    const std::pair<int, int> groups[] = {{10, 1}, {11, 1}, {13, 1}, {21, 2},
+                                          {30, 3}, {31, 3}, {12, 0}, {99, 0}};
+    for (const auto& [id, group] : groups) {
+        EXPECT_EQ(states.radioGroup(id), group) << id;
+    }
+}
+
 struct ListCase {
     const char* name;
     int list;

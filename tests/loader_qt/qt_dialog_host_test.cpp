@@ -302,6 +302,18 @@ TEST(Controls, ARadioButtonShowsTheMarkTheModelGivesIt) {
     EXPECT_FALSE(serial->isChecked());
 }
 
+TEST(Controls, AnArrowKeyMovesTheCheckMarkWithinItsGroupAsAClick) {
+    ShownDialog shown(IdLoaderDialog);
+    shown.host.setChecked(1000, true);
+    shown.control(1000)->setFocus();
+    shown.dialog.calls.clear();
+    QTest::keyClick(shown.control(1000), Qt::Key_Right);
+    EXPECT_TRUE(shown.host.isChecked(1001));
+    EXPECT_TRUE(qobject_cast<QRadioButton*>(shown.control(1001))->isChecked());
+    EXPECT_FALSE(qobject_cast<QRadioButton*>(shown.control(1000))->isChecked());
+    EXPECT_EQ(shown.dialog.calls, std::vector<std::string>{"click 1001"});
+}
+
 // After a rejected value the focus goes back to the field, and what the user types next
 // replaces the value rather than adding to it.
 TEST(Controls, AnEditGivenTheFocusHasItsTextSelected) {
