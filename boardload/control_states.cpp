@@ -63,6 +63,20 @@ ControlStates ControlStates::ofDialog(int templateId) {
     return layout == nullptr ? ControlStates() : ControlStates(*layout);
 }
 
+template <typename Value> void ControlStates::update(int id, Value& field, Value value) {
+    if (field == value) {
+        return;
+    }
+    field = std::move(value);
+    notify(id);
+}
+
+void ControlStates::notify(int id) const {
+    if (changed) {
+        changed(id);
+    }
+}
+
 const ControlStates::Control* ControlStates::find(int id) const {
     const auto found = controls.find(id);
     return found == controls.end() ? nullptr : &found->second;
@@ -85,7 +99,7 @@ ControlStates::Control* ControlStates::find(int id, ControlKind kind) {
 
 void ControlStates::enableControl(int id, bool enabled) {
     if (Control* control = find(id)) {
-        control->enabled = enabled;
+        update(id, control->enabled, enabled);
     }
 }
 
@@ -96,7 +110,7 @@ bool ControlStates::isControlEnabled(int id) const {
 
 void ControlStates::showControl(int id, bool shown) {
     if (Control* control = find(id)) {
-        control->shown = shown;
+        update(id, control->shown, shown);
     }
 }
 
@@ -112,12 +126,13 @@ void ControlStates::setControlText(int id, const std::string& text) {
     }
     if (control->kind == ControlKind::DropDownList) {
         const auto entry = std::find(control->entries.begin(), control->entries.end(), text);
-        control->selection = entry == control->entries.end()
-                                 ? -1
-                                 : static_cast<int>(entry - control->entries.begin());
+        update(id, control->selection,
+               entry == control->entries.end()
+                   ? -1
+                   : static_cast<int>(entry - control->entries.begin()));
         return;
     }
-    control->text = text;
+    update(id, control->text, text);
 }
 
 std::string ControlStates::controlText(int id) const {
@@ -140,17 +155,22 @@ void ControlStates::setChecked(int id, bool checked) {
     }
     if (checked) {
         for (auto& [otherId, other] : controls) {
-            if (other.radioGroup == button->radioGroup) {
-                other.checked = false;
+            if (otherId != id && other.radioGroup == button->radioGroup) {
+                update(otherId, other.checked, false);
             }
         }
     }
-    button->checked = checked;
+    update(id, button->checked, checked);
 }
 
 bool ControlStates::isChecked(int id) const {
     const Control* button = find(id);
     return button != nullptr && button->checked;
+}
+
+int ControlStates::radioGroup(int id) const {
+    const Control* button = find(id, ControlKind::RadioButton);
+    return button == nullptr ? 0 : button->radioGroup;
 }
 
 void ControlStates::click(int id) {
@@ -163,8 +183,12 @@ void ControlStates::click(int id) {
 
 void ControlStates::comboClear(int id) {
     if (Control* combo = find(id, ControlKind::DropDownList)) {
+        const bool wasEmpty = combo->entries.empty() && combo->selection == -1;
         combo->entries.clear();
         combo->selection = -1;
+        if (!wasEmpty) {
+            notify(id);
+        }
     }
 }
 
@@ -184,6 +208,7 @@ void ControlStates::comboAdd(int id, const std::string& text) {
     } else if (combo->selection >= index) {
         ++combo->selection;
     }
+    notify(id);
 }
 
 int ControlStates::comboCount(int id) const {
@@ -211,8 +236,8 @@ int ControlStates::comboSelection(int id) const {
 
 void ControlStates::comboSelect(int id, int index) {
     if (Control* combo = find(id, ControlKind::DropDownList)) {
-        combo->selection =
-            index >= 0 && index < static_cast<int>(combo->entries.size()) ? index : -1;
+        update(id, combo->selection,
+               index >= 0 && index < static_cast<int>(combo->entries.size()) ? index : -1);
     }
 }
 
@@ -223,31 +248,33 @@ void ControlStates::progressSetRange(int id, int low, int high) {
     if (control == nullptr) {
         return;
     }
-    ProgressBarState& bar = control->bar;
+    ProgressBarState bar = control->bar;
     bar.low = low;
     bar.high = std::max(low, high);
     const std::int64_t empty = low == INT_MIN ? low : std::int64_t{low} - 1;
     if (bar.position < empty || bar.position > bar.high) {
         bar.position = static_cast<int>(empty);
     }
+    update(id, control->bar, bar);
 }
 
 void ControlStates::progressSetPosition(int id, int position) {
     if (Control* control = find(id, ControlKind::ProgressBar)) {
-        control->bar.position = clampedPosition(position, control->bar);
+        update(id, control->bar.position, clampedPosition(position, control->bar));
     }
 }
 
 void ControlStates::progressSetStep(int id, int step) {
     if (Control* control = find(id, ControlKind::ProgressBar)) {
-        control->bar.step = step;
+        update(id, control->bar.step, step);
     }
 }
 
 void ControlStates::progressStepIt(int id) {
     if (Control* control = find(id, ControlKind::ProgressBar)) {
-        ProgressBarState& bar = control->bar;
-        bar.position = clampedPosition(std::int64_t{bar.position} + bar.step, bar);
+        const ProgressBarState& bar = control->bar;
+        update(id, control->bar.position,
+               clampedPosition(std::int64_t{bar.position} + bar.step, bar));
     }
 }
 

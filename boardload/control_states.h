@@ -1,11 +1,13 @@
 #pragma once
-// The states of one dialog's controls by id, for the hosts that have no widgets: made from the
-// dialog's template and kept by the rules of the window's own controls, so that a dialog run on
-// the console or in a test meets the same controls as in the window. A call for an id the
-// template does not have, or of another kind of control, changes nothing and reads as nothing.
+// The states of one dialog's controls by id, the model every host keeps: made from the dialog's
+// template and kept by the rules of the window's controls, so that a dialog meets the same
+// controls in the window, on the console and in a test. A face that draws the controls is told
+// which one changed and redraws it from here. A call for an id the template does not have, or
+// of another kind of control, changes nothing and reads as nothing.
 
 #include "boardload/resources.h"
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -18,6 +20,8 @@ struct ProgressBarState {
     // One below the range when the bar shows nothing.
     int position = 0;
     int step = 10;
+
+    bool operator==(const ProgressBarState&) const = default;
 };
 
 class ControlStates {
@@ -30,6 +34,8 @@ public:
     static ControlStates ofDialog(int templateId);
 
     bool has(int id) const { return controls.count(id) != 0; }
+    // Told of each control whose state a call changed, after its change.
+    void onChange(std::function<void(int id)> listener) { changed = std::move(listener); }
 
     void enableControl(int id, bool enabled);
     bool isControlEnabled(int id) const;
@@ -43,6 +49,8 @@ public:
     // group; taking it away leaves the whole group unchecked.
     void setChecked(int id, bool checked);
     bool isChecked(int id) const;
+    // The group of a radio button, counted from 1 in the template's order; 0 for any other id.
+    int radioGroup(int id) const;
     // What a user's click does to the control itself: a radio button takes the check mark.
     void click(int id);
 
@@ -79,12 +87,17 @@ private:
         ProgressBarState bar;
     };
 
+    // Sets the field of the control and tells the listener, when the value is new.
+    template <typename Value> void update(int id, Value& field, Value value);
+    void notify(int id) const;
+
     Control* find(int id, ControlKind kind);
     const Control* find(int id, ControlKind kind) const;
     Control* find(int id);
     const Control* find(int id) const;
 
     std::map<int, Control> controls;
+    std::function<void(int id)> changed;
 };
 
 } // namespace boardload

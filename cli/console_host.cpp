@@ -1,6 +1,6 @@
 #include "cli/console_host.h"
 
-#include "boardload/resources.h"
+#include "boardload/message_box_rules.h"
 #include "boardload/text_format.h"
 #include "cli/terminal.h"
 
@@ -8,8 +8,12 @@
 
 namespace tonquill {
 
+using boardload::answerName;
+using boardload::goAheadAnswer;
 using boardload::MessageButtons;
+using boardload::MessageChoice;
 using boardload::MessageResult;
+using boardload::refusingAnswer;
 
 namespace {
 
@@ -17,64 +21,6 @@ namespace {
 constexpr int progressBar = 1009;
 constexpr int statusBox = 1021;
 constexpr int boardInformation = 1028;
-
-struct Choice {
-    MessageResult result;
-    const char* name;
-};
-
-std::vector<Choice> choicesOf(MessageButtons buttons) {
-    switch (buttons) {
-    case MessageButtons::Ok:
-        return {{MessageResult::Ok, "OK"}};
-    case MessageButtons::OkCancel:
-        return {{MessageResult::Ok, "OK"}, {MessageResult::Cancel, "Cancel"}};
-    case MessageButtons::YesNo:
-        return {{MessageResult::Yes, "Yes"}, {MessageResult::No, "No"}};
-    case MessageButtons::AbortRetryIgnore:
-        return {{MessageResult::Abort, "Abort"},
-                {MessageResult::Retry, "Retry"},
-                {MessageResult::Ignore, "Ignore"}};
-    }
-    return {};
-}
-
-// The button that lets the action go ahead, and the one that stops it.
-MessageResult goAheadOf(MessageButtons buttons) {
-    switch (buttons) {
-    case MessageButtons::Ok:
-    case MessageButtons::OkCancel:
-        return MessageResult::Ok;
-    case MessageButtons::YesNo:
-        return MessageResult::Yes;
-    case MessageButtons::AbortRetryIgnore:
-        return MessageResult::Ignore;
-    }
-    return MessageResult::Ok;
-}
-
-MessageResult refusalOf(MessageButtons buttons) {
-    switch (buttons) {
-    case MessageButtons::Ok:
-        return MessageResult::Ok;
-    case MessageButtons::OkCancel:
-        return MessageResult::Cancel;
-    case MessageButtons::YesNo:
-        return MessageResult::No;
-    case MessageButtons::AbortRetryIgnore:
-        return MessageResult::Abort;
-    }
-    return MessageResult::Cancel;
-}
-
-const char* nameOf(MessageButtons buttons, MessageResult result) {
-    for (const Choice& choice : choicesOf(buttons)) {
-        if (choice.result == result) {
-            return choice.name;
-        }
-    }
-    return "?";
-}
 
 std::string lowered(std::string text) {
     for (char& c : text) {
@@ -128,7 +74,7 @@ void ConsoleHost::catchInterrupts() {
 
 void ConsoleHost::showControl(int id, bool shown) {
     const bool wasShown = isControlShown(id);
-    WidgetlessHost::showControl(id, shown);
+    TemplateHost::showControl(id, shown);
     if (id != progressBar || shown == wasShown) {
         return;
     }
@@ -144,7 +90,7 @@ void ConsoleHost::showControl(int id, bool shown) {
 }
 
 void ConsoleHost::setControlText(int id, const std::string& text) {
-    WidgetlessHost::setControlText(id, text);
+    TemplateHost::setControlText(id, text);
     if (id == statusBox) {
         if (echoing && !options.quiet) {
             statusEcho.follow(text, phase);
@@ -157,21 +103,21 @@ void ConsoleHost::setControlText(int id, const std::string& text) {
 // ---- Progress ----
 
 void ConsoleHost::progressSetRange(int id, int low, int high) {
-    WidgetlessHost::progressSetRange(id, low, high);
+    TemplateHost::progressSetRange(id, low, high);
     if (id == progressBar) {
         progress.setRange(low, high);
     }
 }
 
 void ConsoleHost::progressSetPosition(int id, int position) {
-    WidgetlessHost::progressSetPosition(id, position);
+    TemplateHost::progressSetPosition(id, position);
     if (id == progressBar) {
         progress.setPosition(position);
     }
 }
 
 void ConsoleHost::progressStepIt(int id) {
-    WidgetlessHost::progressStepIt(id);
+    TemplateHost::progressStepIt(id);
     if (id == progressBar) {
         progress.setPosition(controls().progressBar(id).position);
     }
@@ -235,8 +181,7 @@ void ConsoleHost::echoBoardDescription(const std::string& text) {
 
 MessageResult ConsoleHost::messageBox(const std::string& text, const std::string& caption,
                                       MessageButtons buttons, boardload::MessageIcon) {
-    const std::string& title = caption.empty() ? options.applicationTitle : caption;
-    writeLine(streams.err, title + ": " + text);
+    writeLine(streams.err, boardload::messageCaption(caption) + ": " + text);
     const MessageResult result = answer(buttons);
     shownBoxes.push_back({text, caption, buttons, result});
     return result;
@@ -249,29 +194,28 @@ MessageResult ConsoleHost::answer(MessageButtons buttons) {
     if (escapeDelivered) {
         // The question that follows the Escape key: Ctrl-C has already confirmed it.
         escapeDelivered = false;
-        const MessageResult result = goAheadOf(buttons);
-        writeLine(streams.err, std::string("  -> ") + nameOf(buttons, result) + " (Ctrl-C)");
+        const MessageResult result = goAheadAnswer(buttons);
+        writeLine(streams.err, std::string("  -> ") + answerName(buttons, result) + " (Ctrl-C)");
         return result;
     }
     if (options.goAhead) {
-        const MessageResult result = goAheadOf(buttons);
-        writeLine(streams.err, std::string("  -> ") + nameOf(buttons, result) + " (--yes)");
+        const MessageResult result = goAheadAnswer(buttons);
+        writeLine(streams.err, std::string("  -> ") + answerName(buttons, result) + " (--yes)");
         return result;
     }
     if (streams.inIsTerminal) {
         return ask(buttons);
     }
-    const MessageResult result = refusalOf(buttons);
-    writeLine(streams.err,
-              boardload::format("  -> %s (no terminal to ask on; --yes answers %s)",
-                                nameOf(buttons, result), nameOf(buttons, goAheadOf(buttons))));
+    const MessageResult result = refusingAnswer(buttons);
+    writeLine(streams.err, boardload::format("  -> %s (no terminal to ask on; --yes answers %s)",
+                                             answerName(buttons, result),
+                                             answerName(buttons, goAheadAnswer(buttons))));
     return result;
 }
 
 MessageResult ConsoleHost::ask(MessageButtons buttons) {
-    const std::vector<Choice> choices = choicesOf(buttons);
     std::string prompt = "  ";
-    for (const Choice& choice : choices) {
+    for (const MessageChoice& choice : boardload::messageChoices(buttons)) {
         prompt += boardload::format("%s[%c]%s", prompt.size() > 2 ? " / " : "", choice.name[0],
                                     choice.name + 1);
     }
@@ -282,13 +226,13 @@ MessageResult ConsoleHost::ask(MessageButtons buttons) {
         std::fflush(streams.err);
         char line[128];
         if (std::fgets(line, sizeof line, streams.in) == nullptr) {
-            const MessageResult result = refusalOf(buttons);
+            const MessageResult result = refusingAnswer(buttons);
             writeLine(streams.err,
-                      std::string("\n  -> ") + nameOf(buttons, result) + " (no answer)");
+                      std::string("\n  -> ") + answerName(buttons, result) + " (no answer)");
             return result;
         }
         const std::string reply = lowered(trimmed(line));
-        for (const Choice& choice : choices) {
+        for (const MessageChoice& choice : boardload::messageChoices(buttons)) {
             const std::string name = lowered(choice.name);
             if (!reply.empty() && (reply == name || reply == name.substr(0, 1))) {
                 progress.redraw();

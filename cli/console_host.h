@@ -10,8 +10,7 @@
 
 #include "boardload/clock.h"
 #include "boardload/dialog.h"
-#include "boardload/resources.h"
-#include "boardload/widgetless_host.h"
+#include "boardload/template_host.h"
 #include "cli/interrupt.h"
 #include "cli/progress_line.h"
 #include "cli/status_echo.h"
@@ -42,11 +41,9 @@ struct ConsoleOptions {
     bool goAhead = false;
     // --json: nothing on stdout but the summary the command writes at the end.
     bool quiet = false;
-    // The caption of boxes that name none.
-    std::string applicationTitle = boardload::ApplicationTitle;
 };
 
-class ConsoleHost final : public boardload::WidgetlessHost {
+class ConsoleHost final : public boardload::TemplateHost {
 public:
     // A message box as it was shown and answered.
     struct Box {

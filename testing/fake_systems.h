@@ -3,7 +3,7 @@
 // sent and deliver what a test queues, and a dialog host that records message boxes.
 
 #include "boardload/link.h"
-#include "boardload/widgetless_host.h"
+#include "boardload/template_host.h"
 
 #include <cstdint>
 #include <deque>
@@ -72,7 +72,7 @@ public:
 
 // Message boxes are recorded and answered from a queue (Ok when it is empty). A link has no
 // dialog of its own: no controls are opened on this host.
-class RecordingHost final : public WidgetlessHost {
+class RecordingHost final : public TemplateHost {
 public:
     struct Box {
         std::string text;

@@ -1,42 +1,14 @@
 #include "testing/scripted_host.h"
 
-#include <algorithm>
+#include "boardload/message_box_rules.h"
 
 namespace boardload::testing {
 
 namespace {
 
-MessageResult goAheadAnswer(MessageButtons buttons) {
-    switch (buttons) {
-    case MessageButtons::YesNo:
-        return MessageResult::Yes;
-    case MessageButtons::AbortRetryIgnore:
-        return MessageResult::Ignore;
-    case MessageButtons::Ok:
-    case MessageButtons::OkCancel:
-        break;
-    }
-    return MessageResult::Ok;
-}
-
 const std::vector<std::string> noTexts;
 
 } // namespace
-
-void ScriptedHost::drop(const std::vector<std::string>& paths) {
-    if (openDialog() != nullptr && acceptsDrops) {
-        openDialog()->OnFilesDropped(paths);
-    }
-}
-
-void ScriptedHost::chooseSystemMenuEntry(unsigned commandId) {
-    const bool offered =
-        std::any_of(systemMenuEntries.begin(), systemMenuEntries.end(),
-                    [&](const MenuEntry& entry) { return entry.commandId == commandId; });
-    if (openDialog() != nullptr && offered) {
-        openDialog()->OnSystemCommand(commandId);
-    }
-}
 
 const std::vector<std::string>& ScriptedHost::texts(int id) const {
     const auto found = textHistory.find(id);
@@ -44,7 +16,7 @@ const std::vector<std::string>& ScriptedHost::texts(int id) const {
 }
 
 void ScriptedHost::setControlText(int id, const std::string& text) {
-    WidgetlessHost::setControlText(id, text);
+    TemplateHost::setControlText(id, text);
     if (controls().has(id)) {
         textHistory[id].push_back(text);
     }

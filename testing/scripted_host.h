@@ -4,7 +4,7 @@
 // from a queue of messages. It stands in for a window, so a test drives a dialog exactly as a
 // user would, without a screen.
 
-#include "boardload/widgetless_host.h"
+#include "boardload/template_host.h"
 
 #include <deque>
 #include <functional>
@@ -16,7 +16,7 @@
 
 namespace boardload::testing {
 
-class ScriptedHost : public WidgetlessHost {
+class ScriptedHost : public TemplateHost {
 public:
     struct Box {
         std::string text;
@@ -24,13 +24,6 @@ public:
         MessageButtons buttons;
         MessageIcon icon;
         MessageResult answer;
-    };
-
-    struct MenuEntry {
-        unsigned commandId;
-        std::string text;
-
-        bool operator==(const MenuEntry&) const = default;
     };
 
     // One message waiting for PollAbort; its action runs when it is dispatched.
@@ -42,13 +35,6 @@ public:
     // What runModal does with a nested dialog; the default runs its initialisation on a nested
     // host and cancels. The nested host outlives the run, so that its records can be read.
     using ModalScript = std::function<int(Dialog& dialog, ScriptedHost& nested)>;
-
-    // ---- Driving a dialog, besides opening it, clicks, choices and typing ----
-
-    // Files dropped on the window; they reach the dialog only when it accepts dropped files.
-    void drop(const std::vector<std::string>& paths);
-    // A user's choice of an entry of the window's own menu, one the dialog appended.
-    void chooseSystemMenuEntry(unsigned commandId);
 
     // ---- Scripts ----
 
@@ -77,8 +63,6 @@ public:
     std::size_t pendingAnswers() const { return boxAnswers.size(); }
     std::size_t pendingMessages() const { return messages.size(); }
     int messagesTaken() const { return takenCount; }
-    const std::vector<MenuEntry>& systemMenu() const { return systemMenuEntries; }
-    bool takesDroppedFiles() const { return acceptsDrops; }
     // Called after every recorded box, e.g. to stop a test at an unexpected question.
     std::function<void(const Box&)> onBox;
 
@@ -95,10 +79,6 @@ public:
     int runModal(Dialog& dialog) override;
     void endDialog(int result) override { ended = result; }
     PendingMessage takeOneMessage() override;
-    void appendSystemMenuEntry(unsigned commandId, const std::string& text) override {
-        systemMenuEntries.push_back({commandId, text});
-    }
-    void acceptDroppedFiles(bool accept) override { acceptsDrops = accept; }
 
     // The control that has the focus; 0 for the dialog itself, -1 before anything was focused.
     int focused() const { return focusedControl; }
@@ -114,8 +94,6 @@ private:
     std::vector<int> modalTemplates;
     std::vector<std::unique_ptr<ScriptedHost>> nestedHosts;
     std::optional<int> ended;
-    std::vector<MenuEntry> systemMenuEntries;
-    bool acceptsDrops = false;
     int focusedControl = -1;
     int takenCount = 0;
 };

@@ -1,5 +1,8 @@
 #include "boardload/qt/busy_input.h"
 
+#include "boardload/input_guard.h"
+#include "boardload/qt/dialog_window.h"
+
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QWidget>
@@ -44,10 +47,15 @@ bool isEscape(const QEvent& event) {
            !key.modifiers().testFlag(Qt::AltModifier);
 }
 
+bool isMouseInput(QEvent::Type type) {
+    return type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
+           type == QEvent::MouseButtonDblClick;
+}
+
 } // namespace
 
-BusyInput::BusyInput(QWidget& busyWindow, std::function<void()> cancelRequest)
-    : window(busyWindow), requestCancel(std::move(cancelRequest)) {
+BusyInput::BusyInput(DialogWindow& busyWindow, InputGuard& guard)
+    : window(busyWindow), input(guard) {
     QCoreApplication::instance()->installEventFilter(this);
 }
 
@@ -56,16 +64,22 @@ BusyInput::~BusyInput() {
 }
 
 bool BusyInput::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Close && watched == &window) {
+    if (!input.busy()) {
+        return false;
+    }
+    if (event->type() == QEvent::Close && watched == &window && !window.isEnding()) {
         event->ignore(); // the window stays
-        requestCancel();
+        input.cancel();
         return true;
     }
     if (!isUserInput(event->type()) || !isForWindow(watched)) {
         return false;
     }
+    if (watched == window.control(IdCancel) && isMouseInput(event->type())) {
+        return false;
+    }
     if (isEscape(*event)) {
-        requestCancel();
+        input.cancel();
     }
     // Taken here, so that it goes on to no parent; a drag is refused.
     event->setAccepted(event->type() != QEvent::DragEnter && event->type() != QEvent::DragMove);

@@ -1,19 +1,22 @@
 #pragma once
-// The user's input to a window whose dialog handler runs. The loader's waits run the event loop
-// meanwhile, so that the window paints and moves; a click or key taken there would start a
-// second handler under the first, so such input is dropped. Escape and the close box are what
-// the user may still ask for: the end of the wait.
+// The user's input to a window while its dialog's handler runs (InputGuard::busy), taken before
+// the window's controls see it, so that none of them changes or starts a handler meanwhile:
+// Escape and the close box go to the guard as the cancel, the Cancel button's clicks go on to
+// it, the rest is dropped.
 
 #include <QObject>
-#include <functional>
 
-class QWidget;
+namespace boardload {
+class InputGuard;
+}
 
 namespace boardload::qt {
 
+class DialogWindow;
+
 class BusyInput final : public QObject {
 public:
-    BusyInput(QWidget& window, std::function<void()> cancelRequest);
+    BusyInput(DialogWindow& window, InputGuard& input);
     ~BusyInput() override;
     BusyInput(const BusyInput&) = delete;
     BusyInput& operator=(const BusyInput&) = delete;
@@ -24,8 +27,8 @@ protected:
 private:
     bool isForWindow(QObject* watched) const;
 
-    QWidget& window;
-    std::function<void()> requestCancel;
+    DialogWindow& window;
+    InputGuard& input;
 };
 
 } // namespace boardload::qt

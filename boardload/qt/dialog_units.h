@@ -1,8 +1,7 @@
 #pragma once
-// Dialog templates place their controls in dialog units of the dialog's font: a quarter of the
-// font's average character width across and an eighth of its height down. Converting with the
-// metrics of the font actually used keeps texts fitting their controls whatever font stands in.
+// The measures of the font a Qt window draws its template with, for the template's dialog units.
 
+#include "boardload/dialog_units.h"
 #include "boardload/resources.h"
 
 #include <QFont>
@@ -13,19 +12,11 @@ namespace boardload::qt {
 // The font a template names, or the closest sans-serif face this system has.
 QFont dialogFont(const DialogTemplate& dialog);
 
-class DialogUnits {
-public:
-    explicit DialogUnits(const QFont& font);
+// The dialog units of that font as Qt measures it.
+DialogUnits dialogUnitsOf(const QFont& font);
 
-    int baseWidth() const { return averageWidth; }
-    int baseHeight() const { return lineHeight; }
-    int toPixelsX(int units) const;
-    int toPixelsY(int units) const;
-    QRect toPixels(const DialogRect& rect) const;
-
-private:
-    int averageWidth;
-    int lineHeight;
-};
+inline QRect toQRect(const PixelRect& rect) {
+    return {rect.x, rect.y, rect.width, rect.height};
+}
 
 } // namespace boardload::qt

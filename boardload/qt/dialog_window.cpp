@@ -1,5 +1,6 @@
 #include "boardload/qt/dialog_window.h"
 
+#include "boardload/dialog_layout.h"
 #include "boardload/qt/dialog_units.h"
 #include "boardload/qt/program_icon.h"
 
@@ -20,7 +21,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QUrl>
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -67,10 +67,7 @@ QLabel* buildLabel(const ControlTemplate& control, const QRect& area, QWidget* p
     // Paths and board texts are shown as they are, never read as markup.
     label->setTextFormat(Qt::PlainText);
     label->setText(QString::fromUtf8(control.text));
-    // A text with room for more lines wraps at its blanks; a one-line text stays on its line,
-    // where a last letter wider than the template's face allowed costs a pixel, not the line.
-    const int lineHeight = QFontMetrics(label->font()).height();
-    label->setWordWrap(2 * area.height() > 3 * lineHeight);
+    label->setWordWrap(textWraps(area.height(), QFontMetrics(label->font()).height()));
     const Qt::Alignment across =
         hasStyle(control, StyleAlignCenter) ? Qt::AlignHCenter : Qt::AlignLeft;
     label->setAlignment(across | Qt::AlignTop);
@@ -95,35 +92,22 @@ QGroupBox* buildGroupBox(const QString& title, QWidget* parent) {
     return box;
 }
 
-} // namespace
-
-// Counts the handlers of the core dialog that are running, however they return.
-class DialogWindow::Handling {
+// A radio button that leaves its check mark to the model: a click, or an arrow key within its
+// group, reports itself, and the mark follows from what the model makes of it.
+class ModelRadioButton final : public QRadioButton {
 public:
-    explicit Handling(DialogWindow& window) : handled(window) {
-        if (handled.handlerDepth++ == 0) {
-            handled.busyInput = std::make_unique<BusyInput>(handled, [&window = handled] {
-                if (window.cancelRequest) {
-                    window.cancelRequest();
-                }
-            });
-        }
-    }
-    ~Handling() {
-        if (--handled.handlerDepth == 0) {
-            handled.busyInput.reset();
-        }
-    }
-    Handling(const Handling&) = delete;
-    Handling& operator=(const Handling&) = delete;
+    using QRadioButton::QRadioButton;
 
-private:
-    DialogWindow& handled;
+protected:
+    void nextCheckState() override {}
 };
 
-DialogWindow::DialogWindow(const DialogTemplate& dialogTemplate, Dialog& routedDialog,
-                           QWidget* owner)
-    : QDialog(owner, windowFlagsOf(dialogTemplate)), layout(dialogTemplate), dialog(routedDialog) {
+} // namespace
+
+DialogWindow::DialogWindow(const DialogTemplate& dialogTemplate, const TemplateHost& controlModel,
+                           InputGuard& guard, QWidget* owner)
+    : QDialog(owner, windowFlagsOf(dialogTemplate)), layout(dialogTemplate), model(controlModel),
+      input(guard), busyInput(*this, guard) {
     setWindowTitle(QString::fromUtf8(layout.caption));
     setFont(dialogFont(layout));
     setWindowIcon(programIcon());
@@ -136,33 +120,28 @@ QWidget* DialogWindow::control(int id) const {
 }
 
 void DialogWindow::buildControls() {
-    const DialogUnits units(font());
+    const DialogUnits units = dialogUnitsOf(font());
     setFixedSize(units.toPixelsX(layout.width), units.toPixelsY(layout.height));
 
-    QButtonGroup* radioGroup = nullptr;
-    std::vector<QWidget*> groupBoxes;
+    std::vector<QWidget*> beneath;
     for (const ControlTemplate& control : layout.controls) {
-        if (hasStyle(control, StyleGroupStart)) {
-            radioGroup = nullptr;
+        QWidget* widget = buildControl(control, toQRect(units.toPixels(control.rect)));
+        if (letsPressesThrough(control)) {
+            widget->setAttribute(Qt::WA_TransparentForMouseEvents);
         }
-        QWidget* widget = buildControl(control, units.toPixels(control.rect), radioGroup);
-        widget->setEnabled(!hasStyle(control, StyleDisabled));
-        widget->setVisible(!hasStyle(control, StyleHidden));
-        if (control.kind == ControlKind::GroupBox) {
-            groupBoxes.push_back(widget);
+        if (liesBeneath(control)) {
+            beneath.push_back(widget);
         }
         if (control.id != IdNone) {
             controls[control.id] = widget;
         }
     }
-    // Group boxes frame the controls inside them; they lie beneath, never over them.
-    for (QWidget* box : groupBoxes) {
-        box->lower();
+    for (QWidget* widget : beneath) {
+        widget->lower();
     }
 }
 
-QWidget* DialogWindow::buildControl(const ControlTemplate& control, const QRect& area,
-                                    QButtonGroup*& radioGroup) {
+QWidget* DialogWindow::buildControl(const ControlTemplate& control, const QRect& area) {
     const QString text = QString::fromUtf8(control.text);
     const int id = control.id;
     QWidget* widget = nullptr;
@@ -171,19 +150,15 @@ QWidget* DialogWindow::buildControl(const ControlTemplate& control, const QRect&
         widget = buildGroupBox(text, this);
         break;
     case ControlKind::RadioButton: {
-        auto* radio = new QRadioButton(text, this);
-        // Radio buttons exclude each other within their template group only.
-        if (radioGroup == nullptr) {
-            radioGroup = new QButtonGroup(this);
-        }
-        radioGroup->addButton(radio);
-        connect(radio, &QAbstractButton::clicked, this, [this, id] { pressButton(id); });
+        auto* radio = new ModelRadioButton(text, this);
+        radioGroup(id).addButton(radio);
+        connect(radio, &QAbstractButton::clicked, this, [this, id] { input.click(id); });
         widget = radio;
         break;
     }
     case ControlKind::Label: {
         QLabel* label = buildLabel(control, area, this);
-        if (hasStyle(control, StyleNotify)) {
+        if (reportsClicks(control)) {
             label->installEventFilter(this);
             notifyingLabels[label] = id;
         }
@@ -192,31 +167,26 @@ QWidget* DialogWindow::buildControl(const ControlTemplate& control, const QRect&
     }
     case ControlKind::Icon: {
         auto* icon = new QLabel(this);
-        icon->setPixmap(programIcon().pixmap(32, 32));
-        // An icon control takes the size of its icon.
-        icon->setGeometry(area.x(), area.y(), 32, 32);
-        icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+        icon->setPixmap(programIcon().pixmap(IconPixels, IconPixels));
+        icon->setGeometry(area.x(), area.y(), IconPixels, IconPixels);
         return icon;
     }
     case ControlKind::PushButton:
     case ControlKind::DefaultButton: {
         auto* button = new QPushButton(text, this);
         button->setDefault(control.kind == ControlKind::DefaultButton);
-        connect(button, &QAbstractButton::clicked, this, [this, id] { pressButton(id); });
+        connect(button, &QAbstractButton::clicked, this, [this, id] { input.click(id); });
         widget = button;
         break;
     }
     case ControlKind::DropDownList: {
         auto* combo = new QComboBox(this);
-        connect(combo, &QComboBox::activated, this, [this, id] {
-            const Handling handling(*this);
-            dialog.OnCommand(id, Notification::SelectionChanged);
-        });
-        // The template's height is that of the opened list; the closed box is as high as its
-        // font needs.
+        connect(combo, &QComboBox::activated, this,
+                [this, id](int index) { input.choose(id, index); });
+        // The closed box is as high as its font needs.
         const int closedHeight = combo->sizeHint().height();
-        const int itemHeight = QFontMetrics(combo->font()).height() + 2;
-        combo->setMaxVisibleItems(std::max(1, (area.height() - closedHeight) / itemHeight));
+        const int rowHeight = QFontMetrics(combo->font()).height() + 2;
+        combo->setMaxVisibleItems(openListRows(area.height(), closedHeight, rowHeight));
         combo->setGeometry(area.x(), area.y(), area.width(), closedHeight);
         return combo;
     }
@@ -225,59 +195,38 @@ QWidget* DialogWindow::buildControl(const ControlTemplate& control, const QRect&
         edit->setFrame(hasStyle(control, StyleBorder));
         // Files dropped on the field are meant for the window, not typed into the field.
         edit->setAcceptDrops(false);
+        connect(edit, &QLineEdit::textEdited, this,
+                [this, id](const QString& typed) { input.type(id, typed.toStdString()); });
         widget = edit;
         break;
     }
     case ControlKind::ProgressBar: {
         auto* bar = new QProgressBar(this);
-        bar->setRange(0, 100);
-        bar->setValue(0);
         bar->setTextVisible(false);
         widget = bar;
         break;
     }
     }
-    if (control.kind == ControlKind::GroupBox || control.kind == ControlKind::Label) {
-        // What does not report clicks lets a press through to the dialog's surface.
-        if (!hasStyle(control, StyleNotify)) {
-            widget->setAttribute(Qt::WA_TransparentForMouseEvents);
-        }
-    }
     widget->setGeometry(area);
     return widget;
 }
 
-void DialogWindow::pressButton(int id) {
-    if (id == IdOk) {
-        pressOk();
-    } else if (id == IdCancel) {
-        reject();
-    } else {
-        const Handling handling(*this);
-        dialog.OnCommand(id, Notification::Clicked);
+QButtonGroup& DialogWindow::radioGroup(int id) {
+    QButtonGroup*& group = radioGroups[model.controls().radioGroup(id)];
+    if (group == nullptr) {
+        group = new QButtonGroup(this);
     }
-}
-
-void DialogWindow::pressOk() {
-    bool accepted = false;
-    {
-        const Handling handling(*this);
-        accepted = dialog.OnOk();
-    }
-    if (accepted) {
-        done(IdOk);
-    }
+    return *group;
 }
 
 void DialogWindow::reject() {
-    if (isHandling()) {
-        return;
-    }
-    {
-        const Handling handling(*this);
-        dialog.OnCancel();
-    }
-    done(IdCancel);
+    input.cancel();
+}
+
+void DialogWindow::done(int result) {
+    ending = true;
+    QDialog::done(result);
+    ending = false;
 }
 
 bool DialogWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -285,8 +234,7 @@ bool DialogWindow::eventFilter(QObject* watched, QEvent* event) {
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         const auto found = notifyingLabels.find(watched);
         if (found != notifyingLabels.end()) {
-            const Handling handling(*this);
-            dialog.OnCommand(found->second, Notification::Clicked);
+            input.click(found->second);
             return true;
         }
     }
@@ -295,37 +243,33 @@ bool DialogWindow::eventFilter(QObject* watched, QEvent* event) {
 
 void DialogWindow::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {
-        const Handling handling(*this);
-        dialog.OnBackgroundPressed();
+        input.pressBackground();
         return;
     }
     QDialog::mousePressEvent(event);
 }
 
 void DialogWindow::keyPressEvent(QKeyEvent* event) {
-    if (!menuEntries.empty() && event->key() == Qt::Key_F1 &&
-        event->modifiers() == Qt::NoModifier) {
-        const Handling handling(*this);
-        dialog.OnSystemCommand(menuEntries.front().commandId);
+    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier &&
+        input.pressHelpKey()) {
         return;
     }
     QDialog::keyPressEvent(event);
 }
 
 void DialogWindow::contextMenuEvent(QContextMenuEvent* event) {
-    if (menuEntries.empty()) {
+    if (model.systemMenu().empty()) {
         QDialog::contextMenuEvent(event);
         return;
     }
     QMenu menu(this);
     std::map<const QAction*, unsigned> commands;
-    for (const WindowMenuEntry& entry : menuEntries) {
-        commands[menu.addAction(entry.text)] = entry.commandId;
+    for (const TemplateHost::MenuEntry& entry : model.systemMenu()) {
+        commands[menu.addAction(QString::fromStdString(entry.text))] = entry.commandId;
     }
     const auto chosen = commands.find(menu.exec(event->globalPos()));
     if (chosen != commands.end()) {
-        const Handling handling(*this);
-        dialog.OnSystemCommand(chosen->second);
+        input.chooseSystemMenuEntry(chosen->second);
     }
 }
 
@@ -341,8 +285,7 @@ void DialogWindow::dropEvent(QDropEvent* event) {
         return;
     }
     event->acceptProposedAction();
-    const Handling handling(*this);
-    dialog.OnFilesDropped(paths);
+    input.drop(paths);
 }
 
 } // namespace boardload::qt

@@ -1,49 +1,40 @@
 #pragma once
 // One dialog template built into Qt widgets, each control at the template's place and size, and
-// the user's actions routed to the core dialog: clicks and selection changes to OnCommand, OK and
-// Cancel to OnOk and OnCancel, presses on the background to OnBackgroundPressed, dropped files to
-// OnFilesDropped and the window's About entry to OnSystemCommand.
+// the user's actions reported to the dialog's InputGuard: clicks, choices and typing, Escape and
+// the close box, presses on the background, dropped files, and the window's own menu. A Linux
+// desktop lets no program extend the window manager's menu: the entries the dialog asked for are
+// offered on the context menu instead, and the first one, the About entry, under F1 too. What
+// the controls show, QtDialogHost draws from the model.
 
-#include "boardload/dialog.h"
+#include "boardload/input_guard.h"
 #include "boardload/qt/busy_input.h"
 #include "boardload/resources.h"
+#include "boardload/template_host.h"
 
 #include <QDialog>
-#include <QString>
-#include <functional>
 #include <map>
-#include <memory>
-#include <vector>
 
 class QButtonGroup;
 
 namespace boardload::qt {
 
-// An entry the dialog asked for on the window's own menu. A Linux desktop lets no program extend
-// the window manager's menu: the entries are offered on the context menu instead, and the first
-// one, the About entry, under F1 too.
-struct WindowMenuEntry {
-    unsigned commandId;
-    QString text;
-};
-
 class DialogWindow final : public QDialog {
     Q_OBJECT
 
 public:
-    DialogWindow(const DialogTemplate& dialogTemplate, Dialog& dialog, QWidget* owner);
+    // The radio groups and menu entries come from `model`, the input goes to `input`.
+    DialogWindow(const DialogTemplate& dialogTemplate, const TemplateHost& model, InputGuard& input,
+                 QWidget* owner);
 
     // Null for an id the template does not have.
     QWidget* control(int id) const;
-    void appendMenuEntry(WindowMenuEntry entry) { menuEntries.push_back(std::move(entry)); }
-    const DialogTemplate& dialogTemplate() const { return layout; }
-    // True while a handler of the core dialog runs: its waits run the event loop, and the
-    // user's input to the window is dropped meanwhile (BusyInput).
-    bool isHandling() const { return handlerDepth > 0; }
-    // What Escape and the close box ask for while a handler runs.
-    void onCancelRequest(std::function<void()> request) { cancelRequest = std::move(request); }
 
+    // Escape and the close box.
     void reject() override;
+    // The end of the dialog's run, which may come from its handler.
+    void done(int result) override;
+    // Within done(): the window closes itself, no user closes it.
+    bool isEnding() const { return ending; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -54,22 +45,19 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    class Handling;
-
     void buildControls();
-    QWidget* buildControl(const ControlTemplate& control, const QRect& area,
-                          QButtonGroup*& radioGroup);
-    void pressButton(int id);
-    void pressOk();
+    QWidget* buildControl(const ControlTemplate& control, const QRect& area);
+    // The Qt group of the model's radio group, which moves the check mark with the arrow keys.
+    QButtonGroup& radioGroup(int id);
 
     const DialogTemplate& layout;
-    Dialog& dialog;
-    std::vector<WindowMenuEntry> menuEntries;
+    const TemplateHost& model;
+    InputGuard& input;
     std::map<int, QWidget*> controls;
+    std::map<int, QButtonGroup*> radioGroups;
     std::map<QObject*, int> notifyingLabels;
-    int handlerDepth = 0;
-    std::unique_ptr<BusyInput> busyInput;
-    std::function<void()> cancelRequest;
+    bool ending = false;
+    BusyInput busyInput;
 };
 
 } // namespace boardload::qt

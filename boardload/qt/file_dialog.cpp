@@ -1,41 +1,21 @@
 #include "boardload/qt/file_dialog.h"
 
+#include "boardload/file_filter.h"
+
 #include <QFileDialog>
 
 namespace boardload::qt {
 
-QString anyCasePattern(const QString& pattern) {
-    if (pattern == QLatin1String("*.*")) {
-        return QStringLiteral("*");
-    }
-    QString result;
-    for (const QChar c : pattern) {
-        const QChar lower = c.toLower();
-        const QChar upper = c.toUpper();
-        if (lower == upper) {
-            result += c;
-        } else {
-            result += QLatin1Char('[') + upper + lower + QLatin1Char(']');
-        }
-    }
-    return result;
-}
-
 QStringList nameFilters(const std::string& filter) {
-    const QStringList parts = QString::fromStdString(filter).split(QLatin1Char('|'));
     QStringList result;
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        const QString& description = parts[i];
-        if (description.isEmpty()) {
-            break; // the "||" that ends the list
-        }
+    for (const FileFilter& entry : parseFileFilter(filter)) {
         QStringList patterns;
-        for (const QString& pattern : parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-            patterns += anyCasePattern(pattern.trimmed());
+        for (const std::string& pattern : entry.patterns) {
+            patterns += QString::fromStdString(anyCasePattern(pattern));
         }
         // The dialog hides the parenthesised patterns and shows the description as written.
-        result +=
-            description + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+        result += QString::fromStdString(entry.description) + QStringLiteral(" (") +
+                  patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
     }
     return result;
 }

@@ -1,7 +1,5 @@
 #pragma once
-// The open and save file dialogs. Filters come as the loader writes them, "description|patterns"
-// pairs ended by "||"; on systems whose file names are case-sensitive the patterns still match
-// in any letter case, as they do where the files were named.
+// The open and save file dialogs, with the loader's filters as Qt's name filters.
 
 #include "boardload/dialog.h"
 
@@ -13,12 +11,9 @@ class QWidget;
 
 namespace boardload::qt {
 
-// One Qt name filter per pair; the description is shown, the patterns match in any case and
-// "*.*" matches names without a dot too.
+// One Qt name filter per pair of the filter text: the description is shown, the patterns match
+// in any case.
 QStringList nameFilters(const std::string& filter);
-
-// A pattern that matches what `pattern` matches, in any letter case.
-QString anyCasePattern(const QString& pattern);
 
 // The modal file dialog, owned by `owner`; the chosen full path, or nothing on Cancel.
 std::optional<std::string> runFileDialog(QWidget* owner, const FileDialogRequest& request);

@@ -20,11 +20,6 @@ FramePace::Change& FramePace::changeOf(QWidget& control) {
     return change;
 }
 
-const FramePace::Change* FramePace::findChange(const QWidget& control) const {
-    const auto found = changes.find(&control);
-    return found != changes.end() && found->second.control ? &found->second : nullptr;
-}
-
 void FramePace::show(const QWidget& control) {
     if (!deferring || !control.isVisible()) {
         showAll();
@@ -45,16 +40,6 @@ void FramePace::setText(QLabel& label, const QString& text) {
 void FramePace::setValue(QProgressBar& bar, int value) {
     changeOf(bar).value = value;
     show(bar);
-}
-
-QString FramePace::text(const QLabel& label) const {
-    const Change* change = findChange(label);
-    return change != nullptr && change->text ? *change->text : label.text();
-}
-
-int FramePace::value(const QProgressBar& bar) const {
-    const Change* change = findChange(bar);
-    return change != nullptr && change->value ? *change->value : bar.value();
 }
 
 void FramePace::deferChanges(bool defer) {

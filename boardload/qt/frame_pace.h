@@ -27,10 +27,7 @@ public:
     FramePace();
 
     void setText(QLabel& label, const QString& text);
-    // The text last set, shown or not.
-    QString text(const QLabel& label) const;
     void setValue(QProgressBar& bar, int value);
-    int value(const QProgressBar& bar) const;
     // While an update runs.
     void deferChanges(bool defer);
     // Shows every change still waiting (before a message box, say, so that the window behind
@@ -45,7 +42,6 @@ private:
     };
 
     Change& changeOf(QWidget& control);
-    const Change* findChange(const QWidget& control) const;
     void show(const QWidget& control);
 
     std::map<const QWidget*, Change> changes;

@@ -1,31 +1,31 @@
 #include "boardload/qt/message_box.h"
 
-#include "boardload/resources.h"
+#include "boardload/message_box_rules.h"
 
 #include <QMessageBox>
-#include <utility>
-#include <vector>
 
 namespace boardload::qt {
 
 namespace {
 
-using Choice = std::pair<QMessageBox::StandardButton, MessageResult>;
-
-std::vector<Choice> choicesOf(MessageButtons buttons) {
-    switch (buttons) {
-    case MessageButtons::Ok:
-        return {{QMessageBox::Ok, MessageResult::Ok}};
-    case MessageButtons::OkCancel:
-        return {{QMessageBox::Ok, MessageResult::Ok}, {QMessageBox::Cancel, MessageResult::Cancel}};
-    case MessageButtons::YesNo:
-        return {{QMessageBox::Yes, MessageResult::Yes}, {QMessageBox::No, MessageResult::No}};
-    case MessageButtons::AbortRetryIgnore:
-        return {{QMessageBox::Abort, MessageResult::Abort},
-                {QMessageBox::Retry, MessageResult::Retry},
-                {QMessageBox::Ignore, MessageResult::Ignore}};
+QMessageBox::StandardButton qtButton(MessageResult result) {
+    switch (result) {
+    case MessageResult::Ok:
+        return QMessageBox::Ok;
+    case MessageResult::Cancel:
+        return QMessageBox::Cancel;
+    case MessageResult::Abort:
+        return QMessageBox::Abort;
+    case MessageResult::Retry:
+        return QMessageBox::Retry;
+    case MessageResult::Ignore:
+        return QMessageBox::Ignore;
+    case MessageResult::Yes:
+        return QMessageBox::Yes;
+    case MessageResult::No:
+        return QMessageBox::No;
     }
-    return {{QMessageBox::Ok, MessageResult::Ok}};
+    return QMessageBox::Ok;
 }
 
 QMessageBox::Icon qtIcon(MessageIcon icon) {
@@ -46,34 +46,24 @@ MessageResult runMessageBox(QWidget* owner, const std::string& text, const std::
                             MessageButtons buttons, MessageIcon icon) {
     QMessageBox box(owner);
     box.setIcon(qtIcon(icon));
-    box.setWindowTitle(QString::fromStdString(caption.empty() ? ApplicationTitle : caption));
+    box.setWindowTitle(QString::fromStdString(messageCaption(caption)));
     // Paths and board texts are shown as they are, never read as markup.
     box.setTextFormat(Qt::PlainText);
     box.setText(QString::fromStdString(text));
-
-    const std::vector<Choice> choices = choicesOf(buttons);
-    for (const Choice& choice : choices) {
-        box.addButton(choice.first);
+    for (const MessageChoice& choice : messageChoices(buttons)) {
+        box.addButton(qtButton(choice.result));
     }
-    // The first button is the default one. Escape and the close box give Cancel, No or Abort:
-    // the answer that does not go ahead (OK alone answers them with OK).
-    box.setDefaultButton(choices.front().first);
-    const MessageResult escapeAnswer =
-        buttons == MessageButtons::AbortRetryIgnore ? MessageResult::Abort : choices.back().second;
-    for (const Choice& choice : choices) {
-        if (choice.second == escapeAnswer) {
-            box.setEscapeButton(choice.first);
-        }
-    }
+    box.setDefaultButton(qtButton(defaultAnswer(buttons)));
+    box.setEscapeButton(qtButton(refusingAnswer(buttons)));
 
     box.exec();
     const QAbstractButton* pressed = box.clickedButton();
-    for (const Choice& choice : choices) {
-        if (pressed != nullptr && pressed == box.button(choice.first)) {
-            return choice.second;
+    for (const MessageChoice& choice : messageChoices(buttons)) {
+        if (pressed != nullptr && pressed == box.button(qtButton(choice.result))) {
+            return choice.result;
         }
     }
-    return escapeAnswer;
+    return refusingAnswer(buttons);
 }
 
 } // namespace boardload::qt

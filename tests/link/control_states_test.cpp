@@ -132,6 +132,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, RadioGroups,
                              return param.param.name;
                          });
 
+TEST(ControlStates, NumberTheRadioGroupsInTheTemplatesOrder) {
+    const ControlStates states(allKindsDialog);
+    const std::pair<int, int> groups[] = {{10, 1}, {11, 1}, {13, 1}, {21, 2},
+                                          {30, 3}, {31, 3}, {12, 0}, {99, 0}};
+    for (const auto& [id, group] : groups) {
+        EXPECT_EQ(states.radioGroup(id), group) << id;
+    }
+}
+
 struct ListCase {
     const char* name;
     int list;
@@ -281,6 +290,73 @@ INSTANTIATE_TEST_SUITE_P(
                                  },
                                  INT_MIN}),
     [](const testing::TestParamInfo<ProgressCase>& param) { return param.param.name; });
+
+struct ChangeCase {
+    const char* name;
+    std::function<void(ControlStates&)> actions;
+    std::vector<int> told;
+};
+
+class Changes : public testing::TestWithParam<ChangeCase> {};
+
+// A face that draws the controls redraws the ones it is told of: each change, and only those.
+TEST_P(Changes, TellEachControlWhoseStateChanged) {
+    ControlStates states(allKindsDialog);
+    std::vector<int> told;
+    states.onChange([&](int id) { told.push_back(id); });
+    GetParam().actions(states);
+    EXPECT_EQ(told, GetParam().told);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Changes,
+    testing::Values(ChangeCase{"StatesAndTextsOnlyWhenNew",
+                               [](ControlStates& s) {
+                                   s.enableControl(20, false); // disabled in the template
+                                   s.enableControl(20, true);
+                                   s.showControl(bar, false); // hidden in the template
+                                   s.showControl(bar, true);
+                                   s.setControlText(20, "0x0"); // the template's text
+                                   s.setControlText(20, "0x1");
+                                   s.setControlText(99, "none");
+                               },
+                               {20, bar, 20}},
+                    ChangeCase{"ACheckMarkTellsTheButtonsOfItsGroupThatChange",
+                               [](ControlStates& s) {
+                                   s.setChecked(10, true);
+                                   s.setChecked(11, true);
+                                   s.setChecked(11, true);
+                                   s.click(11);
+                                   s.setChecked(30, true);
+                                   s.setChecked(30, false);
+                               },
+                               {10, 10, 11, 30, 30}},
+                    ChangeCase{"ListsTellTheirEntriesAndTheirSelection",
+                               [](ControlStates& s) {
+                                   s.comboAdd(plainList, "a");
+                                   s.comboAdd(plainList, "b");
+                                   s.comboSelect(plainList, 0); // selected by the first entry
+                                   s.comboSelect(plainList, 1);
+                                   s.setControlText(plainList, "b");
+                                   s.setControlText(plainList, "a");
+                                   s.comboClear(plainList);
+                                   s.comboClear(plainList);
+                               },
+                               {plainList, plainList, plainList, plainList, plainList}},
+                    ChangeCase{"ProgressBarsTellEachNewState",
+                               [](ControlStates& s) {
+                                   s.progressSetRange(bar, 0, 100); // as it starts
+                                   s.progressSetPosition(bar, 0);
+                                   s.progressSetStep(bar, 10);
+                                   s.progressSetPosition(bar, 5);
+                                   s.progressStepIt(bar);
+                                   s.progressSetRange(bar, 0, 3);
+                                   s.progressSetPosition(bar, 99);
+                                   s.progressStepIt(bar); // at the end already
+                                   s.progressSetStep(bar, 1);
+                               },
+                               {bar, bar, bar, bar, bar}}),
+    [](const testing::TestParamInfo<ChangeCase>& param) { return param.param.name; });
 
 } // namespace
 } // namespace boardload

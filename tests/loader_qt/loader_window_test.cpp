@@ -68,7 +68,7 @@ protected:
 TEST_F(LoaderWindowTest, EveryControlOfTheTemplateIsAtItsPlace) {
     DialogWindow& window = openWindow();
     const DialogTemplate& layout = *findDialogTemplate(IdLoaderDialog);
-    const DialogUnits units(window.font());
+    const DialogUnits units = dialogUnitsOf(window.font());
     EXPECT_EQ(window.windowTitle().toStdString(), "Quendal Tonquill Loader");
     for (const ControlTemplate& control : layout.controls) {
         if (control.id == IdNone) {
@@ -77,7 +77,7 @@ TEST_F(LoaderWindowTest, EveryControlOfTheTemplateIsAtItsPlace) {
         SCOPED_TRACE(control.id);
         const QWidget* widget = window.control(control.id);
         ASSERT_NE(widget, nullptr);
-        const QRect place = units.toPixels(control.rect);
+        const QRect place = toQRect(units.toPixels(control.rect));
         EXPECT_EQ(widget->pos(), place.topLeft());
         EXPECT_EQ(widget->width(), place.width());
     }

@@ -6,6 +6,7 @@
 #include "boardload/qt/qt_dialog_host.h"
 #include "boardload/qt/window_clock.h"
 #include "boardload/resources.h"
+#include "testing/recording_dialog.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -31,42 +32,7 @@
 namespace boardload::qt {
 namespace {
 
-// Records every call the host makes into the dialog.
-class RecordingDialog final : public Dialog {
-public:
-    using Dialog::Dialog;
-
-    bool OnInitDialog() override {
-        calls.push_back("init");
-        if (onInit) {
-            onInit(host());
-        }
-        return true;
-    }
-    void OnCommand(int id, Notification notification) override {
-        calls.push_back((notification == Notification::Clicked ? "click " : "select ") +
-                        std::to_string(id));
-        if (onCommand) {
-            onCommand(id);
-        }
-    }
-    bool OnOk() override {
-        calls.push_back("ok");
-        return acceptOk;
-    }
-    void OnCancel() override { calls.push_back("cancel"); }
-    void OnFilesDropped(const std::vector<std::string>& paths) override {
-        calls.push_back("drop " + paths.front());
-    }
-    void OnBackgroundPressed() override { calls.push_back("background"); }
-    void OnSystemCommand(unsigned id) override { calls.push_back("system " + std::to_string(id)); }
-
-    std::vector<std::string> calls;
-    // What the dialog asks of its host as it initialises.
-    std::function<void(DialogHost&)> onInit;
-    std::function<void(int)> onCommand;
-    bool acceptOk = true;
-};
+using testing::RecordingDialog;
 
 // A shown window of one template, with its dialog.
 struct ShownDialog {
@@ -112,7 +78,7 @@ TEST(DialogLayout, ControlsSitAtTheirTemplatePlacesInDialogUnitsOfTheFont) {
         RecordingDialog dialog(templateId);
         QtDialogHost host(dialog, nullptr);
         const DialogTemplate& layout = *findDialogTemplate(templateId);
-        const DialogUnits units(host.window().font());
+        const DialogUnits units = dialogUnitsOf(host.window().font());
         EXPECT_EQ(host.window().windowTitle().toStdString(), layout.caption);
         EXPECT_EQ(host.window().size(),
                   QSize(units.toPixelsX(layout.width), units.toPixelsY(layout.height)));
@@ -123,7 +89,7 @@ TEST(DialogLayout, ControlsSitAtTheirTemplatePlacesInDialogUnitsOfTheFont) {
             SCOPED_TRACE(control.id);
             const QWidget* widget = host.window().control(control.id);
             ASSERT_NE(widget, nullptr);
-            const QRect expected = units.toPixels(control.rect);
+            const QRect expected = toQRect(units.toPixels(control.rect));
             EXPECT_EQ(widget->pos(), expected.topLeft());
             EXPECT_EQ(widget->width(), expected.width());
             if (control.kind != ControlKind::DropDownList) {
@@ -136,18 +102,14 @@ TEST(DialogLayout, ControlsSitAtTheirTemplatePlacesInDialogUnitsOfTheFont) {
     }
 }
 
-TEST(DialogLayout, DialogUnitsFollowTheFontsAverageWidthAndHeight) {
+TEST(DialogLayout, DialogUnitsAreMeasuredOnTheFontsLettersAndLineHeight) {
     QFont font(QStringLiteral("DejaVu Sans"), 8);
-    const DialogUnits units(font);
+    const DialogUnits units = dialogUnitsOf(font);
     const QFontMetrics metrics(font);
     EXPECT_EQ(units.baseHeight(), metrics.height());
     const int alphabet = metrics.horizontalAdvance(
         QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
     EXPECT_EQ(units.baseWidth(), (alphabet / 26 + 1) / 2);
-    EXPECT_EQ(units.toPixelsX(4), units.baseWidth());
-    EXPECT_EQ(units.toPixelsY(8), units.baseHeight());
-    EXPECT_EQ(units.toPixels({4, 8, 8, 16}), QRect(units.baseWidth(), units.baseHeight(),
-                                                   2 * units.baseWidth(), 2 * units.baseHeight()));
 }
 
 TEST(DialogLayout, KindsBecomeTheirWidgets) {
@@ -325,6 +287,33 @@ TEST(Controls, ARadioButtonCanLoseItsMarkAndTheGroupStaysExclusive) {
     EXPECT_FALSE(host.isChecked(1000));
 }
 
+TEST(Controls, ARadioButtonShowsTheMarkTheModelGivesIt) {
+    ShownDialog shown(IdLoaderDialog);
+    const auto* midi = qobject_cast<QRadioButton*>(shown.control(1000));
+    const auto* serial = qobject_cast<QRadioButton*>(shown.control(1001));
+    shown.clickAt(1000);
+    EXPECT_TRUE(midi->isChecked());
+    shown.clickAt(1000); // a click on the checked button keeps its mark
+    EXPECT_TRUE(midi->isChecked());
+    shown.clickAt(1001);
+    EXPECT_FALSE(midi->isChecked());
+    EXPECT_TRUE(serial->isChecked());
+    shown.host.setChecked(1001, false);
+    EXPECT_FALSE(serial->isChecked());
+}
+
+TEST(Controls, AnArrowKeyMovesTheCheckMarkWithinItsGroupAsAClick) {
+    ShownDialog shown(IdLoaderDialog);
+    shown.host.setChecked(1000, true);
+    shown.control(1000)->setFocus();
+    shown.dialog.calls.clear();
+    QTest::keyClick(shown.control(1000), Qt::Key_Right);
+    EXPECT_TRUE(shown.host.isChecked(1001));
+    EXPECT_TRUE(qobject_cast<QRadioButton*>(shown.control(1001))->isChecked());
+    EXPECT_FALSE(qobject_cast<QRadioButton*>(shown.control(1000))->isChecked());
+    EXPECT_EQ(shown.dialog.calls, std::vector<std::string>{"click 1001"});
+}
+
 // After a rejected value the focus goes back to the field, and what the user types next
 // replaces the value rather than adding to it.
 TEST(Controls, AnEditGivenTheFocusHasItsTextSelected) {
@@ -481,7 +470,8 @@ protected:
 
 // The loader's clock in the window, and the window whose handler waits on it.
 struct WaitingWindow {
-    WaitingWindow() : clock(steady), shown(IdLoaderDialog, {}, &clock.wakeup()) {}
+    explicit WaitingWindow(int templateId = IdLoaderDialog)
+        : clock(steady), shown(templateId, {}, &clock.wakeup()) {}
 
     // Waits as the loader does, from now for at most `milliseconds`.
     void wait(std::uint32_t milliseconds) {
@@ -592,6 +582,25 @@ TEST(Waiting, ClicksOnTheWindowDuringAHandlersWaitAreDropped) {
     // Once the handler has returned, the window takes clicks again.
     shown.clickAt(1008);
     EXPECT_EQ(handlers, 2);
+}
+
+// Besides Escape and the close box, the user may still ask for the cancel with a Cancel button.
+TEST(Waiting, TheCancelButtonDuringAnUpdatesWaitIsACancelRequest) {
+    WaitingWindow waiting(IdReadBackDialog);
+    ShownDialog& shown = waiting.shown;
+    shown.host.showControl(IdCancel, true);
+    bool requested = false;
+    shown.dialog.onCommand = [&](int) {
+        shown.host.phaseChanged(UpdatePhase::Download);
+        QTimer::singleShot(0, [&] { shown.clickAt(IdCancel); });
+        waiting.wait(10'000);
+        requested = waiting.clock.wakeup().takeCancel();
+        shown.host.phaseChanged(UpdatePhase::None);
+    };
+    shown.clickAt(1033);
+    EXPECT_TRUE(requested);
+    EXPECT_TRUE(shown.host.window().isVisible());
+    EXPECT_EQ(shown.dialog.calls, (std::vector<std::string>{"init", "click 1033"}));
 }
 
 // A serial read waits in the port, not on the clock: when it finds nothing, the window's events
