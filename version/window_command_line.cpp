@@ -9,6 +9,12 @@ namespace tonquill {
 
 namespace {
 
+#if defined(_WIN32) || defined(__APPLE__)
+// The desktop is always there.
+bool noDisplay(int, const char* const*) {
+    return false;
+}
+#else
 bool isSet(const char* name) {
     const char* value = std::getenv(name);
     return value != nullptr && *value != '\0';
@@ -18,12 +24,6 @@ bool isSet(const char* name) {
 // names a display, a Qt platform or a Wayland compositor; a display that is named but not
 // there is left to Qt.
 bool noDisplay(int argc, const char* const* argv) {
-#if defined(_WIN32) || defined(__APPLE__)
-    // The desktop is always there.
-    static_cast<void>(argc);
-    static_cast<void>(argv);
-    return false;
-#else
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
         if (argument == "--") {
@@ -34,8 +34,8 @@ bool noDisplay(int argc, const char* const* argv) {
         }
     }
     return !isSet("DISPLAY") && !isSet("WAYLAND_DISPLAY") && !isSet("QT_QPA_PLATFORM");
-#endif
 }
+#endif
 
 } // namespace
 
