@@ -70,10 +70,11 @@ int runTonquill(int argc, const char* const* argv) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
-        if (const std::optional<std::string> unknown = unknownCommandText(app);
-            unknown && dynamic_cast<const CLI::RequiredError*>(&error) != nullptr) {
-            std::fprintf(stderr, "%s\n", unknown->c_str());
-            return ExitUsage;
+        if (dynamic_cast<const CLI::RequiredError*>(&error) != nullptr) {
+            if (const std::optional<std::string> unknown = unknownCommandText(app)) {
+                std::fprintf(stderr, "%s\n", unknown->c_str());
+                return ExitUsage;
+            }
         }
         // Prints the help text or the version (asked for: exit 0) or what was wrong with the
         // command line.

@@ -93,7 +93,7 @@ UploadCommand::UploadCommand(CLI::App& parent)
     command
         ->add_option("--packet-size", packetSize,
                      "Words per data packet, 2..256, as the About dialog's expert field sets "
-                     "it (an identified board may announce its own)")
+                     "it (a board that sets its own size takes that one, and tonquill says so)")
         ->type_name("N");
     command->add_flag("--yes", options.yes,
                       "Answer every question with its go-ahead button (OK, Yes, Ignore). Without "
