@@ -406,11 +406,32 @@ void applyMemoryType(std::uint8_t code, std::uint16_t& memoryTypeIndex,
     }
 }
 
+// The board table's row whose settings apply to this board, or null.
+const BoardRow* settingsRow(const BoardIdentity& identity) {
+    const BoardRow* row = findBoardRow(identity.model, identity.device);
+    return row && row->settingsDevice == identity.device &&
+                   (!row->onlyForVersionZero || identity.version == 0)
+               ? row
+               : nullptr;
+}
+
 std::int32_t digit(std::uint32_t version, int character) {
     return static_cast<std::int32_t>((version >> (8 * (3 - character))) & 0xFF) - 0x30;
 }
 
 } // namespace
+
+std::optional<BoardPacketSize> boardPacketSize(const BoardIdentity& identity) {
+    std::optional<BoardPacketSize> fixed;
+    if (identity.code & 0x80) {
+        const std::uint32_t announced = 1u << (identity.code & 0x1F);
+        if (announced >= MinDataPacketSize && announced <= MaxDataPacketSize)
+            fixed = BoardPacketSize{announced, PacketSizeSetter::Code};
+    }
+    if (const BoardRow* row = settingsRow(identity); row && row->packetSize != 0)
+        fixed = BoardPacketSize{row->packetSize, PacketSizeSetter::BoardTable};
+    return fixed;
+}
 
 bool FlashSwitchBox::askSwitchToFlash() {
     return host.messageBox(text(Text::SwitchToFlashQuestion), "", MessageButtons::YesNo,
@@ -423,17 +444,11 @@ std::string InterpretIdentity(const BoardIdentity& identity, std::uint32_t desti
     if (targets.memoryTypeIndex)
         applyMemoryType(identity.code, *targets.memoryTypeIndex, question);
 
-    if (targets.packetSize && (identity.code & 0x80)) {
-        const std::uint32_t announced = 1u << (identity.code & 0x1F);
-        if (announced >= MinDataPacketSize && announced <= MaxDataPacketSize)
-            *targets.packetSize = announced;
-    }
+    if (const std::optional<BoardPacketSize> fixed = boardPacketSize(identity);
+        fixed && targets.packetSize)
+        *targets.packetSize = fixed->words;
 
-    const BoardRow* row = findBoardRow(identity.model, identity.device);
-    if (row && row->settingsDevice == identity.device &&
-        (!row->onlyForVersionZero || identity.version == 0)) {
-        if (row->packetSize != 0 && targets.packetSize)
-            *targets.packetSize = row->packetSize;
+    if (const BoardRow* row = settingsRow(identity)) {
         if (row->shortPacketForm && targets.shortPacketForm)
             *targets.shortPacketForm = true;
         if (row->firmwareUpdateAllowed)
@@ -449,7 +464,8 @@ std::string InterpretIdentity(const BoardIdentity& identity, std::uint32_t desti
 
     board.boardFwMinor = 10 * digit(identity.version, 2) + digit(identity.version, 3);
     board.boardFwMajor = digit(identity.version, 0);
-    return row ? row->name : std::string();
+    const BoardRow* named = findBoardRow(identity.model, identity.device);
+    return named ? named->name : std::string();
 }
 
 std::string versionText(std::uint32_t version) {

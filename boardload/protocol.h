@@ -233,6 +233,16 @@ private:
     DialogHost& host;
 };
 
+// What sets a board's words per data packet, over what the window is set to: the code's
+// announcement (bit 7 set, 2 to the power of its low five bits), then the board table's row.
+enum class PacketSizeSetter { Code, BoardTable };
+struct BoardPacketSize {
+    std::uint32_t words;
+    PacketSizeSetter setter;
+};
+// None when the board leaves the size to the window.
+std::optional<BoardPacketSize> boardPacketSize(const BoardIdentity& identity);
+
 // Applies a reply: memory type (asking the question when a registered flash board is set to
 // RAM), packet size, the board table's settings, firmware version. Returns the display name,
 // empty for a board outside the table.

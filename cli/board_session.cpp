@@ -3,6 +3,7 @@
 #include "boardload/resources.h"
 #include "cli/board_exit.h"
 #include "cli/interrupt.h"
+#include "cli/option_checks.h"
 
 #include <algorithm>
 #include <csignal>
@@ -19,7 +20,7 @@ void addBoardOptions(CLI::App& command, BoardCommandOptions& options) {
                     "again (the devices listed anew) until one does or SECONDS have passed: for "
                     "a board just plugged in or restarting")
         ->type_name("SECONDS")
-        ->check(CLI::Range(0.0, 86400.0));
+        ->check(decimalIn(0, 86400));
     command.add_flag("--json", options.json,
                      "Instead of the status lines, print one JSON object at the end: code, "
                      "device, model, version, description, result, wordsWritten, "

@@ -3,6 +3,7 @@
 #include "boardload/text_format.h"
 #include "cli/board_exit.h"
 #include "cli/chosen_devices.h"
+#include "cli/counted.h"
 #include "platform/machine_serial.h"
 #include "platform/midi_rtmidi.h"
 #include "sim/in_process_board.h"
@@ -126,12 +127,13 @@ public:
                                             [](const sim::PacketRecord& p) { return p.accepted; });
         const sim::MemoryImage& memory = bench.board().memory();
         std::string report =
-            boardload::format("simulated board: %ld packets accepted, %zu words held",
-                              static_cast<long>(accepted), memory.writtenCount());
+            "simulated board: " + counted(static_cast<std::size_t>(accepted), "packet") +
+            " accepted, " + counted(memory.writtenCount(), "word") + " held";
         if (!record.programSelections.empty()) {
             const sim::ProgramSelection& first = record.programSelections.front();
-            report += boardload::format("; bank %u, program %u selected on %zu channels",
-                                        first.bank, first.program, record.programSelections.size());
+            report +=
+                boardload::format("; bank %u, program %u selected on %s", first.bank, first.program,
+                                  counted(record.programSelections.size(), "channel").c_str());
         }
         if (record.rebootRequests > 0) {
             report += "; reboot requested";

@@ -1,6 +1,8 @@
 #include "cli/link_choice.h"
 
 #include "boardload/text_format.h"
+#include "cli/counted.h"
+#include "cli/option_checks.h"
 
 #include <algorithm>
 #include <cctype>
@@ -29,13 +31,24 @@ const char* const LinkHelp =
     "choice of MIDI devices (see `tonquill ports`).";
 
 void addLinkOptions(CLI::App& command, LinkChoice& choice) {
-    auto* out = command.add_option("--midi-out", choice.midiOut,
-                                   "MIDI output to the board: its index or a part of its name");
-    auto* in = command.add_option("--midi-in", choice.midiIn,
-                                  "MIDI input from the board: its index or a part of its name");
-    auto* serial = command.add_option(
-        "--serial", choice.serialPath,
-        "Serial device the board is attached to (e.g. /dev/ttyUSB0; COM5 on Windows)");
+    // Empty texts would leave the choice to the window: a script whose variable is empty is told.
+    auto* out = command
+                    .add_option("--midi-out", choice.midiOut,
+                                "MIDI output to the board: its index or a part of its name")
+                    ->type_name("INDEX|TEXT")
+                    ->check(NonEmpty);
+    auto* in = command
+                   .add_option("--midi-in", choice.midiIn,
+                               "MIDI input from the board: its index or a part of its name")
+                   ->type_name("INDEX|TEXT")
+                   ->check(NonEmpty);
+    auto* serial =
+        command
+            .add_option(
+                "--serial", choice.serialPath,
+                "Serial device the board is attached to (e.g. /dev/ttyUSB0; COM5 on Windows)")
+            ->type_name("PATH")
+            ->check(NonEmpty);
     auto* sim = command.add_flag("--sim", choice.simulated,
                                  "Talk to the simulated board in this process (no hardware)");
     out->needs(in);
@@ -51,8 +64,9 @@ DeviceMatch findDevice(const std::vector<std::string>& names, const std::string&
         if (index < names.size()) {
             return {static_cast<int>(index), {}, false};
         }
-        return {std::nullopt, boardload::format("There is no MIDI %s %s (there are %zu).", what,
-                                                wanted.c_str(), names.size())};
+        return {std::nullopt,
+                boardload::format("There is no MIDI %s %s (%s listed).", what, wanted.c_str(),
+                                  counted(names.size(), what).c_str())};
     }
     const std::string key = upper(wanted);
     std::vector<int> parts;

@@ -9,8 +9,8 @@ PresetCommand::PresetCommand(CLI::App& parent)
     : Subcommand(parent.add_subcommand("preset", "Show and write preset files (*.TQP)")) {
     command->require_subcommand(1);
     command->footer("Exit codes: 0 success; 1 usage error (an unknown name, a value out of "
-                    "range); 2 a file that cannot be opened, read or written. Nothing is written "
-                    "when the code is not 0.");
+                    "range); 2 a file that cannot be opened, read or written; 4 a file that is "
+                    "not a preset file. Nothing is written when the code is not 0.");
     subcommands.push_back(std::make_unique<PresetShowCommand>(*command));
     subcommands.push_back(std::make_unique<PresetWriteCommand>(*command));
 }

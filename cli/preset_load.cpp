@@ -26,13 +26,20 @@ int loadPreset(const std::string& path, presetedit::PresetState& state) {
         reportFileError(path, "cannot open", result.errorNumber);
         return ExitFileError;
     case PresetFileStatus::ReadFailed:
-        std::fprintf(stderr, "%s\n", presetedit::ReadFailedText);
-        [[fallthrough]];
     case PresetFileStatus::WriteFailed:
         reportFileError(path, "cannot read", result.errorNumber);
         return ExitFileError;
     case PresetFileStatus::Ok:
         break;
+    }
+    // The editor shows its defaults for any file; a script is told that this one holds no preset,
+    // as the loader would not take it for one.
+    if (!result.headerRecord) {
+        std::fprintf(stderr,
+                     "tonquill: %s: not a preset file: it does not begin with the header record "
+                     "B9 F6\n",
+                     path.c_str());
+        return ExitNotPresetFile;
     }
     // The editor takes such files silently; here the user learns why values may be missing.
     switch (result.stop) {

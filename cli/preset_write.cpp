@@ -1,8 +1,8 @@
 #include "cli/preset_write.h"
 
+#include "cli/option_checks.h"
 #include "cli/preset_load.h"
 
-#include <charconv>
 #include <cstdio>
 #include <optional>
 
@@ -19,16 +19,6 @@ struct Setting {
     int value;
 };
 
-std::optional<int> parseInteger(std::string_view text) {
-    int value = 0;
-    const char* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, value);
-    if (error != std::errc() || stop != end || text.empty()) {
-        return std::nullopt;
-    }
-    return value;
-}
-
 // NAME=VALUE; a choice also takes its item's text. Says what is wrong on standard error.
 std::optional<Setting> parseSetting(const std::string& text) {
     const std::size_t equals = text.find('=');
@@ -43,25 +33,32 @@ std::optional<Setting> parseSetting(const std::string& text) {
         std::fprintf(stderr, "tonquill: unknown parameter \"%s\"\n", name.c_str());
         return std::nullopt;
     }
-    std::optional<int> value = parseInteger(valueText);
-    if (!value && param->kind == ParamKind::Choice) {
-        value = presetedit::findItem(*param, valueText);
+    const int low = presetedit::minValue(*param);
+    const int high = presetedit::maxValue(*param);
+    long long number = 0;
+    NumberReading reading = readInteger(valueText, low, high, number);
+    if (reading == NumberReading::NotANumber && param->kind == ParamKind::Choice) {
+        if (const std::optional<int> item = presetedit::findItem(*param, valueText)) {
+            number = *item;
+            reading = NumberReading::InRange;
+        }
     }
-    if (!value) {
+    switch (reading) {
+    case NumberReading::InRange:
+        break;
+    case NumberReading::NotANumber:
         std::fprintf(stderr, "tonquill: %.*s: \"%.*s\" is not a %s\n",
                      static_cast<int>(param->name.size()), param->name.data(),
                      static_cast<int>(valueText.size()), valueText.data(),
                      param->kind == ParamKind::Choice ? "number or item of the list" : "number");
         return std::nullopt;
-    }
-    const int low = presetedit::minValue(*param);
-    const int high = presetedit::maxValue(*param);
-    if (*value < low || *value > high) {
-        std::fprintf(stderr, "tonquill: %.*s: value %d out of range %d..%d\n",
-                     static_cast<int>(param->name.size()), param->name.data(), *value, low, high);
+    case NumberReading::OutOfRange:
+        std::fprintf(stderr, "tonquill: %.*s: value %.*s out of range %d..%d\n",
+                     static_cast<int>(param->name.size()), param->name.data(),
+                     static_cast<int>(valueText.size()), valueText.data(), low, high);
         return std::nullopt;
     }
-    return Setting{param, *value};
+    return Setting{param, static_cast<int>(number)};
 }
 
 // Parameter names for --include and --exclude; "all" stands for every parameter.
@@ -96,17 +93,22 @@ PresetWriteCommand::PresetWriteCommand(CLI::App& parent)
         ->required();
     command->add_option("NAME=VALUE", settings,
                         "Set a control: a choice index (or the item's text), a spin value 0..127 "
-                        "or a knob position 0..127; names as `preset show` lists them");
-    command->add_option("--from", fromPath,
-                        "Read this preset file first, as the editor's Load does");
+                        "or a knob position 0..127; names as `preset show` lists them, in any "
+                        "letter case");
+    command
+        ->add_option("--from", fromPath, "Read this preset file first, as the editor's Load does")
+        ->type_name("FILE")
+        ->check(NonEmpty);
     command
         ->add_option("--include", includeNames,
                      "Parameters to include, separated by commas; \"all\" for every one")
+        ->type_name("N1,N2")
         ->delimiter(',')
         ->allow_extra_args(false);
     command
         ->add_option("--exclude", excludeNames,
                      "Parameters to exclude, separated by commas; applied after --include")
+        ->type_name("N1,N2")
         ->delimiter(',')
         ->allow_extra_args(false);
 }

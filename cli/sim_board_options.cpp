@@ -1,8 +1,10 @@
 #include "cli/sim_board_options.h"
 
 #include "boardload/protocol.h"
+#include "cli/option_checks.h"
 
 #include <cstdlib>
+#include <limits>
 
 namespace tonquill {
 
@@ -32,20 +34,35 @@ bool parsePair(const std::string& text, unsigned long& first, unsigned long& sec
 } // namespace
 
 void SimBoardOptions::addTo(CLI::App& command) {
-    command.add_option("--code", codeText, "Board code, e.g. 0x87 (flash, 128-word packets)");
-    command.add_option("--device", device, "Device number")->check(CLI::Range(0, 127));
-    command.add_option("--model", model, "Model number")->check(CLI::Range(0, 127));
-    command.add_option("--version", version, "Firmware version, four characters like 1.05");
+    constexpr long long UnsignedMax = std::numeric_limits<unsigned>::max();
+    // Packets count from 1.
+    const CLI::Validator packetNumber = integerIn(1, UnsignedMax);
+    const CLI::Validator milliseconds = integerIn(0, UnsignedMax);
+    command.add_option("--code", codeText, "Board code, e.g. 0x87 (flash, 128-word packets)")
+        ->type_name("X");
+    command.add_option("--device", device, "Device number")
+        ->type_name("N")
+        ->check(integerIn(0, 127));
+    command.add_option("--model", model, "Model number")->type_name("N")->check(integerIn(0, 127));
+    command.add_option("--version", version, "Firmware version, four characters like 1.05")
+        ->type_name("V");
     command.add_flag("--short-packets", shortPackets,
                      "Take short data packets (no board fields, no checksum), answer none");
     command.add_flag("--baud-swap", baudSwap,
                      "On serial, agree to the speed change (FC) and go on at 115200 baud");
-    command.add_option("--erase-ms", eraseMillis, "Erase time per flash sector in ms");
-    command.add_option("--restart-ms", restartMillis,
-                       "Silence in ms while new firmware starts (and after a reboot request)");
-    command.add_option("--firmware-address", firmwareAddress,
-                       "Word address of the firmware image (default 0x4000000 for devices 24 "
-                       "and 25, else 0)");
+    command.add_option("--erase-ms", eraseMillis, "Erase time per flash sector in ms")
+        ->type_name("MS")
+        ->check(milliseconds);
+    command
+        .add_option("--restart-ms", restartMillis,
+                    "Silence in ms while new firmware starts (and after a reboot request)")
+        ->type_name("MS")
+        ->check(milliseconds);
+    command
+        .add_option("--firmware-address", firmwareAddress,
+                    "Word address of the firmware image (default 0x4000000 for devices 24 "
+                    "and 25, else 0)")
+        ->type_name("ADDRESS");
     const char* faults = "Faults";
     command.add_option("--nack-packet", nackPackets, "NACK packet K (of each transfer) M times")
         ->type_name("K[:M]")
@@ -53,6 +70,7 @@ void SimBoardOptions::addTo(CLI::App& command) {
     command.add_flag("--nack-every", nackEvery, "NACK every packet")->group(faults);
     command.add_option("--abort-packet", abortPackets, "Answer status 07 (abort) to packet K")
         ->type_name("K")
+        ->check(packetNumber)
         ->group(faults);
     command.add_flag("--abort-erase", abortErase, "Answer status 07 to the erase command")
         ->group(faults);
@@ -63,6 +81,7 @@ void SimBoardOptions::addTo(CLI::App& command) {
         ->group(faults);
     command.add_option("--silent-packet", silentPackets, "Give no answer to packet K")
         ->type_name("K")
+        ->check(packetNumber)
         ->group(faults);
     command
         .add_flag("--foreign-answers", foreignAnswers,
@@ -73,6 +92,8 @@ void SimBoardOptions::addTo(CLI::App& command) {
                   "Send real-time bytes (FE, F8) before every answer")
         ->group(faults);
     command.add_option("--slow-erase", slowEraseMillis, "Add this many ms to every erasure")
+        ->type_name("MS")
+        ->check(milliseconds)
         ->group(faults);
     command.add_flag("--no-identity", noIdentity, "Never answer the identity request")
         ->group(faults);
@@ -80,6 +101,7 @@ void SimBoardOptions::addTo(CLI::App& command) {
         .add_option("--identity-replies", identityReplies,
                     "Answer only the first N identity requests (the detection's, say), then none")
         ->type_name("N")
+        ->check(integerIn(0, UnsignedMax))
         ->group(faults);
 }
 

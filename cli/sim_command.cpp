@@ -1,14 +1,20 @@
 #include "cli/sim_command.h"
 
 #include "boardload/protocol.h"
+#include "cli/counted.h"
+#include "cli/option_checks.h"
 #include "sim/event_loop.h"
 #include "sim/pty_line.h"
 #include "sim/raw_midi_line.h"
 #include "sim/virtual_midi.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <string>
+#include <unistd.h>
 #include <utility>
 
 namespace tonquill {
@@ -49,16 +55,32 @@ void printLine(sim::Timeline& timeline, const std::string& line) {
     std::fflush(stdout);
 }
 
+// Why the memory image cannot be written to path, found before the board runs rather than at
+// its end; nothing when its folder takes it.
+std::string memoryImageProblem(const std::string& path) {
+    std::error_code ignored;
+    if (std::filesystem::is_directory(path, ignored)) {
+        return path + ": " + std::strerror(EISDIR);
+    }
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    const std::string folderPath = folder.empty() ? "." : folder.string();
+    if (::access(folderPath.c_str(), W_OK | X_OK) != 0) {
+        return path + ": " + std::strerror(errno);
+    }
+    return {};
+}
+
 } // namespace
 
 SimCommand::SimCommand(CLI::App& parent)
     : Subcommand(parent.add_subcommand(
           "sim", "Run a simulated board on virtual MIDI ports (the default), a "
-                 "pseudo-terminal or a raw MIDI device until interrupted (Ctrl+C)")) {
+                 "pseudo-terminal or a raw MIDI device until interrupted (Ctrl-C)")) {
     auto* midi = command
                      ->add_option("--midi", midiName,
                                   "MIDI port name (default \"Tonquill Sim USB\"; keep \"USB\" "
                                   "in it for the loader's device preference)")
+                     ->type_name("NAME")
                      ->expected(0, 1);
     auto* receive = command
                         ->add_option("--midi-receive", receivePort,
@@ -92,7 +114,9 @@ SimCommand::SimCommand(CLI::App& parent)
         ->excludes(send)
         ->excludes(onSerial);
     boardOptions.addTo(*command);
-    command->add_option("--memory-image", memoryImage, "Write the written words here on exit");
+    command->add_option("--memory-image", memoryImage, "Write the written words here on exit")
+        ->type_name("FILE")
+        ->check(NonEmpty);
     command
         ->add_option("--memory-format", memoryFormat,
                      "raw: the words from the lowest to the highest written address, gaps "
@@ -132,8 +156,9 @@ bool SimCommand::saveMemory(const sim::MemoryImage& image) const {
     if (words.empty()) {
         std::printf("memory image: nothing written, %s is empty\n", memoryImage.c_str());
     } else {
-        std::printf("memory image: %zu words (0x%08X to 0x%08X) written to %s\n", words.size(),
-                    words.begin()->first, words.rbegin()->first, memoryImage.c_str());
+        std::printf("memory image: %s (0x%08X to 0x%08X) written to %s\n",
+                    counted(words.size(), "word").c_str(), words.begin()->first,
+                    words.rbegin()->first, memoryImage.c_str());
     }
     return true;
 }
@@ -145,6 +170,13 @@ int SimCommand::run() {
     if (!boardOptions.build(config, faults, error)) {
         std::fprintf(stderr, "tonquill sim: %s\n", error.c_str());
         return ExitUsage;
+    }
+    if (!memoryImage.empty()) {
+        if (const std::string problem = memoryImageProblem(memoryImage); !problem.empty()) {
+            std::fprintf(stderr, "tonquill sim: cannot write the memory image to %s\n",
+                         problem.c_str());
+            return ExitFileError;
+        }
     }
     const bool onRawMidi = command->count("--rawmidi") > 0;
     std::string rawMidiPath;
@@ -214,9 +246,11 @@ int SimCommand::run() {
     rawMidi.reset();
     pty.reset();
     const auto& record = board.record();
-    std::printf("stopped: %u identity requests, %zu erasures, %zu packets, %zu messages ignored\n",
-                record.identityRequests, record.erasures.size(), record.packets.size(),
-                record.ignored.size());
+    std::printf("stopped: %s, %s, %s, %s ignored\n",
+                counted(record.identityRequests, "identity request").c_str(),
+                counted(record.erasures.size(), "erasure").c_str(),
+                counted(record.packets.size(), "packet").c_str(),
+                counted(record.ignored.size(), "message").c_str());
     if (!ranToTheEnd) {
         std::fprintf(stderr, "tonquill sim: waiting for input failed\n");
     }

@@ -1,6 +1,7 @@
 #include "cli/upload_command.h"
 
 #include "boardload/about_dialog.h"
+#include "boardload/protocol.h"
 #include "boardload/text_format.h"
 #include "cli/board_exit.h"
 #include "cli/preset_load.h"
@@ -38,6 +39,36 @@ std::string unreadableReason(const std::string& path) {
     return {};
 }
 
+// The window reads an empty field as 0 and a bare "0x" as the address it holds; on the command
+// line both are a slip. Any other text is the window's to judge, with its own message.
+const CLI::Validator HexDigitsGiven(
+    [](std::string& text) {
+        std::string_view digits = text;
+        if (digits.starts_with("0x") || digits.starts_with("0X")) {
+            digits.remove_prefix(2);
+        } else if (digits.starts_with('x') || digits.starts_with('X')) {
+            digits.remove_prefix(1);
+        }
+        return digits.empty() ? "\"" + text + "\" is not a hexadecimal number" : std::string();
+    },
+    "");
+
+// Why the board takes packets of another size than --packet-size asked for, or nothing.
+std::string packetSizeNote(const boardload::BoardIdentity& identity, std::uint32_t asked) {
+    const std::optional<boardload::BoardPacketSize> fixed = boardload::boardPacketSize(identity);
+    if (!fixed || fixed->words == asked) {
+        return {};
+    }
+    const std::string why =
+        fixed->setter == boardload::PacketSizeSetter::Code
+            ? boardload::format("as its code 0x%02X announces", identity.code)
+            : boardload::format("as the board table has it for model %u, device %u", identity.model,
+                                identity.device);
+    return boardload::format(
+        "--packet-size %u is not used: the board takes packets of %u words, %s.", asked,
+        fixed->words, why.c_str());
+}
+
 } // namespace
 
 UploadCommand::UploadCommand(CLI::App& parent)
@@ -49,16 +80,21 @@ UploadCommand::UploadCommand(CLI::App& parent)
                      "Firmware image, preset (*.TQP), sound bank (*.TQB) or "
                      "memory image to write")
         ->required();
-    command->add_option("--address", address,
-                        "Destination address in 16-bit words, in hexadecimal (typed into the "
-                        "window's Destination Address field; the file's own proposal otherwise)");
+    command
+        ->add_option("--address", address,
+                     "Destination address in 16-bit words, in hexadecimal (typed into the "
+                     "window's Destination Address field; the file's own proposal otherwise)")
+        ->type_name("HEX")
+        ->check(HexDigitsGiven);
     command
         ->add_option("--memory", memory,
                      "Memory type, when the board leaves the choice open (it fixes it otherwise)")
         ->check(CLI::IsMember({"flash", "ram"}));
-    command->add_option("--packet-size", packetSize,
-                        "Words per data packet, 2..256, as the About dialog's expert field sets "
-                        "it (an identified board may announce its own)");
+    command
+        ->add_option("--packet-size", packetSize,
+                     "Words per data packet, 2..256, as the About dialog's expert field sets "
+                     "it (a board that sets its own size takes that one, and tonquill says so)")
+        ->type_name("N");
     command->add_flag("--yes", options.yes,
                       "Answer every question with its go-ahead button (OK, Yes, Ignore). Without "
                       "--yes questions are asked on a terminal, and refused (Cancel, No, Abort) "
@@ -98,6 +134,10 @@ int UploadCommand::run() {
     }
     if (words) {
         window.SetDataPacketSize(*words);
+        // The Update takes the board's own size over it, as the window does without a word.
+        if (const std::string note = packetSizeNote(window.boardIdentity, *words); !note.empty()) {
+            session.note(note);
+        }
     }
 
     std::error_code error;

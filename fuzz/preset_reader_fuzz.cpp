@@ -19,6 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const PresetFileResult read = readPresetFile(input.path(), state);
     require(read.ok() && read.stop != ReadStop::Error && read.stopOffset <= size &&
             read.stopOffset % PresetRecordSize == 0);
+    require(read.headerRecord == (size >= PresetRecordSize && data[0] == 0xB9 && data[1] == 0xF6));
     for (const PresetParam& param : presetParams()) {
         const int value = state.value(param);
         require(value >= minValue(param) && value <= maxValue(param));
@@ -33,6 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     written.assign(bytes.data(), bytes.size());
     PresetState again;
     const PresetFileResult reread = readPresetFile(written.path(), again);
-    require(reread.ok() && reread.stop == ReadStop::EndRecord && again == state);
+    require(reread.ok() && reread.stop == ReadStop::EndRecord && reread.headerRecord &&
+            again == state);
     return 0;
 }

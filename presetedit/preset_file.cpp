@@ -102,6 +102,9 @@ PresetFileResult readPresetBytes(std::span<const std::uint8_t> bytes, PresetCont
         const std::uint8_t* record = bytes.data() + result.stopOffset;
         const std::uint16_t word0 = word(record);
         const std::uint16_t word1 = word(record + 2);
+        if (records == 0) {
+            result.headerRecord = record[0] == HeaderNumber && record[1] == RecordTag;
+        }
         if (record[1] == RecordTag) {
             const NumberLookup lookup = lookupNumber(record[0]);
             if (lookup.meaning == NumberMeaning::Foreign) {

@@ -58,6 +58,9 @@ struct PresetFileResult {
     // Reading only:
     ReadStop stop = ReadStop::Error;
     std::size_t stopOffset = 0; // byte offset of the record that stopped the reader
+    // The first record is the header record (B9 F6, its value unexamined), as the loader knows a
+    // preset file. The editor reads a file without it all the same.
+    bool headerRecord = false;
 
     bool ok() const { return status == PresetFileStatus::Ok; }
 };
@@ -67,7 +70,7 @@ struct PresetFileResult {
 // could be made there.
 PresetFileResult writePresetFile(const std::string& path, const PresetControls& controls);
 
-// What the editor and the command line show when a file that opened cannot be read.
+// What the editor shows when a file that opened cannot be read.
 inline constexpr char ReadFailedText[] = "Read Failed.";
 
 // Reads records into the controls as the editor's Load does: every include flag is cleared first,

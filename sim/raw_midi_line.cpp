@@ -10,6 +10,7 @@
 #include <optional>
 #include <poll.h>
 #include <string_view>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace sim {
@@ -64,6 +65,13 @@ std::unique_ptr<RawMidiLine> RawMidiLine::open(SimBoard& board, const std::strin
             error += '\n';
             error += boardload::deniedAccessText(*denied);
         }
+        return nullptr;
+    }
+    // A plain file or a pipe would be read as the loader's bytes and then end as a hang-up.
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISCHR(status.st_mode)) {
+        ::close(fd);
+        error = path + " is not a raw MIDI device: it is no device file";
         return nullptr;
     }
     return std::unique_ptr<RawMidiLine>(new RawMidiLine(board, fd, path));

@@ -18,7 +18,7 @@ public:
     // beginning with "hw:", the name itself as a path. False, with the reason, for an empty name
     // or a malformed hw name.
     static bool devicePath(const std::string& name, std::string& path, std::string& error);
-    // Null, with the reason, when the device cannot be opened.
+    // Null, with the reason, when the device cannot be opened or the path names no device.
     static std::unique_ptr<RawMidiLine> open(SimBoard& board, const std::string& path,
                                              std::string& error);
     ~RawMidiLine() override;

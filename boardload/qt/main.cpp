@@ -1,6 +1,6 @@
 // boardload: the loader's window over the machine's MIDI devices and serial ports.
 //
-//     boardload [PATH] [0xADDR]
+//     boardload [--] [PATH] [0xADDR]
 //     boardload --version
 
 #include "boardload/qt/program_icon.h"
@@ -9,16 +9,16 @@
 #include "boardload/startup.h"
 #include "platform/machine_serial.h"
 #include "platform/midi_rtmidi.h"
-#include "version/version.h"
+#include "version/window_command_line.h"
 
 #include <QApplication>
+#include <optional>
 #include <string>
 #include <vector>
 
 int main(int argc, char** argv) {
-    // Before the application object, which needs a display.
-    if (tonquill::printVersionIfAsked("boardload", argc, argv)) {
-        return 0;
+    if (const std::optional<int> exitCode = tonquill::exitBeforeWindow("boardload", argc, argv)) {
+        return *exitCode;
     }
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("boardload"));
@@ -28,7 +28,11 @@ int main(int argc, char** argv) {
 
     // The arguments Qt leaves in argv, byte for byte (a path need not be valid text), joined
     // back into the one text the start-up splits.
-    std::vector<std::string> arguments(argv + 1, argv + argc);
+    const std::optional<std::vector<std::string>> arguments =
+        tonquill::fileArguments("boardload", "[--] [PATH] [0xADDRESS]", argc, argv);
+    if (!arguments) {
+        return 1;
+    }
 
     platform::RtMidiSystem midi;
     platform::MachineSerialSystem serial;
@@ -36,7 +40,7 @@ int main(int argc, char** argv) {
     boardload::qt::WindowClock clock(steadyClock);
     boardload::LinkSystems systems{midi, serial, clock};
     return boardload::runLoader(
-        boardload::CommandLineText(arguments), systems, [&clock](boardload::Dialog& mainWindow) {
+        boardload::CommandLineText(*arguments), systems, [&clock](boardload::Dialog& mainWindow) {
             boardload::qt::QtDialogHost host(mainWindow, nullptr, &clock.wakeup());
             return host.run();
         });

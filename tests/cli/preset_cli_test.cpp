@@ -128,11 +128,21 @@ const Bytes header = {0xB9, 0xF6, 0x01, 0x00};
 const Bytes separator = {0xFF, 0xFF, 0xEE, 0xEE};
 const Bytes end = {0xFF, 0xFF, 0xFF, 0xFF};
 
+// A preset file of these records: the header record first.
+Bytes preset(std::initializer_list<Bytes> parts) {
+    Bytes bytes = header;
+    const Bytes rest = records(parts);
+    bytes.insert(bytes.end(), rest.begin(), rest.end());
+    return bytes;
+}
+
 Bytes hundredAndFiftyRecords() {
-    // Record 100 sets ReverbTime; record 101, which must not be read, sets ReverbEchoFeedback.
+    // The header, then up to record 100, which sets ReverbTime; record 101, which must not be
+    // read, sets ReverbEchoFeedback.
     Bytes bytes;
     for (int i = 1; i <= 150; ++i) {
-        const Bytes record = i == 100   ? Bytes{0x07, 0xF6, 0x05, 0x00}
+        const Bytes record = i == 1     ? header
+                             : i == 100 ? Bytes{0x07, 0xF6, 0x05, 0x00}
                              : i == 101 ? Bytes{0x09, 0xF6, 0x06, 0x00}
                                         : Bytes{0x05, 0xF6, 0x01, 0x00};
         bytes.insert(bytes.end(), record.begin(), record.end());
@@ -149,56 +159,55 @@ TEST_F(PresetCli, ShowReadsFilesAsTheEditorsLoadDoes) {
     const std::vector<Change> example = {
         {"ReverbType", 4, true}, {"GeneralOutputLevel", 70, true}, {"MIDIInputRoute", 3, true}};
     const ReadCase cases[] = {
-        {"empty file", {}, {}},
-        {"foreign first record", records({{0x08, 0xF6, 0, 0}, {0x02, 0xF6, 0x01, 0x00}}), {}},
+        {"header alone", header, {}},
+        {"foreign record after the header",
+         preset({{0x08, 0xF6, 0, 0}, {0x02, 0xF6, 0x01, 0x00}}),
+         {}},
         {"no separator",
-         records({header, {0x02, 0xF6, 0x07, 0x00}, {0x20, 0xF6, 0x00, 0x40}, end}),
+         preset({{0x02, 0xF6, 0x07, 0x00}, {0x20, 0xF6, 0x00, 0x40}, end}),
          {{"ReverbType", 7, true}, {"GeneralOutputLevel", 0, true}}},
-        {"no header",
-         records({{0x10, 0xF6, 0x00, 0x00}, separator, {0x11, 0xF6, 0x07, 0x00}}),
-         {{"ChorusOnOff", 0, true}, {"ChorusType", 7, false}}},
         {"twice, last one wins",
-         records({header, {0x01, 0xF6, 0x01, 0x00}, separator, {0x01, 0xF6, 0x00, 0x00}, end}),
+         preset({{0x01, 0xF6, 0x01, 0x00}, separator, {0x01, 0xF6, 0x00, 0x00}, end}),
          {{"ReverbOnOff", 0, false}}},
         {"second separator stays excluded",
-         records({separator, {0x01, 0xF6, 0x00, 0x00}, separator, {0x02, 0xF6, 0x00, 0x00}}),
+         preset({separator, {0x01, 0xF6, 0x00, 0x00}, separator, {0x02, 0xF6, 0x00, 0x00}}),
          {{"ReverbOnOff", 0, false}, {"ReverbType", 0, false}}},
         {"numbers without control",
-         records({{0x04, 0xF6, 1, 0},
-                  {0x40, 0xF6, 1, 0},
-                  {0x41, 0xF6, 1, 0},
-                  header,
-                  {0x02, 0xF6, 0x01, 0x00}}),
+         preset({{0x04, 0xF6, 1, 0},
+                 {0x40, 0xF6, 1, 0},
+                 {0x41, 0xF6, 1, 0},
+                 header,
+                 {0x02, 0xF6, 0x01, 0x00}}),
          {{"ReverbType", 1, true}}},
         {"stops at a foreign number",
-         records({{0x02, 0xF6, 0x01, 0x00}, {0xB8, 0xF6, 0, 0}, {0x03, 0xF6, 0x01, 0x00}}),
+         preset({{0x02, 0xF6, 0x01, 0x00}, {0xB8, 0xF6, 0, 0}, {0x03, 0xF6, 0x01, 0x00}}),
          {{"ReverbType", 1, true}}},
         {"stops at another tag",
-         records({{0x02, 0xF6, 0x01, 0x00}, {0x03, 0xF5, 0x01, 0x00}, {0x06, 0xF6, 0x01, 0x00}}),
+         preset({{0x02, 0xF6, 0x01, 0x00}, {0x03, 0xF5, 0x01, 0x00}, {0x06, 0xF6, 0x01, 0x00}}),
          {{"ReverbType", 1, true}}},
         {"short last record",
-         records({{0x02, 0xF6, 0x03, 0x00}, {0x03, 0xF6}}),
+         preset({{0x02, 0xF6, 0x03, 0x00}, {0x03, 0xF6}}),
          {{"ReverbType", 3, true}}},
         {"150 records",
          hundredAndFiftyRecords(),
          {{"ReverbLevel", 1, true}, {"ReverbTime", 5, true}}},
         {"117 bytes", withTrailingByte(workedExample), example},
         {"values clamped and lists left without item",
-         records({{0x05, 0xF6, 0x80, 0x00},
-                  {0x01, 0xF6, 0x05, 0x00},
-                  {0x50, 0xF6, 0x04, 0x00},
-                  {0x31, 0xF6, 0xFF, 0xFF},
-                  {0x20, 0xF6, 0x80, 0x40}}),
+         preset({{0x05, 0xF6, 0x80, 0x00},
+                 {0x01, 0xF6, 0x05, 0x00},
+                 {0x50, 0xF6, 0x04, 0x00},
+                 {0x31, 0xF6, 0xFF, 0xFF},
+                 {0x20, 0xF6, 0x80, 0x40}}),
          {{"ReverbLevel", 127, true},
           {"ReverbOnOff", -1, true},
           {"MIDIInputRoute", -1, true},
           {"EqLowGain", 127, true},
           {"GeneralOutputLevel", 1, true}}},
         {"offset encoding truncates toward zero",
-         records({{0x20, 0xF6, 0x7F, 0x40}, separator, {0x20, 0xF6, 0x00, 0x00}}),
+         preset({{0x20, 0xF6, 0x7F, 0x40}, separator, {0x20, 0xF6, 0x00, 0x00}}),
          {{"GeneralOutputLevel", 0, false}}},
         {"offset encoding clamps high",
-         records({{0x20, 0xF6, 0xFF, 0xFF}}),
+         preset({{0x20, 0xF6, 0xFF, 0xFF}}),
          {{"GeneralOutputLevel", 127, true}}},
     };
     for (const ReadCase& c : cases) {
@@ -211,6 +220,51 @@ TEST_F(PresetCli, ShowReadsFilesAsTheEditorsLoadDoes) {
         }
         EXPECT_EQ(show(dir.path("in.TQP")), expected);
     }
+}
+
+// The editor reads any file, showing its defaults for what is missing; tonquill refuses a file
+// that does not begin as a preset begins, so that a script does not take defaults for a preset.
+TEST_F(PresetCli, FilesWithoutTheHeaderRecordAreNoPresets) {
+    std::mt19937 random(1000);
+    Bytes noise(1000);
+    for (std::uint8_t& byte : noise) {
+        byte = static_cast<std::uint8_t>(std::uniform_int_distribution(0, 255)(random));
+    }
+    noise[0] = 0x00; // however the bytes fall, no header record
+    const std::pair<const char*, Bytes> cases[] = {
+        {"empty file", {}},
+        {"1000 random bytes", noise},
+        {"parameter records first",
+         records({{0x10, 0xF6, 0x00, 0x00}, separator, {0x11, 0xF6, 0x07, 0x00}, end})},
+        {"foreign first record", records({{0x08, 0xF6, 0, 0}, {0x02, 0xF6, 0x01, 0x00}})},
+        {"the header cut short", {0xB9, 0xF6, 0x01}},
+        {"the header's number under another tag", records({{0xB9, 0xF5, 0x01, 0x00}, end})},
+        {"the end record first", records({end, header})},
+    };
+    const std::string in = dir.path("in.TQP");
+    const std::string out = dir.path("out.TQP");
+    for (const auto& [what, bytes] : cases) {
+        SCOPED_TRACE(what);
+        writeBytes(in, bytes);
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"preset", "show", in},
+              {"preset", "show", in, "--json"},
+              {"preset", "write", out, "--from", in, "ReverbType=2"}}) {
+            const RunResult run = runTonquillProcess(args);
+            EXPECT_EQ(run.exitCode, 4);
+            EXPECT_EQ(run.out, "");
+            EXPECT_EQ(run.err, "tonquill: " + in +
+                                   ": not a preset file: it does not begin with the header record "
+                                   "B9 F6\n");
+            EXPECT_FALSE(std::filesystem::exists(out));
+        }
+    }
+#ifndef _WIN32
+    const RunResult run = runTonquillProcess({"preset", "show", "/dev/null"});
+    EXPECT_EQ(run.exitCode, 4);
+    EXPECT_EQ(run.err, "tonquill: /dev/null: not a preset file: it does not begin with the header "
+                       "record B9 F6\n");
+#endif
 }
 
 TEST_F(PresetCli, ManyRandomStatesSurviveWriteAndShow) {
@@ -282,7 +336,14 @@ TEST_F(PresetCli, ErrorsAreToldWithTheirExitCodeAndWriteNothing) {
          "ReverbLevel: value 128 out of range 0..127"},
         {{"preset", "write", out, "ReverbType=8"}, 1, "ReverbType: value 8 out of range -1..7"},
         {{"preset", "write", out, "EqLowGain=-1"}, 1, "EqLowGain: value -1 out of range 0..127"},
+        {{"preset", "write", out, "ReverbLevel=99999999999999999999"},
+         1,
+         "ReverbLevel: value 99999999999999999999 out of range 0..127"},
+        {{"preset", "write", out, "ReverbType=-99999999999999999999"},
+         1,
+         "ReverbType: value -99999999999999999999 out of range -1..7"},
         {{"preset", "write", out, "ReverbTime=12x"}, 1, "ReverbTime: \"12x\" is not a number"},
+        {{"preset", "write", out, "ReverbTime="}, 1, "ReverbTime: \"\" is not a number"},
         {{"preset", "write", out, "ReverbType=Cave"}, 1, "\"Cave\" is not a number or item"},
         {{"preset", "write", out, "ReverbTime"}, 1, "\"ReverbTime\": expected NAME=VALUE"},
         {{"preset", "write", out, "--include", "ReverbType,Echo"},
@@ -291,6 +352,8 @@ TEST_F(PresetCli, ErrorsAreToldWithTheirExitCodeAndWriteNothing) {
         {{"preset", "write", out, "--exclude", "x"}, 1, "--exclude: unknown parameter \"x\""},
         {{"preset", "write", out, "--frobnicate"}, 1, "--frobnicate"},
         {{"preset", "write"}, 1, "OUT is required"},
+        {{"preset", "write", out, "--from", ""}, 1, "--from: an empty name names nothing"},
+        {{"preset", "frob"}, 1, "tonquill preset: unknown command frob (commands: show, write)"},
         {{"preset"}, 1, "subcommand"},
         {{}, 1, "subcommand"},
         {{"preset", "write", out, "--from", missing},
@@ -347,12 +410,16 @@ TEST_F(PresetCli, WriteOnAFullDiskKeepsTheOldFileAndLeavesNoNewOne) {
 // A file that opens but cannot be read is a folder on Linux; Windows opens no folder as a file,
 // and Wine has no other such file.
 #ifndef _WIN32
-TEST_F(PresetCli, ReadErrorSaysReadFailedOnStandardError) {
-    const RunResult run = runTonquillProcess({"preset", "show", dir.root().string(), "--json"});
-    EXPECT_EQ(run.exitCode, 2);
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err,
-              "Read Failed.\ntonquill: " + dir.root().string() + ": cannot read: Is a directory\n");
+TEST_F(PresetCli, ReadErrorIsOneLineWithTheReason) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"preset", "show", dir.root().string(), "--json"},
+          {"preset", "write", dir.path("out.TQP"), "--from", dir.root().string()}}) {
+        const RunResult run = runTonquillProcess(args);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "tonquill: " + dir.root().string() + ": cannot read: Is a directory\n");
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.path("out.TQP")));
 }
 #endif
 

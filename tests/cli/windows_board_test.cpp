@@ -21,7 +21,7 @@ TEST(WindowsBoard, PresetGoesToTheSimulatedBoard) {
     EXPECT_NE(run.out.find("downloading into memory ...  (0x0007003A)   \n"), std::string::npos)
         << run.out;
     EXPECT_NE(run.out.find("0x3A words written into memory in "), std::string::npos) << run.out;
-    EXPECT_EQ(run.err, "tonquill: simulated board: 1 packets accepted, 128 words held.\n");
+    EXPECT_EQ(run.err, "tonquill: simulated board: 1 packet accepted, 128 words held.\n");
 }
 
 TEST(WindowsBoard, IdentifyAndRebootOnTheSimulatedBoard) {

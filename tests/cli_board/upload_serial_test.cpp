@@ -156,17 +156,33 @@ TEST_F(RestartInterrupt, InTheWaitForAnAnswerAbortsTheTransferAtOnce) {
     EXPECT_NE(run.err.find(stopped + "\n"), std::string::npos) << run.err;
 }
 
-// The summary of a transfer aborted by Ctrl-C in the wait for an answer.
-TEST_F(SerialUpload, CtrlCInTheWaitForAnAnswerEndsAsAbortedInTheSummary) {
-    SerialBoard board({"--silent-packet", "1"});
-    ASSERT_NE(board.path, "");
-    Process upload(tonquill({"upload", preset, "--serial", board.path, "--json"}));
-    ASSERT_NE(board.sim.waitForLine("packet 1 at ", std::chrono::seconds(30)), "");
-    upload.signal(SIGINT);
-    const Finished run = upload.finish();
-    EXPECT_EQ(run.exitCode, 6) << run.out << run.err;
-    EXPECT_NE(run.out.find("\"outcome\": \"aborted\", \"exitCode\": 6}\n"), std::string::npos)
-        << run.out;
+// The summary of a transfer aborted by Ctrl-C in a wait: its result is the status box's text,
+// whole.
+TEST_F(SerialUpload, CtrlCInAWaitEndsAsAbortedInTheSummary) {
+    const struct {
+        std::vector<std::string> fault;
+        const char* boardLine; // the board's log line of the message whose answer is waited for
+        const char* result;
+    } cases[] = {
+        {{"--silent-packet", "1"},
+         "packet 1 at ",
+         "\"result\": \"Update aborted by user: 0x0 of 0x3A words written\\n"},
+        {{"--slow-erase", "20000"},
+         "erase ",
+         "\"result\": \"demo.TQP\\nUpdate aborted by user while erasing: nothing written\", "},
+    };
+    for (const auto& c : cases) {
+        SerialBoard board(c.fault);
+        ASSERT_NE(board.path, "");
+        Process upload(tonquill({"upload", preset, "--serial", board.path, "--json"}));
+        ASSERT_NE(board.sim.waitForLine(c.boardLine, std::chrono::seconds(30)), "");
+        upload.signal(SIGINT);
+        const Finished run = upload.finish();
+        EXPECT_EQ(run.exitCode, 6) << run.out << run.err;
+        EXPECT_NE(run.out.find(c.result), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find("\"outcome\": \"aborted\", \"exitCode\": 6}\n"), std::string::npos)
+            << run.out;
+    }
 }
 
 // A Ctrl-C during a long erasure ends the wait for its answer at once, not at the next sector.
@@ -180,7 +196,8 @@ TEST_F(SerialUpload, CtrlCDuringTheErasureAbortsAtOnce) {
     const Finished run = upload.finish();
     EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::seconds(1));
     EXPECT_EQ(run.exitCode, 6) << run.out << run.err;
-    EXPECT_NE(run.out.find("Update aborted by user while erasing: nothing written"),
+    // The status box's text whole: the file's name and what became of it.
+    EXPECT_NE(run.out.find("\ndemo.TQP\nUpdate aborted by user while erasing: nothing written\n"),
               std::string::npos)
         << run.out;
 }

@@ -53,7 +53,7 @@ TEST_F(SimUpload, PresetGoesToItsAddressWithProgressAndResultLines) {
     EXPECT_NE(run.out.find("downloading into memory ...  (0x0007003A)   \n"), std::string::npos);
     EXPECT_NE(run.out.find("0x3A words written into memory in "), std::string::npos) << run.out;
     // The board takes whole packets of 128 words, the last one padded.
-    EXPECT_EQ(run.err, "tonquill: simulated board: 1 packets accepted, 128 words held.\n");
+    EXPECT_EQ(run.err, "tonquill: simulated board: 1 packet accepted, 128 words held.\n");
 }
 
 TEST_F(SimUpload, ALiveProgressLineOnlyWhenStderrIsATerminal) {
@@ -167,6 +167,28 @@ TEST_F(SimUpload, AFileThatCannotBeReadIsNamedWithTheReason) {
         EXPECT_EQ(run.exitCode, 4);
         EXPECT_NE(run.out.find("\"result\": \"" + why + "\""), std::string::npos) << run.out;
         EXPECT_NE(run.out.find("\"outcome\": \"refused\""), std::string::npos) << run.out;
+    }
+}
+
+// The simulated board's code 0x87 announces packets of 128 words, which the Update takes over
+// --packet-size, as the window takes them over the About dialog's field.
+TEST_F(SimUpload, APacketSizeTheBoardOverridesIsToldWithTheReason) {
+    const struct {
+        const char* size;
+        std::string note;
+    } cases[] = {
+        {"2", "tonquill: --packet-size 2 is not used: the board takes packets of 128 words, as "
+              "its code 0x87 announces.\n"},
+        {"256", "tonquill: --packet-size 256 is not used: the board takes packets of 128 words, "
+                "as its code 0x87 announces.\n"},
+        {"128", ""},
+    };
+    for (const auto& c : cases) {
+        const Finished run =
+            tonquill::testing::run(tonquill({"upload", preset, "--sim", "--packet-size", c.size}));
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.err,
+                  c.note + "tonquill: simulated board: 1 packet accepted, 128 words held.\n");
     }
 }
 

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The manual page and the bash completion against the built tonquill's own help: every command,
 # every option and every fixed set of values that `tonquill ... --help` lists must be documented
-# in the page (in the section of its command) and offered by the completion, run as bash runs it,
-# and neither may have an option that the help lacks. Then the completion's file and parameter
-# arguments, from a table.
+# in the page (in the section of its command, under the name the help gives its value) and offered
+# by the completion, run as bash runs it, and neither may have an option that the help lacks.
+# Then the completion's file and parameter arguments, from a table; and of every manual page
+# beside this one, that it says how the program exits and spells Ctrl-C as the help does.
 #   docs_follow_help.sh TONQUILL MAN_PAGE COMPLETION BASH_COMPLETION
 set -euo pipefail
 export LC_ALL=C
@@ -20,8 +21,9 @@ fail() {
     failures=$((failures + 1))
 }
 
-# The help's commands and options, one row a line: "cmd|PATH", "opt|PATH|OPTION|KIND|VALUES"
-# (KIND value or flag; VALUES the fixed set, comma-separated, or empty).
+# The help's commands and options, one row a line: "cmd|PATH", "opt|PATH|OPTION|KIND|VALUES|TYPE"
+# (KIND value or flag; VALUES the fixed set, comma-separated, or empty; TYPE the value's name,
+# then the checks' descriptions after a colon, as "SECONDS:FLOAT").
 walk() {
     local path=$1
     echo "cmd|$path"
@@ -36,8 +38,9 @@ walk() {
             kind = (field[2] == "" || field[2] ~ /^(Needs|Excludes):$/) ? "flag" : "value"
             values = ""
             if (match(field[2], /\{[^}]*\}/)) values = substr(field[2], RSTART + 1, RLENGTH - 2)
+            type = kind == "value" ? field[2] : ""
             n = split(field[1], names, ",")
-            for (i = 1; i <= n; i++) print "opt|" path "|" names[i] "|" kind "|" values
+            for (i = 1; i <= n; i++) print "opt|" path "|" names[i] "|" kind "|" values "|" type
         }' | while IFS='|' read -r what rest; do
         if [ "$what" = sub ]; then
             walk "${path:+$path }$rest"
@@ -47,7 +50,7 @@ walk() {
     done
 }
 walk "" >"$scratch/help"
-grep -q '^opt|upload|--address|value|$' "$scratch/help" || {
+grep -q '^opt|upload|--address|value||' "$scratch/help" || {
     echo "FAIL: the help of $tonquill did not read as expected" >&2
     exit 1
 }
@@ -79,7 +82,7 @@ sections_of() {
             for (i = 1; i <= NF; i++) if ($i == words[n]) { print heading; next } }' "$scratch/headings"
 }
 
-while IFS='|' read -r what path option kind values; do
+while IFS='|' read -r what path option kind values type; do
     if [ "$what" = cmd ]; then
         [ -z "$path" ] || grep -q "^tonquill $path\( \|$\)" "$scratch/headings" ||
             fail "man page: no section for tonquill $path"
@@ -94,6 +97,12 @@ while IFS='|' read -r what path option kind values; do
         [[ "|${tag#*|*|}|" == *"|$value|"* ]] ||
             fail "man page: tonquill $path $option: value $value is not shown"
     done
+    # A value without a fixed set goes by the same name in both, as --address HEX.
+    if [ -n "$tag" ] && [ "$kind" = value ] && [ -z "$values" ]; then
+        named=${tag#*|*|}
+        [[ $type == "$named" || $type == "$named:"* ]] ||
+            fail "man page: tonquill $path $option: the help names its value ${type%%:*}, the page $named"
+    fi
 done <"$scratch/help"
 touch "$scratch/documented"
 while IFS='|' read -r heading option _; do
@@ -128,7 +137,7 @@ presets="a.TQP b.tqp c.Tqp sub "
 # Each case: the words typed | what must be offered, sorted: a pattern ("*" for anything), or
 # "!" and a pattern it must not match.
 cases=()
-while IFS='|' read -r what path option kind values; do
+while IFS='|' read -r what path option kind values _; do
     words="tonquill $path"
     if [ "$what" = cmd ]; then
         subs=$(awk -F'|' -v p="${path:+$path }" '$1 == "cmd" && $2 != "" && index($2, p) == 1 {
@@ -179,6 +188,19 @@ for i in "${!cases[@]}"; do
         # shellcheck disable=SC2053
         [[ $got == $wanted ]] || fail "completion of '$words': wanted '$wanted', got '$got'"
     fi
+done
+
+# One spelling of Ctrl-C in the help, and in every page beside this one (the windowed programs'
+# where they are built), as man shows them.
+while IFS='|' read -r what path _; do
+    # shellcheck disable=SC2086
+    [ "$what" != cmd ] || ! "$tonquill" $path --help | grep -q 'Ctrl+C' ||
+        fail "tonquill $path --help: Ctrl+C, not Ctrl-C"
+done <"$scratch/help"
+for other in "$(dirname "$page")"/*.1.gz; do
+    MANWIDTH=1000 man -l "$other" >"$scratch/shown"
+    grep -q '^EXIT STATUS$' "$scratch/shown" || fail "man page $(basename "$other"): no EXIT STATUS"
+    ! grep -q 'Ctrl+C' "$scratch/shown" || fail "man page $(basename "$other"): Ctrl+C, not Ctrl-C"
 done
 
 checked=$(grep -c '^opt' "$scratch/help")

@@ -127,7 +127,8 @@ TEST_F(PresetFileTest, FilesThatCannotBeOpenedChangeNothing) {
 // A file that opens but cannot be read is a folder on Linux; Windows opens no folder as a file,
 // and Wine has no other such file.
 #ifndef _WIN32
-// Saying so is up to the face: the editor window and tonquill each print ReadFailedText.
+// Saying so is up to the face: the editor window prints ReadFailedText, tonquill a line of its
+// own.
 TEST_F(PresetFileTest, ReadErrorIsReturnedWithoutPrintingAndKeepsFlagsCleared) {
     PresetState state;
     state.setIncluded(param("EqLowGain"), true);
@@ -201,6 +202,38 @@ TEST_F(PresetFileTest, WorkedExampleBytesReadAndWriteBackUnchanged) {
     EXPECT_FALSE(state.isIncluded(param("ReverbOnOff")));
     const PresetFileBytes written = presetFileBytes(state);
     EXPECT_EQ(Bytes(written.begin(), written.end()), example);
+}
+
+// The loader takes a file for a preset by its header record; the reader tells whether the file
+// begins with one, and reads a file without it all the same.
+TEST_F(PresetFileTest, HeaderRecordIsToldButNotRequired) {
+    const Bytes header = {0xB9, 0xF6, 0x01, 0x00};
+    const struct {
+        const char* what;
+        Bytes bytes;
+        bool headerRecord;
+    } cases[] = {
+        {"empty", {}, false},
+        {"header only", header, true},
+        {"header of another value", {0xB9, 0xF6, 0x07, 0x00}, true},
+        {"header cut short", {0xB9, 0xF6, 0x01}, false},
+        {"the header's number under another tag", {0xB9, 0xF5, 0x01, 0x00}, false},
+        {"parameter records first", {0x10, 0xF6, 0x00, 0x00, 0xB9, 0xF6, 0x01, 0x00}, false},
+    };
+    for (const auto& c : cases) {
+        PresetState state;
+        EXPECT_EQ(readPresetFile(file(c.bytes), state).headerRecord, c.headerRecord) << c.what;
+    }
+
+    PresetState state;
+    const PresetFileResult result = readPresetFile(
+        file({0x10, 0xF6, 0x00, 0x00, 0xFF, 0xFF, 0xEE, 0xEE, 0x11, 0xF6, 0x07, 0x00}), state);
+    EXPECT_FALSE(result.headerRecord);
+    PresetState expected;
+    expected.setValue(param("ChorusOnOff"), 0);
+    expected.setIncluded(param("ChorusOnOff"), true);
+    expected.setValue(param("ChorusType"), 7);
+    EXPECT_EQ(state, expected);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #pragma once
 // `tonquill sim` as a child process: started with arguments, its output (stdout and stderr
-// together) read line by line, stopped with Ctrl+C as a person would.
+// together) read line by line, stopped with Ctrl-C as a person would.
 
 #include <chrono>
 #include <filesystem>
@@ -81,7 +81,7 @@ public:
         }
     }
 
-    // Ctrl+C, then the exit code (-1 when it did not end within 10 s); the output is in all.
+    // Ctrl-C, then the exit code (-1 when it did not end within 10 s); the output is in all.
     int interrupt() {
         ::kill(pid, SIGINT);
         return waitForExit();

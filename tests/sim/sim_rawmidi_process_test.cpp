@@ -1,13 +1,14 @@
 // A real run of `tonquill sim --rawmidi` on a raw pseudo-terminal standing in for the device: the
 // loader's bytes, cut anywhere and mixed with real-time bytes as a cable may carry them, are
-// answered as the fault plan says; a device that goes away ends the run, and names and devices it
-// cannot use are refused with the reason.
+// answered as the fault plan says; a device that goes away ends the run, and names, devices and
+// files it cannot use are refused with the reason.
 
 #include "testing/sim_fixture.h"
 #include "tests/sim/raw_device_stand_in.h"
 #include "tests/sim/sim_process.h"
 
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -81,6 +82,10 @@ TEST(SimRawMidiProcess, DevicesItCannotUseAreRefused) {
     const std::string missing = (std::filesystem::temp_directory_path() /
                                  ("no_snd_" + std::to_string(::getpid())) / "midiC0D0")
                                     .string();
+    // A plain file opens as a device would, and must not be read as the loader's bytes.
+    const auto plain = std::filesystem::temp_directory_path() /
+                       ("sim_rawmidi_plain_" + std::to_string(::getpid()));
+    std::ofstream(plain) << std::string(1000, '\x90');
     struct Case {
         std::vector<std::string> args;
         int exitCode;
@@ -94,6 +99,9 @@ TEST(SimRawMidiProcess, DevicesItCannotUseAreRefused) {
         {{"--rawmidi", missing},
          3,
          "tonquill sim: cannot open raw MIDI device " + missing + ": No such file or directory"},
+        {{"--rawmidi", plain.string()},
+         3,
+         "tonquill sim: " + plain.string() + " is not a raw MIDI device: it is no device file"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = {"sim"};
@@ -101,7 +109,9 @@ TEST(SimRawMidiProcess, DevicesItCannotUseAreRefused) {
         SimProcess sim(args);
         EXPECT_EQ(sim.waitForExit(), c.exitCode) << c.args[1] << "\n" << sim.all;
         EXPECT_NE(sim.all.find(c.message), std::string::npos) << sim.all;
+        EXPECT_EQ(sim.all.find("ignored"), std::string::npos) << sim.all;
     }
+    std::filesystem::remove(plain);
 }
 
 } // namespace

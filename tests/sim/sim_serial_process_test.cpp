@@ -75,6 +75,11 @@ TEST(SimSerialProcess, IdentifySwapSpeedWriteAndKeepTheImage) {
     link.Close();
 
     EXPECT_EQ(sim.interrupt(), 0) << sim.all;
+    // One of a kind is counted in the singular.
+    EXPECT_NE(sim.all.find("stopped: 3 identity requests, 1 erasure, 3 packets, 0 messages "
+                           "ignored\n"),
+              std::string::npos)
+        << sim.all;
     EXPECT_NE(sim.all.find("memory image: 4 words"), std::string::npos) << sim.all;
     EXPECT_EQ(takeFile(image), std::string("\x34\x12\xCD\xAB\x02\x01\x04\x03", 8));
 }
