@@ -3,6 +3,8 @@
 // dialogs, modal runs, one pending message at a time. Qt, the console and the tests each provide
 // a DialogHost; the dialogs never know which.
 
+#include "boardload/control_ids.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,10 +41,6 @@ enum class PendingMessage { None, EscapeKey, Other };
 // the close box); outside them none is asked for. A host also shows the phase's progress in its
 // own unit.
 enum class UpdatePhase { None, SpeedChange, Identification, Erasure, Download, RestartWait };
-
-// Command ids of the dialogs' OK and Cancel buttons.
-constexpr int IdOk = 1;
-constexpr int IdCancel = 2;
 
 // A dialog built from a template of resources.h. The host calls attach() and then
 // OnInitDialog(), routes control notifications to OnCommand(), OK (id 1, Enter on a default

@@ -1,6 +1,5 @@
 #include "boardload/loader_dialog.h"
 
-#include "boardload/about_dialog.h"
 #include "boardload/device_names.h"
 #include "boardload/resources.h"
 #include "boardload/text_format.h"

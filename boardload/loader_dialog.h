@@ -4,6 +4,7 @@
 // file analysis lives in fileanalysis.cpp, its update procedure in update.cpp. Each operation
 // leaves its typed result (operation_result.h) in a member beside the texts it shows.
 
+#include "boardload/control_ids.h"
 #include "boardload/dialog.h"
 #include "boardload/link.h"
 #include "boardload/operation_result.h"
@@ -15,26 +16,6 @@
 #include <string>
 
 namespace boardload {
-
-// Controls of the loader window (dialog 102).
-constexpr int IdMidiRadio = 1000;
-constexpr int IdSerialRadio = 1001;
-constexpr int IdSerialCombo = 1002;
-constexpr int IdUpdateButton = 1008;
-constexpr int IdProgressBar = 1009;
-constexpr int IdBrowseButton = 1010;
-constexpr int IdDestinationField = 1011;
-constexpr int IdDestinationLabel = 1012;
-constexpr int IdMidiOutCombo = 1016;
-constexpr int IdMidiInCombo = 1017;
-constexpr int IdMemoryTypeCombo = 1018;
-constexpr int IdStatusBox = 1021;
-constexpr int IdFileNameLine = 1022;
-constexpr int IdMidiOpenTest = 1023;
-constexpr int IdRefreshButton = 1025;
-constexpr int IdBoardInfo = 1028;
-constexpr int IdReadBackButton = 1029;
-constexpr int IdRebootButton = 1034;
 
 class LoaderDialog : public Dialog {
 public:

@@ -1,4 +1,4 @@
-#include "boardload/about_dialog.h"
+#include "boardload/control_ids.h"
 #include "boardload/startup.h"
 #include "tests/tools/window_fixture.h"
 
