@@ -238,7 +238,7 @@ public:
 private:
     bool openMidi(std::uint32_t selector);
     bool openSerial(std::uint32_t selector, std::uint16_t speed);
-    void showAllocationFailure(const char* text);
+    void showAllocationFailure(const std::string& failure);
 
     LinkSystems systems;
     std::int32_t timeout = 0;

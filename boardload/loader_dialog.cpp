@@ -403,8 +403,7 @@ void LoaderDialog::BrowseForFile() {
 void LoaderDialog::TestMidiInputOpen() {
     ComposeLinkSelector();
     if ((linkSelector & 0xF) != LinkKindMidi) {
-        host().messageBox("Not a MIDI interface selected !\nopen/Close test not done !", "",
-                          MessageButtons::Ok, MessageIcon::None);
+        host().messageBox(text(Text::NotMidiInterface), "", MessageButtons::Ok, MessageIcon::None);
         return;
     }
     DiscardingSink sink;

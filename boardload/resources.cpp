@@ -107,6 +107,20 @@ constexpr auto Texts = std::to_array<StringEntry>({
     entry(Text::DeviceOnlyForRoot,
           "No permission to open %s: only root may.\nA udev rule can give it a group of yours, "
           "as dialout for serial adapters and audio for sound devices."),
+    entry(Text::WarningCaption, "Warning"),
+    entry(Text::ErrorCaption, "Error"),
+    entry(Text::DestinationErrorCaption, "Error - Destination Address"),
+    entry(Text::OperationCanceledCaption, "Operation canceled"),
+    entry(Text::MajorFailureCaption, "Major failure"),
+    entry(Text::NoFileChosenCaption, "No File choosen"),
+    entry(Text::FirmwareUpdatingCaption, "Firmware updating process"),
+    entry(Text::FileSize, "Size: 0x%X words\n"),
+    entry(Text::NotMidiInterface, "Not a MIDI interface selected !\nopen/Close test not done !"),
+    entry(Text::NoMemoryForBuffer, "not enough memory for sys ex buffer"),
+    entry(Text::NotAPositiveInteger, "Please enter a positive integer."),
+    entry(Text::PacketSizeOutOfRange, "Please enter an integer between %u and %u."),
+    entry(Text::IdentityQueryUnderWay, "Send SyxID request ..."),
+    entry(Text::NoIdentityAnswer, "No answer !"),
 });
 
 // The lookup below depends on the order; the numbered texts come first.

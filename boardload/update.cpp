@@ -66,14 +66,14 @@ void LoaderDialog::OnUpdateButton() {
     DialogHost& window = host();
     updateResult.reset();
     if (filePath.empty()) {
-        Warn(text(Text::ChooseFileFirst), "No File choosen", MessageButtons::Ok);
+        Warn(text(Text::ChooseFileFirst), text(Text::NoFileChosenCaption), MessageButtons::Ok);
         stopUpdate(Outcome::Refused);
         return;
     }
     ComposeLinkSelector();
     if (!link.Open(linkSelector, SpeedStandard)) {
         link.Close();
-        Warn(text(Text::InterfaceNotOpened), "Error", MessageButtons::Ok);
+        Warn(text(Text::InterfaceNotOpened), text(Text::ErrorCaption), MessageButtons::Ok);
         stopUpdate(Outcome::LinkFailed);
         return;
     }
@@ -162,7 +162,8 @@ void LoaderDialog::RunFirmwareRestartCheck(bool transferSucceeded) {
         report = text(Text::NoBoardRestartIt);
     }
     updateResult->restart = restart;
-    host().messageBox(report, "Firmware updating process", MessageButtons::Ok, MessageIcon::None);
+    host().messageBox(report, text(Text::FirmwareUpdatingCaption), MessageButtons::Ok,
+                      MessageIcon::None);
 }
 
 void LoaderDialog::leaveRestartUnchecked(FirmwareRestart& restart,
@@ -353,7 +354,7 @@ bool LoaderDialog::ChangeSerialSpeed(Transfer& transfer) {
     link.Close();
     wait(BaudSwapReopenMs);
     if (!link.Open(linkSelector, SpeedFast)) {
-        Warn(text(Text::BaudRateNotSwapped), "Major failure", MessageButtons::Ok);
+        Warn(text(Text::BaudRateNotSwapped), text(Text::MajorFailureCaption), MessageButtons::Ok);
         return transfer.fail(TransferStep::SpeedChange, std::nullopt);
     }
     return true;
