@@ -108,7 +108,7 @@ void AboutDialog::QueryBoardIdentity() {
     DialogHost& dialog = host();
     BoardLink queryLink(systems);
     // Its boxes go over this dialog, the one in front.
-    queryLink.SetMessageHost(dialog);
+    queryLink.SetNotices(dialog);
     ownerDialog->ComposeLinkSelector();
     // A link that does not open lets the identity request fail, which is the answer shown; only
     // the result tells the two apart.

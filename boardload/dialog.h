@@ -4,6 +4,7 @@
 // a DialogHost; the dialogs never know which.
 
 #include "boardload/control_ids.h"
+#include "boardload/link_notices.h"
 
 #include <optional>
 #include <string>
@@ -73,10 +74,9 @@ private:
     DialogHost* attachedHost = nullptr;
 };
 
-class DialogHost {
+// Also where a link of the dialog's tells of its own failures: in an error box.
+class DialogHost : public LinkNotices {
 public:
-    virtual ~DialogHost() = default;
-
     virtual void enableControl(int id, bool enabled) = 0;
     virtual bool isControlEnabled(int id) const = 0;
     virtual void showControl(int id, bool shown) = 0;
@@ -122,6 +122,10 @@ public:
     virtual void acceptDroppedFiles(bool /*accept*/) {}
     // Told before the first status text of each phase.
     virtual void phaseChanged(UpdatePhase /*phase*/) {}
+
+    void showLinkFailure(const std::string& text) override {
+        messageBox(text, "", MessageButtons::Ok, MessageIcon::Error);
+    }
 };
 
 } // namespace boardload

@@ -215,7 +215,7 @@ void BoardLink::FreeSysExBuffers() {
 
 void BoardLink::showAllocationFailure(const std::string& failure) {
     if (systems.messages)
-        systems.messages->messageBox(failure, "", MessageButtons::Ok, MessageIcon::Error);
+        systems.messages->showLinkFailure(failure);
     else
         std::cerr << failure << '\n';
 }

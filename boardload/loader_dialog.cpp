@@ -57,7 +57,7 @@ bool LoaderDialog::OnInitDialog() {
     // The links' boxes go over the window. It may be built, and its link with it, before its
     // host exists, as in the Qt program.
     systems.messages = &window;
-    link.SetMessageHost(window);
+    link.SetNotices(window);
     if (const std::string aboutEntry = text(Text::AboutMenuEntry); !aboutEntry.empty()) {
         window.appendSystemMenuEntry(IdAboutCommand, aboutEntry);
     }
