@@ -1,5 +1,7 @@
 #include "boardload/file.h"
 
+#include "boardload/operating_system.h"
+
 #include <ctime>
 #include <sys/stat.h>
 
@@ -9,12 +11,6 @@ namespace boardload {
 static_assert(sizeof(off_t) == 8 && sizeof(static_cast<struct stat*>(nullptr)->st_size) == 8);
 
 namespace {
-
-#ifdef _WIN32
-constexpr const char* FolderSeparators = "/\\";
-#else
-constexpr const char* FolderSeparators = "/";
-#endif
 
 bool isRegularFile(const std::string& path, struct stat& info) {
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
@@ -63,20 +59,14 @@ bool getFileStatus(const std::string& path, FileStatus& status) {
 }
 
 std::string fileNameOf(const std::string& path) {
-    const std::size_t slash = path.find_last_of(FolderSeparators);
+    const std::size_t slash = path.find_last_of(folderSeparators());
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 std::string formatLocalTime(std::int64_t time, const char* format) {
-    const auto seconds = static_cast<std::time_t>(time);
     std::tm local{};
-#ifdef _WIN32
-    if (::localtime_s(&local, &seconds) != 0)
+    if (!toLocalTime(time, local))
         return {};
-#else
-    if (!::localtime_r(&seconds, &local))
-        return {};
-#endif
     char text[256];
     const std::size_t length = std::strftime(text, sizeof text, format, &local);
     return std::string(text, length);
