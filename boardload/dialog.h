@@ -63,6 +63,8 @@ public:
     // Data exchange from the controls; false keeps the dialog open.
     virtual bool OnOk() { return true; }
     virtual void OnCancel() {}
+    // Files by name, as the window's FileStore knows them: paths on a desktop, the names a page
+    // put them under in a browser.
     virtual void OnFilesDropped(const std::vector<std::string>& /*paths*/) {}
     // A left-button press on the dialog's surface, a static text or an icon.
     virtual void OnBackgroundPressed() {}
@@ -106,6 +108,7 @@ public:
     // title.
     virtual MessageResult messageBox(const std::string& text, const std::string& caption,
                                      MessageButtons buttons, MessageIcon icon) = 0;
+    // The chosen file's name, as for OnFilesDropped; none when the user cancelled.
     virtual std::optional<std::string> fileDialog(const FileDialogRequest& request) = 0;
     // Runs another dialog modally, owned by this one's window; returns IdOk or IdCancel.
     virtual int runModal(Dialog& dialog) = 0;

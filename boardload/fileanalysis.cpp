@@ -268,19 +268,16 @@ MessageResult LoaderDialog::Warn(const std::string& text, const std::string& cap
 
 void LoaderDialog::InspectChosenFile() {
     bool firmware = false;
-    File file;
-    if (file.open(filePath, ShareMode::DenyNone)) {
-        firmware = isFirmwareImage(file);
-        if (firmware && firmwareWordSum(file) != 0) {
+    if (std::unique_ptr<File> file = files.open(filePath, ShareMode::DenyNone)) {
+        firmware = isFirmwareImage(*file);
+        if (firmware && firmwareWordSum(*file) != 0) {
             Warn(text(Text::BadChecksum), text(Text::WarningCaption), MessageButtons::Ok);
         }
-        file.close();
     }
-    if (file.open(filePath, ShareMode::DenyNone)) {
-        if (isPresetFile(file)) {
+    if (std::unique_ptr<File> file = files.open(filePath, ShareMode::DenyNone)) {
+        if (isPresetFile(*file)) {
             ProposeDestination(presetFileAddress);
         }
-        file.close();
     }
     if (firmware) {
         ProposeDestination(0);
@@ -293,11 +290,11 @@ bool LoaderDialog::RefreshFileState(unsigned flags) {
                           filePath.empty() ? text(Text::NoFileSelected) : shortenedPath(filePath));
     if (filePath.empty()) {
         window.setControlText(IdStatusBox, text(Text::ChooseFileFirst));
-    } else if (FileStatus status; getFileStatus(filePath, status)) {
+    } else if (std::optional<FileStatus> status = files.status(filePath)) {
         window.setControlText(
             IdStatusBox,
-            format(text(Text::FileSize).c_str(), static_cast<unsigned>(status.size / 2)) +
-                formatLocalTime(status.modificationTime, "%A, %B %d, %Y"));
+            format(text(Text::FileSize).c_str(), static_cast<unsigned>(status->size / 2)) +
+                formatLocalTime(status->modificationTime, "%A, %B %d, %Y"));
     } else {
         window.setControlText(IdStatusBox, text(Text::FileProblem));
     }
@@ -322,9 +319,8 @@ bool LoaderDialog::RefreshFileState(unsigned flags) {
         }
     }
     if ((flags & proposeFromHeader) != 0 && !filePath.empty()) {
-        File file;
-        if (file.open(filePath, ShareMode::DenyWrite)) {
-            if (std::optional<std::uint32_t> proposal = proposeDestinationFromHeader(file)) {
+        if (std::unique_ptr<File> file = files.open(filePath, ShareMode::DenyWrite)) {
+            if (std::optional<std::uint32_t> proposal = proposeDestinationFromHeader(*file)) {
                 ProposeDestination(*proposal);
             }
         }
@@ -334,26 +330,26 @@ bool LoaderDialog::RefreshFileState(unsigned flags) {
 
 bool LoaderDialog::CheckBeforeUpdate() {
     firmwareUpdatePending = false;
-    File file;
-    if (!file.open(filePath, ShareMode::DenyNone)) {
+    std::unique_ptr<File> file = files.open(filePath, ShareMode::DenyNone);
+    if (!file) {
         return stopUpdate(Outcome::Refused);
     }
-    bool firmware = isFirmwareImage(file);
+    bool firmware = isFirmwareImage(*file);
     bool downgrade = false;
     if (firmware) {
-        if (std::optional<FirmwareVersion> version = readFirmwareVersion(file)) {
+        if (std::optional<FirmwareVersion> version = readFirmwareVersion(*file)) {
             fileFwMajor = version->major;
             fileFwMinor = version->minor;
             downgrade = fileFwMajor < board.boardFwMajor ||
                         (fileFwMajor == board.boardFwMajor && fileFwMinor < board.boardFwMinor);
         }
-        if (firmwareWordSum(file) != 0 &&
+        if (firmwareWordSum(*file) != 0 &&
             Warn(text(Text::BadChecksumQuestion), text(Text::WarningCaption),
                  MessageButtons::OkCancel) == MessageResult::Cancel) {
             return stopUpdate(Outcome::Declined);
         }
     }
-    file.close();
+    file.reset();
 
     if (firmware && destinationAddress == 0) {
         if (!board.firmwareUpdateAllowed) {

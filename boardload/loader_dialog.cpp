@@ -49,8 +49,8 @@ public:
 
 } // namespace
 
-LoaderDialog::LoaderDialog(const LinkSystems& linkSystems)
-    : Dialog(IdLoaderDialog), link(linkSystems), systems(linkSystems) {}
+LoaderDialog::LoaderDialog(const LinkSystems& linkSystems, FileStore& chosenFiles)
+    : Dialog(IdLoaderDialog), link(linkSystems), systems(linkSystems), files(chosenFiles) {}
 
 bool LoaderDialog::OnInitDialog() {
     DialogHost& window = host();

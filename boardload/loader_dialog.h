@@ -6,6 +6,7 @@
 
 #include "boardload/control_ids.h"
 #include "boardload/dialog.h"
+#include "boardload/file.h"
 #include "boardload/link.h"
 #include "boardload/operation_result.h"
 #include "boardload/protocol.h"
@@ -19,7 +20,9 @@ namespace boardload {
 
 class LoaderDialog : public Dialog {
 public:
-    explicit LoaderDialog(const LinkSystems& systems);
+    // The window reads the files it is given by name from this store: the disks' on a desktop,
+    // the page's memory in a browser.
+    LoaderDialog(const LinkSystems& systems, FileStore& files);
 
     bool OnInitDialog() override;
     void OnCommand(int controlId, Notification notification) override;
@@ -120,6 +123,7 @@ private:
     MessageResult Warn(const std::string& text, const std::string& caption, MessageButtons buttons);
 
     LinkSystems systems;
+    FileStore& files;
     // Enable states of the interface controls noted when the transfer disabled them.
     std::map<int, bool> interfaceStatesBeforeBusy;
     std::uint32_t dataPacketSize = DefaultDataPacketSize;

@@ -81,10 +81,10 @@ std::string CommandLineText(std::span<const std::string> arguments) {
     return text;
 }
 
-int runLoader(std::string_view commandLineText, LinkSystems& systems,
+int runLoader(std::string_view commandLineText, LinkSystems& systems, FileStore& files,
               const MainWindowRun& runMainWindow) {
     allowDroppedFilesFromOtherProcesses();
-    LoaderDialog mainWindow(systems);
+    LoaderDialog mainWindow(systems, files);
     const CommandLine line = ReadCommandLine(commandLineText);
     mainWindow.filePath = line.filePath;
     mainWindow.destinationAddress = line.destinationAddress;
