@@ -1,5 +1,6 @@
 #include "bench/console_upload.h"
 
+#include "boardload/disk_files.h"
 #include "boardload/loader_dialog.h"
 #include "boardload/resources.h"
 #include "cli/console_host.h"
@@ -16,7 +17,8 @@ UploadOutcome uploadOnConsole(boardload::LinkSystems& systems, const std::string
     options.goAhead = true;
     tonquill::ConsoleHost host(streams, options, systems.clock);
     systems.messages = &host;
-    boardload::LoaderDialog window(systems);
+    boardload::DiskFileStore files;
+    boardload::LoaderDialog window(systems, files);
     host.open(window);
     host.answerNextFileDialog(path);
     host.click(boardload::IdBrowseButton);

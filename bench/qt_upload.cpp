@@ -57,7 +57,7 @@ void chooseQtPlatform() {
 
 QtWindowUpload::QtWindowUpload(boardload::LinkSystems& machine, const std::string& path)
     // As in boardload: the window paints during the loader's waits.
-    : clock(machine.clock), systems{machine.midi, machine.serial, clock}, loader(systems),
+    : clock(machine.clock), systems{machine.midi, machine.serial, clock}, loader(systems, files),
       dialogHost(loader, nullptr, &clock.wakeup()) {
     systems.messages = &dialogHost;
     dialogHost.initialise();

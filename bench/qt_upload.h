@@ -4,6 +4,7 @@
 // transfer lets the window handle its messages between packets.
 
 #include "bench/upload_outcome.h"
+#include "boardload/disk_files.h"
 #include "boardload/link.h"
 #include "boardload/loader_dialog.h"
 #include "boardload/qt/qt_dialog_host.h"
@@ -32,6 +33,7 @@ public:
 private:
     boardload::qt::WindowClock clock;
     boardload::LinkSystems systems;
+    boardload::DiskFileStore files;
     boardload::LoaderDialog loader;
     boardload::qt::QtDialogHost dialogHost;
 };

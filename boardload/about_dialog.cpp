@@ -12,10 +12,6 @@ namespace boardload {
 
 namespace {
 
-constexpr const char* NotAPositiveInteger = "Please enter a positive integer.";
-constexpr const char* QueryUnderWay = "Send SyxID request ...";
-constexpr const char* NoAnswer = "No answer !";
-
 std::optional<std::uint64_t> readDecimal(const std::string& text) {
     constexpr const char* Blanks = " \t";
     const auto first = text.find_first_not_of(Blanks);
@@ -38,14 +34,14 @@ std::optional<std::uint64_t> readDecimal(const std::string& text) {
 
 } // namespace
 
-PacketSizeReading ReadPacketSizeField(const std::string& text) {
-    const auto value = readDecimal(text);
+PacketSizeReading ReadPacketSizeField(const std::string& fieldText) {
+    const auto value = readDecimal(fieldText);
     if (!value) {
-        return {std::nullopt, NotAPositiveInteger};
+        return {std::nullopt, text(Text::NotAPositiveInteger)};
     }
     if (*value < MinDataPacketSize || *value > MaxDataPacketSize) {
-        return {std::nullopt, format("Please enter an integer between %u and %u.",
-                                     MinDataPacketSize, MaxDataPacketSize)};
+        return {std::nullopt, format(text(Text::PacketSizeOutOfRange).c_str(), MinDataPacketSize,
+                                     MaxDataPacketSize)};
     }
     return {static_cast<std::uint32_t>(*value), {}};
 }
@@ -112,7 +108,7 @@ void AboutDialog::QueryBoardIdentity() {
     DialogHost& dialog = host();
     BoardLink queryLink(systems);
     // Its boxes go over this dialog, the one in front.
-    queryLink.SetMessageHost(dialog);
+    queryLink.SetNotices(dialog);
     ownerDialog->ComposeLinkSelector();
     // A link that does not open lets the identity request fail, which is the answer shown; only
     // the result tells the two apart.
@@ -124,9 +120,9 @@ void AboutDialog::QueryBoardIdentity() {
     dialog.showControl(IdPacketSizeLabel, false);
     dialog.showControl(IdSyxIdButton, false);
     dialog.showControl(IdAboutBoardText, true);
-    dialog.setControlText(IdAboutBoardText, QueryUnderWay);
+    dialog.setControlText(IdAboutBoardText, text(Text::IdentityQueryUnderWay));
 
-    std::string result = NoAnswer;
+    std::string result = text(Text::NoIdentityAnswer);
     BoardIdentity identity;
     identityQueryResult = IdentityResult{opened ? Outcome::NoBoard : Outcome::LinkFailed};
     if (RequestIdentity(queryLink, identity)) {

@@ -2,6 +2,7 @@
 // The About dialog with its hidden expert controls: the data packet size and the board's identity
 // query. The window's About entry (LoaderDialog::OnSystemCommand, ShowAbout) is defined beside it.
 
+#include "boardload/control_ids.h"
 #include "boardload/dialog.h"
 #include "boardload/link.h"
 #include "boardload/operation_result.h"
@@ -14,18 +15,6 @@
 namespace boardload {
 
 class LoaderDialog;
-
-// The window's About entry: the command id of the system menu, and of the context menu and F1
-// where the window manager's menu cannot be extended.
-constexpr unsigned IdAboutCommand = 0x10;
-
-// Controls of the About dialog (dialog 100).
-constexpr int IdAboutDateText = 1013;
-constexpr int IdAboutBoardText = 1014;
-constexpr int IdAboutVersionText = 1015;
-constexpr int IdPacketSizeField = 1026;
-constexpr int IdPacketSizeLabel = 1027;
-constexpr int IdSyxIdButton = 1023;
 
 // ---- The packet size field -------------------------------------------------------------------
 

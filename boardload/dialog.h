@@ -3,6 +3,9 @@
 // dialogs, modal runs, one pending message at a time. Qt, the console and the tests each provide
 // a DialogHost; the dialogs never know which.
 
+#include "boardload/control_ids.h"
+#include "boardload/link_notices.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,10 +43,6 @@ enum class PendingMessage { None, EscapeKey, Other };
 // own unit.
 enum class UpdatePhase { None, SpeedChange, Identification, Erasure, Download, RestartWait };
 
-// Command ids of the dialogs' OK and Cancel buttons.
-constexpr int IdOk = 1;
-constexpr int IdCancel = 2;
-
 // A dialog built from a template of resources.h. The host calls attach() and then
 // OnInitDialog(), routes control notifications to OnCommand(), OK (id 1, Enter on a default
 // OK button) to OnOk() and Cancel (id 2, Escape, the close box) to OnCancel().
@@ -64,6 +63,8 @@ public:
     // Data exchange from the controls; false keeps the dialog open.
     virtual bool OnOk() { return true; }
     virtual void OnCancel() {}
+    // Files by name, as the window's FileStore knows them: paths on a desktop, the names a page
+    // put them under in a browser.
     virtual void OnFilesDropped(const std::vector<std::string>& /*paths*/) {}
     // A left-button press on the dialog's surface, a static text or an icon.
     virtual void OnBackgroundPressed() {}
@@ -75,10 +76,9 @@ private:
     DialogHost* attachedHost = nullptr;
 };
 
-class DialogHost {
+// Also where a link of the dialog's tells of its own failures: in an error box.
+class DialogHost : public LinkNotices {
 public:
-    virtual ~DialogHost() = default;
-
     virtual void enableControl(int id, bool enabled) = 0;
     virtual bool isControlEnabled(int id) const = 0;
     virtual void showControl(int id, bool shown) = 0;
@@ -108,6 +108,7 @@ public:
     // title.
     virtual MessageResult messageBox(const std::string& text, const std::string& caption,
                                      MessageButtons buttons, MessageIcon icon) = 0;
+    // The chosen file's name, as for OnFilesDropped; none when the user cancelled.
     virtual std::optional<std::string> fileDialog(const FileDialogRequest& request) = 0;
     // Runs another dialog modally, owned by this one's window; returns IdOk or IdCancel.
     virtual int runModal(Dialog& dialog) = 0;
@@ -124,6 +125,10 @@ public:
     virtual void acceptDroppedFiles(bool /*accept*/) {}
     // Told before the first status text of each phase.
     virtual void phaseChanged(UpdatePhase /*phase*/) {}
+
+    void showLinkFailure(const std::string& text) override {
+        messageBox(text, "", MessageButtons::Ok, MessageIcon::Error);
+    }
 };
 
 } // namespace boardload

@@ -1,8 +1,14 @@
 #pragma once
-// Files the loader reads, their status, and the names and times shown of them.
+// The files the loader reads, reached by name through a FileStore: a chosen file's bytes, its
+// length and its status (size, modification time). The desktop's store reads the disks
+// (disk_files.*); a store in memory (memory_files.*) holds files handed over as bytes, as a
+// browser's page gets them from a file picker or a drop. The dialogs name files by a text
+// either way.
 
+#include <cstddef>
 #include <cstdint>
-#include <cstdio>
+#include <memory>
+#include <optional>
 #include <string>
 
 namespace boardload {
@@ -10,24 +16,15 @@ namespace boardload {
 // Who else may use a file while we have it open for reading.
 enum class ShareMode { DenyNone, DenyWrite };
 
-// A file opened for reading; closed on destruction.
+// A file open for reading; closed when destroyed.
 class File {
 public:
-    File() = default;
-    ~File() { close(); }
-    File(const File&) = delete;
-    File& operator=(const File&) = delete;
-
-    bool open(const std::string& path, ShareMode mode);
-    bool isOpen() const { return stream != nullptr; }
+    virtual ~File() = default;
     // Returns the number of bytes read: fewer at the end of the file, 0 on an error.
-    std::size_t read(void* buffer, std::size_t count);
-    bool seek(std::uint64_t offset);
-    std::uint64_t length() const;
-    void close();
-
-private:
-    std::FILE* stream = nullptr;
+    virtual std::size_t read(void* buffer, std::size_t count) = 0;
+    // From the start; a position past the end leaves nothing to read.
+    virtual bool seek(std::uint64_t offset) = 0;
+    virtual std::uint64_t length() const = 0;
 };
 
 struct FileStatus {
@@ -35,8 +32,15 @@ struct FileStatus {
     std::int64_t modificationTime = 0; // calendar seconds
 };
 
-// False for a missing file.
-bool getFileStatus(const std::string& path, FileStatus& status);
+class FileStore {
+public:
+    virtual ~FileStore() = default;
+    // Null when no file of that name can be read: none is there, or it is a folder.
+    virtual std::unique_ptr<File> open(const std::string& name, ShareMode mode) = 0;
+    // None for a missing file.
+    virtual std::optional<FileStatus> status(const std::string& name) = 0;
+};
+
 // The name without its folder.
 std::string fileNameOf(const std::string& path);
 // A calendar time in local time, with strftime's conventions.

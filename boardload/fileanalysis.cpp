@@ -268,19 +268,16 @@ MessageResult LoaderDialog::Warn(const std::string& text, const std::string& cap
 
 void LoaderDialog::InspectChosenFile() {
     bool firmware = false;
-    File file;
-    if (file.open(filePath, ShareMode::DenyNone)) {
-        firmware = isFirmwareImage(file);
-        if (firmware && firmwareWordSum(file) != 0) {
-            Warn(text(Text::BadChecksum), "Warning", MessageButtons::Ok);
+    if (std::unique_ptr<File> file = files.open(filePath, ShareMode::DenyNone)) {
+        firmware = isFirmwareImage(*file);
+        if (firmware && firmwareWordSum(*file) != 0) {
+            Warn(text(Text::BadChecksum), text(Text::WarningCaption), MessageButtons::Ok);
         }
-        file.close();
     }
-    if (file.open(filePath, ShareMode::DenyNone)) {
-        if (isPresetFile(file)) {
+    if (std::unique_ptr<File> file = files.open(filePath, ShareMode::DenyNone)) {
+        if (isPresetFile(*file)) {
             ProposeDestination(presetFileAddress);
         }
-        file.close();
     }
     if (firmware) {
         ProposeDestination(0);
@@ -293,10 +290,11 @@ bool LoaderDialog::RefreshFileState(unsigned flags) {
                           filePath.empty() ? text(Text::NoFileSelected) : shortenedPath(filePath));
     if (filePath.empty()) {
         window.setControlText(IdStatusBox, text(Text::ChooseFileFirst));
-    } else if (FileStatus status; getFileStatus(filePath, status)) {
-        window.setControlText(IdStatusBox,
-                              format("Size: 0x%X words\n", static_cast<unsigned>(status.size / 2)) +
-                                  formatLocalTime(status.modificationTime, "%A, %B %d, %Y"));
+    } else if (std::optional<FileStatus> status = files.status(filePath)) {
+        window.setControlText(
+            IdStatusBox,
+            format(text(Text::FileSize).c_str(), static_cast<unsigned>(status->size / 2)) +
+                formatLocalTime(status->modificationTime, "%A, %B %d, %Y"));
     } else {
         window.setControlText(IdStatusBox, text(Text::FileProblem));
     }
@@ -308,10 +306,10 @@ bool LoaderDialog::RefreshFileState(unsigned flags) {
                                                       destinationAddress, memoryTypeIndex);
         switch (check.verdict) {
         case DestinationVerdict::NotHex:
-            Warn(text(Text::AddressNotHex), "Error", MessageButtons::Ok);
+            Warn(text(Text::AddressNotHex), text(Text::ErrorCaption), MessageButtons::Ok);
             return false;
         case DestinationVerdict::NotSectorStart:
-            Warn(text(Text::AddressNotSectorStart), "Error - Destination Address",
+            Warn(text(Text::AddressNotSectorStart), text(Text::DestinationErrorCaption),
                  MessageButtons::Ok);
             return false;
         case DestinationVerdict::Accepted:
@@ -321,9 +319,8 @@ bool LoaderDialog::RefreshFileState(unsigned flags) {
         }
     }
     if ((flags & proposeFromHeader) != 0 && !filePath.empty()) {
-        File file;
-        if (file.open(filePath, ShareMode::DenyWrite)) {
-            if (std::optional<std::uint32_t> proposal = proposeDestinationFromHeader(file)) {
+        if (std::unique_ptr<File> file = files.open(filePath, ShareMode::DenyWrite)) {
+            if (std::optional<std::uint32_t> proposal = proposeDestinationFromHeader(*file)) {
                 ProposeDestination(*proposal);
             }
         }
@@ -333,29 +330,31 @@ bool LoaderDialog::RefreshFileState(unsigned flags) {
 
 bool LoaderDialog::CheckBeforeUpdate() {
     firmwareUpdatePending = false;
-    File file;
-    if (!file.open(filePath, ShareMode::DenyNone)) {
+    std::unique_ptr<File> file = files.open(filePath, ShareMode::DenyNone);
+    if (!file) {
         return stopUpdate(Outcome::Refused);
     }
-    bool firmware = isFirmwareImage(file);
+    bool firmware = isFirmwareImage(*file);
     bool downgrade = false;
     if (firmware) {
-        if (std::optional<FirmwareVersion> version = readFirmwareVersion(file)) {
+        if (std::optional<FirmwareVersion> version = readFirmwareVersion(*file)) {
             fileFwMajor = version->major;
             fileFwMinor = version->minor;
             downgrade = fileFwMajor < board.boardFwMajor ||
                         (fileFwMajor == board.boardFwMajor && fileFwMinor < board.boardFwMinor);
         }
-        if (firmwareWordSum(file) != 0 && Warn(text(Text::BadChecksumQuestion), "Warning",
-                                               MessageButtons::OkCancel) == MessageResult::Cancel) {
+        if (firmwareWordSum(*file) != 0 &&
+            Warn(text(Text::BadChecksumQuestion), text(Text::WarningCaption),
+                 MessageButtons::OkCancel) == MessageResult::Cancel) {
             return stopUpdate(Outcome::Declined);
         }
     }
-    file.close();
+    file.reset();
 
     if (firmware && destinationAddress == 0) {
         if (!board.firmwareUpdateAllowed) {
-            Warn(text(Text::FirmwareUpdateNotSupported), "Operation canceled", MessageButtons::Ok);
+            Warn(text(Text::FirmwareUpdateNotSupported), text(Text::OperationCanceledCaption),
+                 MessageButtons::Ok);
             return stopUpdate(Outcome::Refused);
         }
         std::string question = text(Text::ConfirmFirmwareUpdate);
@@ -364,7 +363,8 @@ bool LoaderDialog::CheckBeforeUpdate() {
             question += format(text(Text::MaybeDowngrade).c_str(), board.boardFwMajor,
                                board.boardFwMinor, fileFwMajor, fileFwMinor);
         }
-        if (Warn(question, "Warning", MessageButtons::OkCancel) != MessageResult::Ok) {
+        if (Warn(question, text(Text::WarningCaption), MessageButtons::OkCancel) !=
+            MessageResult::Ok) {
             return stopUpdate(Outcome::Declined);
         }
         firmwareUpdatePending = true;
@@ -372,18 +372,19 @@ bool LoaderDialog::CheckBeforeUpdate() {
     }
     if (!firmware) {
         if (destinationAddress < lowestDataAddress) {
-            Warn(text(Text::DataInFirmwareArea), "Operation canceled", MessageButtons::Ok);
+            Warn(text(Text::DataInFirmwareArea), text(Text::OperationCanceledCaption),
+                 MessageButtons::Ok);
             return stopUpdate(Outcome::Refused);
         }
         return true;
     }
     if (!board.firmwareUpdateAllowed) {
-        return Warn(text(Text::FirmwareAwayFromZero), "Warning", MessageButtons::OkCancel) ==
-                   MessageResult::Ok ||
+        return Warn(text(Text::FirmwareAwayFromZero), text(Text::WarningCaption),
+                    MessageButtons::OkCancel) == MessageResult::Ok ||
                stopUpdate(Outcome::Declined);
     }
-    switch (
-        Warn(text(Text::FirmwareAwayFromZeroChoice), "Warning", MessageButtons::AbortRetryIgnore)) {
+    switch (Warn(text(Text::FirmwareAwayFromZeroChoice), text(Text::WarningCaption),
+                 MessageButtons::AbortRetryIgnore)) {
     case MessageResult::Retry:
         ProposeDestination(0);
         firmwareUpdatePending = true;

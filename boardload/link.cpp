@@ -1,5 +1,6 @@
 #include "boardload/link.h"
 
+#include "boardload/resources.h"
 #include "boardload/text_format.h"
 
 #include <cstring>
@@ -122,10 +123,6 @@ void InputRing::reset() {
 
 namespace boardload {
 
-namespace {
-constexpr const char* NoMemoryForBuffer = "not enough memory for sys ex buffer";
-} // namespace
-
 BoardLink::BoardLink(const LinkSystems& linkSystems) : systems(linkSystems) {
     ring.setWakeup(systems.clock.wakeup());
 }
@@ -206,7 +203,7 @@ bool BoardLink::AllocSysExBuffers() {
         return true;
     outputBuffer.reset(new (std::nothrow) std::uint8_t[SysExBufferSize]);
     if (!outputBuffer) {
-        showAllocationFailure(NoMemoryForBuffer);
+        showAllocationFailure(text(Text::NoMemoryForBuffer));
         return false;
     }
     return true;
@@ -216,11 +213,11 @@ void BoardLink::FreeSysExBuffers() {
     outputBuffer.reset();
 }
 
-void BoardLink::showAllocationFailure(const char* text) {
+void BoardLink::showAllocationFailure(const std::string& failure) {
     if (systems.messages)
-        systems.messages->messageBox(text, "", MessageButtons::Ok, MessageIcon::Error);
+        systems.messages->showLinkFailure(failure);
     else
-        std::cerr << text << '\n';
+        std::cerr << failure << '\n';
 }
 
 bool BoardLink::SendLong(const std::uint8_t* bytes, std::size_t count) {

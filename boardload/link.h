@@ -5,7 +5,7 @@
 
 #include "boardload/clock.h"
 #include "boardload/device_access.h"
-#include "boardload/dialog.h"
+#include "boardload/link_notices.h"
 
 #include <array>
 #include <atomic>
@@ -134,13 +134,13 @@ std::size_t unpackShortMessage(std::uint32_t packed, std::array<std::uint8_t, 3>
 // exclusive (whole or partial) and anything else as bytes.
 void deliverMessage(MidiInputSink& sink, const std::uint8_t* bytes, std::size_t count);
 
-// What a link needs from its surroundings. The message host shows the buffer-allocation
-// failures; without one they are written to stderr.
+// What a link needs from its surroundings. The messages show the buffer-allocation failures;
+// without them the failures are written to stderr.
 struct LinkSystems {
     MidiSystem& midi;
     SerialSystem& serial;
     Clock& clock;
-    DialogHost* messages = nullptr;
+    LinkNotices* messages = nullptr;
 };
 
 // ---- The input ring ------------------------------------------------------------------------
@@ -221,7 +221,7 @@ public:
     // Ignored while the link is closed.
     void SetTimeout(std::int32_t milliseconds);
     // Where the buffer-allocation failures go, for a link built before its window had a host.
-    void SetMessageHost(DialogHost& host) { systems.messages = &host; }
+    void SetNotices(LinkNotices& notices) { systems.messages = &notices; }
 
     // What the protocol's waits read.
     bool isOpen() const { return open; }
@@ -238,7 +238,7 @@ public:
 private:
     bool openMidi(std::uint32_t selector);
     bool openSerial(std::uint32_t selector, std::uint16_t speed);
-    void showAllocationFailure(const char* text);
+    void showAllocationFailure(const std::string& failure);
 
     LinkSystems systems;
     std::int32_t timeout = 0;

@@ -1,6 +1,5 @@
 #include "boardload/loader_dialog.h"
 
-#include "boardload/about_dialog.h"
 #include "boardload/device_names.h"
 #include "boardload/resources.h"
 #include "boardload/text_format.h"
@@ -50,15 +49,15 @@ public:
 
 } // namespace
 
-LoaderDialog::LoaderDialog(const LinkSystems& linkSystems)
-    : Dialog(IdLoaderDialog), link(linkSystems), systems(linkSystems) {}
+LoaderDialog::LoaderDialog(const LinkSystems& linkSystems, FileStore& chosenFiles)
+    : Dialog(IdLoaderDialog), link(linkSystems), systems(linkSystems), files(chosenFiles) {}
 
 bool LoaderDialog::OnInitDialog() {
     DialogHost& window = host();
     // The links' boxes go over the window. It may be built, and its link with it, before its
     // host exists, as in the Qt program.
     systems.messages = &window;
-    link.SetMessageHost(window);
+    link.SetNotices(window);
     if (const std::string aboutEntry = text(Text::AboutMenuEntry); !aboutEntry.empty()) {
         window.appendSystemMenuEntry(IdAboutCommand, aboutEntry);
     }
@@ -404,8 +403,7 @@ void LoaderDialog::BrowseForFile() {
 void LoaderDialog::TestMidiInputOpen() {
     ComposeLinkSelector();
     if ((linkSelector & 0xF) != LinkKindMidi) {
-        host().messageBox("Not a MIDI interface selected !\nopen/Close test not done !", "",
-                          MessageButtons::Ok, MessageIcon::None);
+        host().messageBox(text(Text::NotMidiInterface), "", MessageButtons::Ok, MessageIcon::None);
         return;
     }
     DiscardingSink sink;

@@ -4,7 +4,9 @@
 // file analysis lives in fileanalysis.cpp, its update procedure in update.cpp. Each operation
 // leaves its typed result (operation_result.h) in a member beside the texts it shows.
 
+#include "boardload/control_ids.h"
 #include "boardload/dialog.h"
+#include "boardload/file.h"
 #include "boardload/link.h"
 #include "boardload/operation_result.h"
 #include "boardload/protocol.h"
@@ -16,29 +18,11 @@
 
 namespace boardload {
 
-// Controls of the loader window (dialog 102).
-constexpr int IdMidiRadio = 1000;
-constexpr int IdSerialRadio = 1001;
-constexpr int IdSerialCombo = 1002;
-constexpr int IdUpdateButton = 1008;
-constexpr int IdProgressBar = 1009;
-constexpr int IdBrowseButton = 1010;
-constexpr int IdDestinationField = 1011;
-constexpr int IdDestinationLabel = 1012;
-constexpr int IdMidiOutCombo = 1016;
-constexpr int IdMidiInCombo = 1017;
-constexpr int IdMemoryTypeCombo = 1018;
-constexpr int IdStatusBox = 1021;
-constexpr int IdFileNameLine = 1022;
-constexpr int IdMidiOpenTest = 1023;
-constexpr int IdRefreshButton = 1025;
-constexpr int IdBoardInfo = 1028;
-constexpr int IdReadBackButton = 1029;
-constexpr int IdRebootButton = 1034;
-
 class LoaderDialog : public Dialog {
 public:
-    explicit LoaderDialog(const LinkSystems& systems);
+    // The window reads the files it is given by name from this store: the disks' on a desktop,
+    // the page's memory in a browser.
+    LoaderDialog(const LinkSystems& systems, FileStore& files);
 
     bool OnInitDialog() override;
     void OnCommand(int controlId, Notification notification) override;
@@ -139,6 +123,7 @@ private:
     MessageResult Warn(const std::string& text, const std::string& caption, MessageButtons buttons);
 
     LinkSystems systems;
+    FileStore& files;
     // Enable states of the interface controls noted when the transfer disabled them.
     std::map<int, bool> interfaceStatesBeforeBusy;
     std::uint32_t dataPacketSize = DefaultDataPacketSize;

@@ -50,8 +50,8 @@ void ReadBackDialog::ChooseTargetFile() {
 
 void ReadBackDialog::StartReadBack() {
     if (targetPath.empty()) {
-        host().messageBox(text(Text::ChooseFileFirst), "No File choosen", MessageButtons::Ok,
-                          MessageIcon::Warning);
+        host().messageBox(text(Text::ChooseFileFirst), text(Text::NoFileChosenCaption),
+                          MessageButtons::Ok, MessageIcon::Warning);
     }
 }
 

@@ -2,6 +2,7 @@
 // The read-back dialog: it collects a target file, an address and a length, but transfers
 // nothing. The window's command that opens it (LoaderDialog::OpenReadBack) is defined beside it.
 
+#include "boardload/control_ids.h"
 #include "boardload/dialog.h"
 #include "boardload/resources.h"
 
@@ -9,13 +10,6 @@
 #include <string>
 
 namespace boardload {
-
-// Controls of the read-back dialog (dialog 140).
-constexpr int IdReadAddressField = 1030;
-constexpr int IdTargetFileText = 1031;
-constexpr int IdReadLengthField = 1032;
-constexpr int IdStartReadBackButton = 1033;
-constexpr int IdChooseTargetButton = 1023;
 
 class ReadBackDialog : public Dialog {
 public:

@@ -17,8 +17,8 @@ void LoaderDialog::RebootBoard() {
     ComposeLinkSelector();
     if (!link.Open(linkSelector, SpeedStandard)) {
         link.Close();
-        host().messageBox(text(Text::InterfaceNotOpened), "Error", MessageButtons::Ok,
-                          MessageIcon::Warning);
+        host().messageBox(text(Text::InterfaceNotOpened), text(Text::ErrorCaption),
+                          MessageButtons::Ok, MessageIcon::Warning);
         rebootResult = Outcome::LinkFailed;
         return;
     }

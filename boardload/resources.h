@@ -86,6 +86,24 @@ enum class Text : unsigned {
     // The device lists'.
     DeviceAccessDenied,
     DeviceOnlyForRoot,
+    // The message boxes' captions.
+    WarningCaption,
+    ErrorCaption,
+    DestinationErrorCaption,
+    OperationCanceledCaption,
+    MajorFailureCaption,
+    NoFileChosenCaption,
+    FirmwareUpdatingCaption,
+    // The window's.
+    FileSize,
+    NotMidiInterface,
+    // The link's.
+    NoMemoryForBuffer,
+    // The About dialog's.
+    NotAPositiveInteger,
+    PacketSizeOutOfRange,
+    IdentityQueryUnderWay,
+    NoIdentityAnswer,
 };
 
 struct StringEntry {

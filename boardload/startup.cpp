@@ -1,12 +1,9 @@
 #include "boardload/startup.h"
 
 #include "boardload/loader_dialog.h"
+#include "boardload/operating_system.h"
 
 #include <limits>
-
-#ifdef _WIN32
-#include <windows.h>
-#endif
 
 namespace boardload {
 
@@ -55,31 +52,6 @@ std::string_view trimQuotesAndBlanks(std::string_view text) {
     return text.substr(first, text.find_last_not_of(Trimmed) - first + 1);
 }
 
-#ifdef _WIN32
-// Windows keeps a program from receiving dropped files, and the messages that carry them, from
-// processes of lower privilege such as the file manager, unless it lets them through. Systems
-// older than the call run without it.
-void allowDroppedFilesFromOtherProcesses() {
-    using MessageFilter = BOOL(WINAPI*)(UINT message, DWORD flag);
-    constexpr DWORD AddToAllowed = 1;
-    static const MessageFilter changeMessageFilter = [] {
-        HMODULE user32 = LoadLibraryA("user32.dll");
-        return user32 == nullptr ? nullptr
-                                 : reinterpret_cast<MessageFilter>(reinterpret_cast<void*>(
-                                       GetProcAddress(user32, "ChangeWindowMessageFilter")));
-    }();
-    if (changeMessageFilter != nullptr) {
-        for (UINT message : {0x0233u /* files dropped */, 0x004Au /* data copied */,
-                             0x0049u /* global data copy */}) {
-            changeMessageFilter(message, AddToAllowed);
-        }
-    }
-}
-#else
-// Elsewhere no message filter stands between the file manager and the window.
-void allowDroppedFilesFromOtherProcesses() {}
-#endif
-
 } // namespace
 
 CommandLine ReadCommandLine(std::string_view text) {
@@ -109,10 +81,10 @@ std::string CommandLineText(std::span<const std::string> arguments) {
     return text;
 }
 
-int runLoader(std::string_view commandLineText, LinkSystems& systems,
+int runLoader(std::string_view commandLineText, LinkSystems& systems, FileStore& files,
               const MainWindowRun& runMainWindow) {
     allowDroppedFilesFromOtherProcesses();
-    LoaderDialog mainWindow(systems);
+    LoaderDialog mainWindow(systems, files);
     const CommandLine line = ReadCommandLine(commandLineText);
     mainWindow.filePath = line.filePath;
     mainWindow.destinationAddress = line.destinationAddress;

@@ -2,6 +2,7 @@
 // The start and end of boardload: the command line into the main window's file and destination
 // address, the one modal run of the main window, the end of the program when it closes.
 
+#include "boardload/file.h"
 #include "boardload/link.h"
 
 #include <cstdint>
@@ -38,11 +39,11 @@ std::string CommandLineText(std::span<const std::string> arguments);
 using MainWindowRun = std::function<int(Dialog& mainWindow)>;
 
 // The program's start-up: lets files dropped from other programs through to the window where the
-// system would filter them out, reads the command line into a LoaderDialog over these systems,
-// runs it, and ends when it closes. Returns the exit code: 0, or 1 when the window could not be
-// shown. On Linux and other systems whose programs get an argument list, pass
+// system would filter them out, reads the command line into a LoaderDialog over these systems
+// and files, runs it, and ends when it closes. Returns the exit code: 0, or 1 when the window could
+// not be shown. On Linux and other systems whose programs get an argument list, pass
 // CommandLineText(arguments).
-int runLoader(std::string_view commandLineText, LinkSystems& systems,
+int runLoader(std::string_view commandLineText, LinkSystems& systems, FileStore& files,
               const MainWindowRun& runMainWindow);
 
 } // namespace boardload

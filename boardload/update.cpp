@@ -66,14 +66,14 @@ void LoaderDialog::OnUpdateButton() {
     DialogHost& window = host();
     updateResult.reset();
     if (filePath.empty()) {
-        Warn(text(Text::ChooseFileFirst), "No File choosen", MessageButtons::Ok);
+        Warn(text(Text::ChooseFileFirst), text(Text::NoFileChosenCaption), MessageButtons::Ok);
         stopUpdate(Outcome::Refused);
         return;
     }
     ComposeLinkSelector();
     if (!link.Open(linkSelector, SpeedStandard)) {
         link.Close();
-        Warn(text(Text::InterfaceNotOpened), "Error", MessageButtons::Ok);
+        Warn(text(Text::InterfaceNotOpened), text(Text::ErrorCaption), MessageButtons::Ok);
         stopUpdate(Outcome::LinkFailed);
         return;
     }
@@ -162,7 +162,8 @@ void LoaderDialog::RunFirmwareRestartCheck(bool transferSucceeded) {
         report = text(Text::NoBoardRestartIt);
     }
     updateResult->restart = restart;
-    host().messageBox(report, "Firmware updating process", MessageButtons::Ok, MessageIcon::None);
+    host().messageBox(report, text(Text::FirmwareUpdatingCaption), MessageButtons::Ok,
+                      MessageIcon::None);
 }
 
 void LoaderDialog::leaveRestartUnchecked(FirmwareRestart& restart,
@@ -176,7 +177,7 @@ void LoaderDialog::leaveRestartUnchecked(FirmwareRestart& restart,
 // What one transfer fixes, reads and counts.
 struct LoaderDialog::Transfer {
     int progressBarId = IdProgressBar;
-    File file;
+    std::unique_ptr<File> file;
     std::string fileName;
     std::uint32_t words = 0;
     bool odd = false; // the last word gets 0xFF as its high byte
@@ -294,11 +295,12 @@ bool LoaderDialog::UploadFile(int progressBarId, int memoryTypeComboId) {
                                   .failure = TransferFailure{.step = TransferStep::File}};
     Transfer transfer;
     transfer.progressBarId = progressBarId;
-    if (!transfer.file.open(filePath, ShareMode::DenyNone)) {
+    transfer.file = files.open(filePath, ShareMode::DenyNone);
+    if (!transfer.file) {
         return endUnsent(text(Text::FileGone), fileFailed);
     }
-    std::uint64_t fileLength = transfer.file.length();
-    std::uint16_t postUploadSelection = ComputePostUploadSelection(transfer.file);
+    std::uint64_t fileLength = transfer.file->length();
+    std::uint16_t postUploadSelection = ComputePostUploadSelection(*transfer.file);
     transfer.fileName = fileNameOf(filePath);
     const auto nothingSent = [&](Text why) {
         return format(text(Text::NothingSent).c_str(), transfer.fileName.c_str(),
@@ -331,7 +333,7 @@ bool LoaderDialog::UploadFile(int progressBarId, int memoryTypeComboId) {
     UpdateResult result = transfer.result(systems.clock.calendarSeconds());
     window.setControlText(IdStatusBox, transfer.statusText(result));
     updateResult = std::move(result);
-    transfer.file.close();
+    transfer.file.reset();
     window.showControl(progressBarId, false);
     link.FreeSysExBuffers();
     return written;
@@ -353,7 +355,7 @@ bool LoaderDialog::ChangeSerialSpeed(Transfer& transfer) {
     link.Close();
     wait(BaudSwapReopenMs);
     if (!link.Open(linkSelector, SpeedFast)) {
-        Warn(text(Text::BaudRateNotSwapped), "Major failure", MessageButtons::Ok);
+        Warn(text(Text::BaudRateNotSwapped), text(Text::MajorFailureCaption), MessageButtons::Ok);
         return transfer.fail(TransferStep::SpeedChange, std::nullopt);
     }
     return true;
@@ -448,7 +450,7 @@ bool LoaderDialog::SendPackets(Transfer& transfer) {
     // Such a board always receives whole packets, padded with 0xFF.
     bool fullPackets = (transfer.identity.code & 0x80) != 0;
     auto& buffer = transfer.buffer;
-    if (!transfer.file.seek(0)) {
+    if (!transfer.file->seek(0)) {
         return transfer.fail(TransferStep::Download, std::nullopt);
     }
     while (transfer.sent < words) {
@@ -458,7 +460,7 @@ bool LoaderDialog::SendPackets(Transfer& transfer) {
         bool lastOfOddFile = transfer.odd && transfer.sent + packetWords == words;
         std::size_t fileBytes = 2 * std::size_t{packetWords} - (lastOfOddFile ? 1 : 0);
         // A file that shrank under us must not send stale bytes as its content.
-        if (transfer.file.read(buffer.data(), fileBytes) != fileBytes) {
+        if (transfer.file->read(buffer.data(), fileBytes) != fileBytes) {
             return transfer.fail(TransferStep::Download, std::nullopt);
         }
         if (lastOfOddFile) {

@@ -142,7 +142,7 @@ void BoardSession::openWindow() {
     consoleHost = std::make_unique<ConsoleHost>(ConsoleStreams::standard(),
                                                 std::move(consoleOptions), link.clock);
     link.messages = consoleHost.get();
-    dialog = std::make_unique<boardload::LoaderDialog>(link);
+    dialog = std::make_unique<boardload::LoaderDialog>(link, files);
     startedAt = link.clock.milliseconds();
     consoleHost->catchInterrupts();
     consoleHost->open(*dialog);

@@ -3,6 +3,7 @@
 // (LoaderDialog) on the console host, its start as the windowed program has it (device lists,
 // automatic choice, board detection), and the --json summary at the end.
 
+#include "boardload/disk_files.h"
 #include "boardload/loader_dialog.h"
 #include "cli/board_exit.h"
 #include "cli/board_systems.h"
@@ -90,6 +91,7 @@ private:
 
     BoardCommandOptions options;
     std::unique_ptr<BoardSystems> systems;
+    boardload::DiskFileStore files;
     std::unique_ptr<ConsoleHost> consoleHost;
     std::unique_ptr<boardload::LoaderDialog> dialog;
     std::uint32_t startedAt = 0;

@@ -1,5 +1,6 @@
 #include "cli/ports_command.h"
 
+#include "boardload/disk_files.h"
 #include "boardload/loader_dialog.h"
 #include "cli/board_exit.h"
 #include "cli/board_systems.h"
@@ -141,7 +142,8 @@ int PortsCommand::run() {
     options.quiet = true;
     ConsoleHost host(ConsoleStreams::standard(), options, link.clock);
     link.messages = &host;
-    boardload::LoaderDialog window(link);
+    boardload::DiskFileStore files;
+    boardload::LoaderDialog window(link, files);
     host.catchInterrupts();
     host.open(window);
     if (window.detectionResult && window.detectionResult->outcome == boardload::Outcome::Stopped) {

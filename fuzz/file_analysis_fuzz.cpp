@@ -12,6 +12,7 @@
 //   InspectChosenFile) instead of dropped. The answers are the message boxes' in order, 4 bits
 //   each.
 
+#include "boardload/disk_files.h"
 #include "boardload/fileanalysis.h"
 #include "boardload/flashmap.h"
 #include "boardload/loader_dialog.h"
@@ -57,7 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     testing::QuietSerial serial;
     testing::ScriptedHost host;
     LinkSystems systems{midi, serial, clock, &host};
-    LoaderDialog window(systems);
+    DiskFileStore files;
+    LoaderDialog window(systems, files);
     const bool fromCommandLine = flags & 8;
     if (fromCommandLine) {
         // The window's initialisation examines a file named at start-up.
@@ -88,8 +90,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(window.destinationAddress == before);
     }
 
-    File file;
-    require(file.open(input.path(), ShareMode::DenyNone));
+    const std::unique_ptr<File> opened = files.open(input.path(), ShareMode::DenyNone);
+    require(opened != nullptr);
+    File& file = *opened;
     const bool firmware = isFirmwareImage(file);
     const bool goAhead = window.CheckBeforeUpdate();
     if (goAhead && !firmware) {

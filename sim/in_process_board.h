@@ -46,7 +46,7 @@ public:
     SimBoard& board() { return *simBoard; }
     InProcessMidi& midi() { return *midiSystem; }
     InProcessSerial& serial() { return *serialSystem; }
-    boardload::LinkSystems systems(boardload::DialogHost* messages = nullptr) {
+    boardload::LinkSystems systems(boardload::LinkNotices* messages = nullptr) {
         return {*midiSystem, *serialSystem, *loaderClock, messages};
     }
 

@@ -3,6 +3,7 @@
 //     boardload [--] [PATH] [0xADDR]
 //     boardload --version
 
+#include "boardload/disk_files.h"
 #include "boardload/qt/program_icon.h"
 #include "boardload/qt/qt_dialog_host.h"
 #include "boardload/qt/window_clock.h"
@@ -39,9 +40,11 @@ int main(int argc, char** argv) {
     boardload::SteadyClock steadyClock;
     boardload::qt::WindowClock clock(steadyClock);
     boardload::LinkSystems systems{midi, serial, clock};
-    return boardload::runLoader(
-        boardload::CommandLineText(*arguments), systems, [&clock](boardload::Dialog& mainWindow) {
-            boardload::qt::QtDialogHost host(mainWindow, nullptr, &clock.wakeup());
-            return host.run();
-        });
+    boardload::DiskFileStore files;
+    return boardload::runLoader(boardload::CommandLineText(*arguments), systems, files,
+                                [&clock](boardload::Dialog& mainWindow) {
+                                    boardload::qt::QtDialogHost host(mainWindow, nullptr,
+                                                                     &clock.wakeup());
+                                    return host.run();
+                                });
 }

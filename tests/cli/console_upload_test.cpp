@@ -2,6 +2,7 @@
 // at the speed of a MIDI cable in virtual time: the trail of addresses a download leaves in the
 // log, and that its last address always comes before the text that ends the download.
 
+#include "boardload/disk_files.h"
 #include "boardload/loader_dialog.h"
 #include "boardload/text_format.h"
 #include "cli/console_host.h"
@@ -89,7 +90,8 @@ protected:
         options.goAhead = true;
         ConsoleHost host({out.stream(), err.stream()}, std::move(options), bench->clock());
         boardload::LinkSystems systems = bench->systems(&host);
-        boardload::LoaderDialog window(systems);
+        boardload::DiskFileStore files;
+        boardload::LoaderDialog window(systems, files);
         host.open(window);
         host.answerNextFileDialog(bank);
         host.click(boardload::IdBrowseButton);

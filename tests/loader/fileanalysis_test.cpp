@@ -1,6 +1,7 @@
 // What the loader reads from the files it is given: kinds, proposed destinations, firmware
 // soundness, the bank selection after an upload and the destination text.
 
+#include "boardload/disk_files.h"
 #include "boardload/fileanalysis.h"
 #include "boardload/flashmap.h"
 #include "testing/upload_files.h"
@@ -14,13 +15,15 @@ class FileAnalysis : public ::testing::Test {
 protected:
     // Opens a file made of these bytes.
     File& opened(const Bytes& bytes) {
-        file.close();
-        EXPECT_TRUE(file.open(folder.write("f.bin", bytes), ShareMode::DenyNone));
-        return file;
+        file.reset();
+        file = files.open(folder.write("f.bin", bytes), ShareMode::DenyNone);
+        EXPECT_NE(file, nullptr);
+        return *file;
     }
 
     TempFolder folder;
-    File file;
+    DiskFileStore files;
+    std::unique_ptr<File> file;
 };
 
 TEST_F(FileAnalysis, FirmwareImageIsRecognisedUpTo0x20000Bytes) {

@@ -2,6 +2,7 @@
 // registered as a port: each entry shows the device behind its COM name, and choosing it still
 // selects by the COM number.
 
+#include "boardload/disk_files.h"
 #include "boardload/loader_dialog.h"
 #include "platform/serial_posix.h"
 #include "testing/quiet_devices.h"
@@ -55,7 +56,8 @@ TEST(SerialListTest, EntriesShowTheDeviceBesideTheComNameAndSelectByIt) {
     QuietMidi midi;
     ScriptedHost host;
     LinkSystems systems{midi, serial, clock, &host};
-    LoaderDialog window(systems);
+    DiskFileStore files;
+    LoaderDialog window(systems, files);
     host.open(window);
 
     const std::vector<std::string> entries = host.controls().comboItems(IdSerialCombo);

@@ -2,6 +2,7 @@
 // and virtual time. Each test chooses a file, presses Update and reads what the board holds and
 // what the window shows.
 
+#include "boardload/disk_files.h"
 #include "boardload/loader_dialog.h"
 #include "boardload/resources.h"
 #include "sim/in_process_board.h"
@@ -118,7 +119,7 @@ protected:
         MidiSystem& midi = midiWrapper ? *midiWrapper : bench->midi();
         SerialSystem& serial = serialWrapper ? *serialWrapper : bench->serial();
         LinkSystems systems{midi, serial, bench->clock(), &host};
-        window = std::make_unique<LoaderDialog>(systems);
+        window = std::make_unique<LoaderDialog>(systems, files);
         host.open(*window);
         return *window;
     }
@@ -168,6 +169,7 @@ protected:
     std::unique_ptr<SerialSystem> serialWrapper;
     ScriptedHost host;
     TempFolder folder;
+    DiskFileStore files;
     std::unique_ptr<LoaderDialog> window;
 };
 

@@ -2,6 +2,7 @@
 // interface choice, detection failures, the file name line, the status box, dropped and browsed
 // files, the destination check and the checks before an update.
 
+#include "boardload/disk_files.h"
 #include "boardload/fileanalysis.h"
 #include "boardload/loader_dialog.h"
 #include "boardload/resources.h"
@@ -21,7 +22,7 @@ namespace {
 class LoaderWindowTest : public ::testing::Test {
 protected:
     LoaderDialog& openWindow() {
-        window = std::make_unique<LoaderDialog>(systems);
+        window = std::make_unique<LoaderDialog>(systems, files);
         window->filePath = startFile;
         window->destinationAddress = startAddress;
         host.open(*window);
@@ -46,6 +47,7 @@ protected:
     TempFolder folder;
     std::string startFile;
     std::uint32_t startAddress = 0;
+    DiskFileStore files;
     std::unique_ptr<LoaderDialog> window;
 };
 
@@ -371,7 +373,7 @@ TEST_F(LoaderWindowTest, DataPacketSizeStaysWithinTwoTo256) {
 TEST_F(LoaderWindowTest, EachWindowKeepsItsOwnDataPacketSize) {
     LoaderDialog& first = openWindow();
     ASSERT_TRUE(first.SetDataPacketSize(64));
-    LoaderDialog second(systems);
+    LoaderDialog second(systems, files);
     ScriptedHost secondHost;
     secondHost.open(second);
     EXPECT_EQ(first.DataPacketSize(), 64u);

@@ -2,6 +2,7 @@
 // starts it: the device lists filled from the sequencer, the board found by the automatic choice,
 // a preset uploaded through Update. Runs in the test VM only.
 
+#include "boardload/disk_files.h"
 #include "boardload/loader_dialog.h"
 #include "boardload/qt/qt_dialog_host.h"
 #include "boardload/qt/window_clock.h"
@@ -48,7 +49,8 @@ TEST_P(AlsaWindow, FindsTheBoardAtStartAndWritesAPresetThroughUpdate) {
     SteadyClock steadyClock;
     WindowClock clock(steadyClock);
     LinkSystems systems{midi, noPorts, clock};
-    LoaderDialog loader(systems);
+    DiskFileStore files;
+    LoaderDialog loader(systems, files);
     QtDialogHost host(loader, nullptr, &clock.wakeup());
     systems.messages = &host;
     host.initialise();

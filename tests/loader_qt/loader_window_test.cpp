@@ -2,6 +2,7 @@
 // user sees of dialog 102, a file dropped on it, an Update, and About opened from it.
 
 #include "boardload/about_dialog.h"
+#include "boardload/disk_files.h"
 #include "boardload/loader_dialog.h"
 #include "boardload/qt/dialog_units.h"
 #include "boardload/qt/qt_dialog_host.h"
@@ -60,7 +61,8 @@ protected:
     SimulatedClock clock;
     sim::InProcessBoard bench;
     LinkSystems systems{bench.systems()};
-    LoaderDialog loader{systems};
+    DiskFileStore files;
+    LoaderDialog loader{systems, files};
     QtDialogHost host{loader, nullptr};
     testing::TempFolder folder;
 };
@@ -192,7 +194,8 @@ struct RealTimeWindow {
     sim::InProcessBoard bench;
     WindowClock clock{bench.clock()};
     LinkSystems systems{bench.midi(), bench.serial(), clock};
-    LoaderDialog loader{systems};
+    DiskFileStore files;
+    LoaderDialog loader{systems, files};
     QtDialogHost host{loader, nullptr, &clock.wakeup()};
     testing::TempFolder folder;
 };

@@ -7,6 +7,7 @@
 // uploads per link kind, TONQUILL_SOAK_SEED the seed of the first one; a failing run prints the
 // values that repeat it alone.
 
+#include "boardload/disk_files.h"
 #include "boardload/loader_dialog.h"
 #include "boardload/text_format.h"
 #include "sim/in_process_board.h"
@@ -111,7 +112,7 @@ public:
 
     void upload() {
         LinkSystems systems{*midi, *serial, clock, &host};
-        window = std::make_unique<LoaderDialog>(systems);
+        window = std::make_unique<LoaderDialog>(systems, files);
         host.open(*window);
         if (scenario.link == LinkKind::Serial) {
             host.click(IdSerialRadio);
@@ -422,6 +423,7 @@ private:
     std::unique_ptr<LoggingSerial> serial;
     TimedHost host{clock};
     TempFolder folder;
+    DiskFileStore files;
     std::unique_ptr<LoaderDialog> window;
     EscapeSnapshot escape;
     unsigned identityRequestsBefore = 0;

@@ -1,6 +1,7 @@
 // The About dialog's identity query ("SyxId") against the simulated board, in virtual time.
 
 #include "boardload/about_dialog.h"
+#include "boardload/disk_files.h"
 #include "boardload/loader_dialog.h"
 #include "boardload/protocol.h"
 #include "sim/in_process_board.h"
@@ -25,7 +26,7 @@ protected:
         bench = std::make_unique<sim::InProcessBoard>(
             sim::InProcessOptions{.config = config, .faults = faults});
         systems = std::make_unique<LinkSystems>(bench->systems());
-        window = std::make_unique<LoaderDialog>(*systems);
+        window = std::make_unique<LoaderDialog>(*systems, files);
         windowHost.open(*window);
         window->SetDataPacketSize(DefaultDataPacketSize);
         about = std::make_unique<AboutDialog>(*systems, window.get());
@@ -45,6 +46,7 @@ protected:
     ScriptedHost aboutHost;
     std::unique_ptr<sim::InProcessBoard> bench;
     std::unique_ptr<LinkSystems> systems;
+    DiskFileStore files;
     std::unique_ptr<LoaderDialog> window;
     std::unique_ptr<AboutDialog> about;
 };

@@ -54,7 +54,7 @@ TEST_F(Reboot, AFailedSendGoesUnreported) {
 // The Qt program builds its window, and the window its link, before the window's host exists.
 TEST_F(Reboot, ABufferShortageIsShownOverAWindowBuiltBeforeItsHost) {
     LinkSystems withoutHost{midi, serial, clock};
-    LoaderDialog loader(withoutHost);
+    LoaderDialog loader(withoutHost, files);
     host.open(loader);
     {
         const testing::BufferShortage shortage;

@@ -1,4 +1,4 @@
-#include "boardload/about_dialog.h"
+#include "boardload/control_ids.h"
 #include "boardload/startup.h"
 #include "tests/tools/window_fixture.h"
 
@@ -12,7 +12,7 @@ TEST_F(StartUp, HandsTheCommandLineToTheWindowAndRunsItOnce) {
     std::string path;
     std::uint32_t address = 1;
     const int exitCode =
-        runLoader("\"/media/usb stick/bank.tqb\" 0x80000", systems, [&](Dialog& mainWindow) {
+        runLoader("\"/media/usb stick/bank.tqb\" 0x80000", systems, files, [&](Dialog& mainWindow) {
             ++runs;
             auto& loader = dynamic_cast<LoaderDialog&>(mainWindow);
             path = loader.filePath;
@@ -26,12 +26,12 @@ TEST_F(StartUp, HandsTheCommandLineToTheWindowAndRunsItOnce) {
 }
 
 TEST_F(StartUp, AWindowThatCannotBeShownEndsWithAnError) {
-    EXPECT_EQ(runLoader("", systems, [](Dialog&) { return -1; }), 1);
+    EXPECT_EQ(runLoader("", systems, files, [](Dialog&) { return -1; }), 1);
 }
 
 TEST_F(StartUp, TheWindowOpensShowingTheAddressGiven) {
     std::string shown;
-    runLoader("missing.bin 0x4000", systems, [&](Dialog& mainWindow) {
+    runLoader("missing.bin 0x4000", systems, files, [&](Dialog& mainWindow) {
         host.open(mainWindow);
         shown = host.controlText(IdDestinationField);
         return IdOk;

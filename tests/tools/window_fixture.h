@@ -2,6 +2,7 @@
 // A loader window over recording MIDI devices, opened on a scripted host in virtual time: the
 // owner the tools hang off.
 
+#include "boardload/disk_files.h"
 #include "boardload/loader_dialog.h"
 #include "testing/fake_systems.h"
 #include "testing/scripted_host.h"
@@ -20,7 +21,7 @@ protected:
 
     // Opens the window; its start detects the board once.
     LoaderDialog& openWindow() {
-        window = std::make_unique<LoaderDialog>(systems);
+        window = std::make_unique<LoaderDialog>(systems, files);
         host.open(*window);
         midi.sentLong.clear();
         midi.sentShort.clear();
@@ -33,6 +34,7 @@ protected:
     test::FakeSerialSystem serial;
     testing::ScriptedHost host;
     LinkSystems systems{midi, serial, clock, &host};
+    DiskFileStore files;
     std::unique_ptr<LoaderDialog> window;
 };
 

@@ -54,7 +54,7 @@ Bytes longPlainFile() {
 
 RealLoader::RealLoader(boardload::MidiSystem& midi, boardload::SerialSystem& serial) {
     dialog = std::make_unique<boardload::LoaderDialog>(
-        boardload::LinkSystems{midi, serial, clock, &scripted});
+        boardload::LinkSystems{midi, serial, clock, &scripted}, files);
     scripted.open(*dialog);
 }
 

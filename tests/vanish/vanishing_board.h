@@ -5,6 +5,7 @@
 // the scripted host, with the board vanishing between two packets.
 
 #include "boardload/clock.h"
+#include "boardload/disk_files.h"
 #include "boardload/link.h"
 #include "boardload/loader_dialog.h"
 #include "testing/scripted_host.h"
@@ -71,6 +72,7 @@ public:
 private:
     boardload::SteadyClock clock;
     boardload::testing::ScriptedHost scripted;
+    boardload::DiskFileStore files;
     std::unique_ptr<boardload::LoaderDialog> dialog;
 };
 
