@@ -6,6 +6,7 @@
 #include "boardload/qt/qt_dialog_host.h"
 #include "boardload/qt/window_clock.h"
 #include "boardload/resources.h"
+#include "testing/fake_systems.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -594,16 +595,26 @@ TEST(Waiting, ClicksOnTheWindowDuringAHandlersWaitAreDropped) {
     EXPECT_EQ(handlers, 2);
 }
 
-// A serial read waits in the port, not on the clock: when it finds nothing, the window's events
-// are taken, once a frame. Between an answer and the next packet, never.
+// A serial read that found nothing sleeps its poll in the clock, where the window's events are
+// taken, once a frame. Between an answer and the next packet, never.
 TEST(Waiting, ASerialReadThatFoundNothingTakesTheEventsOnceAFrame) {
     WaitingWindow waiting;
+    test::FakeMidiSystem midi;
+    test::FakeSerialSystem serial;
+    serial.ports[1].incoming = {0xFC};
+    BoardLink link{LinkSystems{midi, serial, waiting.clock}};
+    ASSERT_TRUE(link.Open(makeSerialSelector(1), SpeedStandard));
     Delivery receiver;
     QCoreApplication::postEvent(&receiver, new QEvent(Delivery::Type));
     QTest::qSleep(static_cast<int>(WindowClock::Frame.count()) + 1);
     waiting.clock.milliseconds();
-    EXPECT_FALSE(receiver.delivered);
-    waiting.clock.noInputYet();
+    std::uint8_t byte = 0;
+    std::size_t got = 0;
+    ASSERT_TRUE(link.ReadBytes(&byte, 1, got));
+    ASSERT_EQ(got, 1u);
+    EXPECT_FALSE(receiver.delivered) << "the read that found the answer";
+    EXPECT_TRUE(link.ReadBytes(&byte, 1, got));
+    EXPECT_EQ(got, 0u);
     EXPECT_TRUE(receiver.delivered);
 }
 
