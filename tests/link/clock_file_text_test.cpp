@@ -83,6 +83,9 @@ TEST_F(FileTest, ReadsSeeksAndKnowsItsLength) {
 // Past 4 GiB: the offsets and the length are 64 bits wide (mingw's are 32 unless asked). The
 // file is sparse, so it costs no disk.
 TEST_F(FileTest, SeeksAndLengthsPastFourGibibytes) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "the browser's files live in memory, none past 4 GiB";
+#endif
     constexpr std::uint64_t far = (std::uint64_t{5} << 30) + 3;
     {
         std::ofstream out(path, std::ios::binary);
