@@ -463,7 +463,7 @@ TEST_F(LoaderWindowTest, FileNameLineAndStatusBox) {
     std::string path = folder.write(name, plainData(0x75));
     // In calendar seconds, as the loader reads it: file_clock's own conversions are missing
     // from older C++ libraries (emscripten's).
-    const utimbuf times{1700000000, 1700000000};
+    utimbuf times{1700000000, 1700000000};
     ASSERT_EQ(::utime(path.c_str(), &times), 0);
     startFile = path;
     openWindow();
