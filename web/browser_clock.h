@@ -30,9 +30,10 @@ private:
     bool cancelled = false;
 };
 
-// Reads its time from a source (the steady clock, or a simulated board's real-time timeline,
-// whose events run at each reading) and sleeps on a BrowserWakeup, no longer than until the
-// source's next event.
+// Reads its time from a source (a SteadyClock, whose steady_clock emscripten reads from the
+// page's performance.now(), and the calendar; or a simulated board's real-time timeline, whose
+// events run at each reading) and sleeps on a BrowserWakeup, no longer than until the source's
+// next event.
 class BrowserClock final : public boardload::Clock {
 public:
     explicit BrowserClock(boardload::Clock& timeSource);
