@@ -126,9 +126,6 @@ void AboutDialog::QueryBoardIdentity() {
     BoardIdentity identity;
     identityQueryResult = IdentityResult{opened ? Outcome::NoBoard : Outcome::LinkFailed};
     if (RequestIdentity(queryLink, identity)) {
-        const std::string line = format(
-            text(Text::IdentityDetails).c_str(), identity.code, identity.device, identity.model,
-            boardload::versionText(identity.version).c_str(), identity.version);
         IdentityTargets targets;
         targets.packetSize = &packetSizeField;
         FlashSwitchBox box(dialog);
@@ -136,7 +133,7 @@ void AboutDialog::QueryBoardIdentity() {
                                                    ownerDialog->board, targets, box);
         // The field keeps its text: OK afterwards stores what it shows.
         storePacketSize();
-        result = name + line;
+        result = name + identityDetails(identity);
         identityQueryResult = IdentityResult{Outcome::BoardFound, identity};
     }
     queryLink.FreeSysExBuffers();

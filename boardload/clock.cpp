@@ -6,12 +6,12 @@
 
 namespace boardload {
 
-std::uint64_t Wakeup::generation() const {
+std::uint64_t ThreadWakeup::generation() const {
     const std::lock_guard held(lock);
     return count;
 }
 
-void Wakeup::notify() {
+void ThreadWakeup::notify() {
     {
         const std::lock_guard held(lock);
         ++count;
@@ -19,7 +19,7 @@ void Wakeup::notify() {
     changed.notify_all();
 }
 
-void Wakeup::requestCancel() {
+void ThreadWakeup::requestCancel() {
     {
         const std::lock_guard held(lock);
         cancelled = true;
@@ -27,20 +27,24 @@ void Wakeup::requestCancel() {
     notify();
 }
 
-bool Wakeup::cancelRequested() const {
+bool ThreadWakeup::cancelRequested() const {
     const std::lock_guard held(lock);
     return cancelled;
 }
 
-bool Wakeup::takeCancel() {
+bool ThreadWakeup::takeCancel() {
     const std::lock_guard held(lock);
     return std::exchange(cancelled, false);
 }
 
-void Wakeup::waitUntil(std::chrono::steady_clock::time_point until, std::uint64_t seen) {
+void ThreadWakeup::waitUntil(std::chrono::steady_clock::time_point until, std::uint64_t seen) {
     std::unique_lock held(lock);
     changed.wait_until(held, until, [&] { return count != seen || cancelled; });
 }
+
+Clock::Clock() : Clock(std::make_unique<ThreadWakeup>()) {}
+
+Clock::Clock(std::unique_ptr<Wakeup> wakeup) : wake(std::move(wakeup)) {}
 
 void Clock::waitUntil(std::uint32_t deadline, std::uint64_t seen) {
     const auto left = static_cast<std::int32_t>(deadline - milliseconds());
@@ -48,7 +52,7 @@ void Clock::waitUntil(std::uint32_t deadline, std::uint64_t seen) {
         return;
     }
     // One millisecond more: the count moves on within its millisecond.
-    wake.waitUntil(std::chrono::steady_clock::now() + std::chrono::milliseconds(left + 1), seen);
+    wake->waitUntil(std::chrono::steady_clock::now() + std::chrono::milliseconds(left + 1), seen);
 }
 
 std::uint32_t SteadyClock::milliseconds() {

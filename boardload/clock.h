@@ -7,28 +7,43 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 
 namespace boardload {
 
-// What ends a wait before its deadline: input from the board (told by the link's input, on the
-// system's thread) or a cancel request (from any thread, but not from a signal handler). A wait
-// reads generation() before it looks for input, and then sleeps until the generation moves on
-// or its deadline passes, so that nothing told in between is missed.
+// What ends a wait before its deadline: input from the board (told by the link's input) or a
+// cancel request (not from a signal handler). A wait reads generation() before it looks for
+// input, and then sleeps until the generation moves on or its deadline passes, so that nothing
+// told in between is missed. How it sleeps is the program's: across threads (ThreadWakeup), or
+// on a page's one thread, where it must yield to the page instead of blocking.
 class Wakeup {
 public:
-    std::uint64_t generation() const;
-    void notify();
+    virtual ~Wakeup() = default;
+    virtual std::uint64_t generation() const = 0;
+    virtual void notify() = 0;
     // Until the generation is no longer `seen`, or `until`.
-    void waitUntil(std::chrono::steady_clock::time_point until, std::uint64_t seen);
+    virtual void waitUntil(std::chrono::steady_clock::time_point until, std::uint64_t seen) = 0;
 
     // Ends every wait on this wakeup at once, and each one begun after it, until the request is
     // taken: the one who waits decides what the request means.
-    void requestCancel();
-    bool cancelRequested() const;
+    virtual void requestCancel() = 0;
+    virtual bool cancelRequested() const = 0;
     // True once for each request (requests that come before it is taken are one).
-    bool takeCancel();
+    virtual bool takeCancel() = 0;
+};
+
+// The desktop's wakeup: told from any thread (the MIDI system's input, the console's Ctrl-C
+// guard), slept on by the loader's.
+class ThreadWakeup final : public Wakeup {
+public:
+    std::uint64_t generation() const override;
+    void notify() override;
+    void waitUntil(std::chrono::steady_clock::time_point until, std::uint64_t seen) override;
+    void requestCancel() override;
+    bool cancelRequested() const override;
+    bool takeCancel() override;
 
 private:
     mutable std::mutex lock;
@@ -39,20 +54,22 @@ private:
 
 class Clock {
 public:
+    // The waits sleep on a ThreadWakeup, unless the clock brings a wakeup of its own.
+    Clock();
+    explicit Clock(std::unique_ptr<Wakeup> wakeup);
     virtual ~Clock() = default;
+    Clock(const Clock&) = delete;
+    Clock& operator=(const Clock&) = delete;
     // A steady millisecond count for deadlines; it wraps around like the C library's clock().
     virtual std::uint32_t milliseconds() = 0;
     // Calendar time in whole seconds, for the elapsed times shown to the user.
     virtual std::int64_t calendarSeconds() = 0;
 
     // The waits that read this clock sleep on its wakeup.
-    Wakeup& wakeup() { return wake; }
+    Wakeup& wakeup() { return *wake; }
     // Sleeps until the millisecond count passes `deadline` or the wakeup's generation is no
     // longer `seen` (input came, or a cancel request); returns at once when either is so already.
     virtual void waitUntil(std::uint32_t deadline, std::uint64_t seen);
-    // The loader looked for the board's input and found none yet (a serial read that waited in
-    // the port): the moment a window's clock takes the window's events.
-    virtual void noInputYet() {}
     // When a clock that runs events at its readings (a simulated board's timeline) has its next
     // one due: a wait that does not sleep in waitUntil reads the clock again by then.
     virtual std::optional<std::chrono::steady_clock::time_point> nextEventAt() {
@@ -60,7 +77,7 @@ public:
     }
 
 private:
-    Wakeup wake;
+    std::unique_ptr<Wakeup> wake;
 };
 
 // Compares across the wrap of the millisecond count.

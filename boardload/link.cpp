@@ -257,9 +257,12 @@ bool BoardLink::ReadBytes(std::uint8_t* destination, std::size_t count, std::siz
     got = 0;
     switch (kind()) {
     case LinkKind::Serial: {
+        // The port answers at once; the poll's millisecond is slept in the clock, where a
+        // window's clock takes its events, a page's yields, and a cancel request ends it.
         const bool read = port->read(destination, count, got);
-        if (read && got == 0) {
-            systems.clock.noInputYet();
+        if (!read || got == 0) {
+            Clock& c = systems.clock;
+            c.waitUntil(c.milliseconds(), c.wakeup().generation());
         }
         return read;
     }

@@ -69,10 +69,10 @@ class SerialPort {
 public:
     // Closing waits until written bytes have left the port.
     virtual ~SerialPort() = default;
-    // 8 data bits, no parity, one stop bit, no flow control, DTR and RTS off, raw bytes; reads
-    // return after about 1 ms with whatever has arrived. False when the port refuses.
+    // 8 data bits, no parity, one stop bit, no flow control, DTR and RTS off, raw bytes. False
+    // when the port refuses.
     virtual bool configure(SerialSpeed speed) = 0;
-    // Up to count bytes; false on a port error.
+    // Up to count bytes of what has arrived, at once, without waiting; false on a port error.
     virtual bool read(std::uint8_t* destination, std::size_t count, std::size_t& got) = 0;
     // True when every byte was written.
     virtual bool write(const std::uint8_t* bytes, std::size_t count) = 0;
@@ -209,8 +209,9 @@ public:
     bool SendLong(const std::uint8_t* bytes, std::size_t count);
     // One short message of 1..4 bytes, or one port write.
     bool SendShort(const std::uint8_t* bytes, std::size_t count);
-    // Serial: one port read of up to count bytes, true when the read succeeded. MIDI: bytes from
-    // the ring until count or timeoutMs, true when the deadline did not pass.
+    // Serial: one port read of up to count bytes, true when the read succeeded; one that found
+    // nothing then sleeps a millisecond in the clock. MIDI: bytes from the ring until count or
+    // timeoutMs, true when the deadline did not pass.
     bool ReadBytes(std::uint8_t* destination, std::size_t count, std::size_t& got);
     // MIDI: drops unread input. Serial: waits until written bytes have left the port.
     void DiscardInput();

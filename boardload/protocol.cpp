@@ -480,13 +480,15 @@ std::string versionText(std::uint32_t version) {
 }
 
 std::string BuildBoardDescription(const BoardIdentity& identity, const std::string& name) {
-    const std::string version = versionText(identity.version);
     if (!name.empty())
-        return name +
-               format(text(Text::FirmwareVersionLine).c_str(), version.c_str(), identity.version);
-    return text(Text::GeneralBoard) + format(text(Text::IdentityDetails).c_str(), identity.code,
-                                             identity.device, identity.model, version.c_str(),
-                                             identity.version);
+        return name + format(text(Text::FirmwareVersionLine).c_str(),
+                             versionText(identity.version).c_str(), identity.version);
+    return text(Text::GeneralBoard) + identityDetails(identity);
+}
+
+std::string identityDetails(const BoardIdentity& identity) {
+    return format(text(Text::IdentityDetails).c_str(), identity.code, identity.device,
+                  identity.model, versionText(identity.version).c_str(), identity.version);
 }
 
 // ---- The board table -------------------------------------------------------------------------

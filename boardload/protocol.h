@@ -253,6 +253,8 @@ std::string InterpretIdentity(const BoardIdentity& identity, std::uint32_t desti
 // The board information text: the name and the firmware line, or "General board." with the
 // code, device, model and firmware lines.
 std::string BuildBoardDescription(const BoardIdentity& identity, const std::string& name);
+// The code, device, model and firmware lines of an identity, each after a line break.
+std::string identityDetails(const BoardIdentity& identity);
 
 // The four characters of the version, top byte first (up to the first NUL).
 std::string versionText(std::uint32_t version);

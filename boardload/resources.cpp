@@ -124,9 +124,12 @@ constexpr auto Texts = std::to_array<StringEntry>({
 });
 
 // The lookup below depends on the order; the numbered texts come first.
-static_assert(std::ranges::is_sorted(Texts, {}, &StringEntry::id));
+static_assert(std::is_sorted(Texts.begin(), Texts.end(),
+                             [](const StringEntry& a, const StringEntry& b) {
+                                 return a.id < b.id;
+                             }));
 constexpr auto NumberedCount =
-    static_cast<std::size_t>(std::ranges::count_if(Texts, [](const StringEntry& e) {
+    static_cast<std::size_t>(std::count_if(Texts.begin(), Texts.end(), [](const StringEntry& e) {
         return e.id < static_cast<unsigned>(Text::AbortUpdateQuestion);
     }));
 
@@ -228,7 +231,9 @@ std::span<const StringEntry> stringTable() {
 
 std::string text(Text name) {
     const auto id = static_cast<unsigned>(name);
-    const auto found = std::ranges::lower_bound(Texts, id, {}, &StringEntry::id);
+    const auto found =
+        std::lower_bound(Texts.begin(), Texts.end(), id,
+                         [](const StringEntry& e, unsigned key) { return e.id < key; });
     return found != Texts.end() && found->id == id ? found->text : std::string();
 }
 

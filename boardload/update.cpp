@@ -468,8 +468,8 @@ bool LoaderDialog::SendPackets(Transfer& transfer) {
         }
         std::uint32_t count = packetWords;
         if (fullPackets && packetWords < packetSize) {
-            std::fill(buffer.begin() + 2 * std::ptrdiff_t{packetWords},
-                      buffer.begin() + 2 * std::ptrdiff_t{packetSize}, 0xFF);
+            std::fill(buffer.begin() + 2 * static_cast<std::ptrdiff_t>(packetWords),
+                      buffer.begin() + 2 * static_cast<std::ptrdiff_t>(packetSize), 0xFF);
             count = packetSize;
         }
         do {

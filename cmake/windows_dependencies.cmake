@@ -9,12 +9,6 @@ file(COPY ${CLI11_HEADERS}/CLI DESTINATION ${CMAKE_BINARY_DIR}/cli11)
 add_library(CLI11::CLI11 INTERFACE IMPORTED)
 target_include_directories(CLI11::CLI11 SYSTEM INTERFACE ${CMAKE_BINARY_DIR}/cli11)
 
-if(BUILD_TESTING)
-  # Debian's googletest package: its sources, built with this compiler; it defines GTest::gtest,
-  # GTest::gtest_main and GTest::gmock as the installed package does.
-  set(GOOGLETEST_SOURCES /usr/src/googletest CACHE PATH "GoogleTest's sources")
-  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
-  add_subdirectory(${GOOGLETEST_SOURCES} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/googletest_sources.cmake)
 
 add_subdirectory(third_party/rtmidi)

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -13,7 +12,6 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
-#include <thread>
 #include <unistd.h>
 
 namespace platform {
@@ -52,7 +50,7 @@ public:
         settings.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | CSTOPB | CRTSCTS);
         settings.c_cflag |= CS8 | CLOCAL | CREAD;
         settings.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY | INPCK);
-        // Reads return at once; the 1 ms wait is ours (poll), so that a read never blocks.
+        // Reads return at once: the link sleeps its poll in the loader's clock.
         settings.c_cc[VMIN] = 0;
         settings.c_cc[VTIME] = 0;
         const speed_t baud = speed == SerialSpeed::Baud115200 ? B115200 : B38400;
@@ -67,20 +65,20 @@ public:
     bool read(std::uint8_t* destination, std::size_t count, std::size_t& got) override {
         got = 0;
         pollfd ready{fd, POLLIN, 0};
-        const int polled = ::poll(&ready, 1, 1);
+        const int polled = ::poll(&ready, 1, 0);
         if (polled < 0)
             return errno == EINTR;
         if (polled == 0)
             return true;
         if (!(ready.revents & POLLIN))
-            return failedRead(); // hung up or in error, with nothing to read
+            return false; // hung up or in error, with nothing to read
         const ssize_t n = ::read(fd, destination, count);
         if (n < 0)
             return errno == EAGAIN || errno == EINTR;
         got = static_cast<std::size_t>(n);
         // A device that went away reads as an end of file once its last bytes are taken.
         if (n == 0 && (ready.revents & (POLLHUP | POLLERR)))
-            return failedRead();
+            return false;
         return true;
     }
 
@@ -106,13 +104,6 @@ public:
     void drain() override { ::tcdrain(fd); }
 
 private:
-    // A gone device's poll returns at once, but the waits read on until their deadline: the
-    // failure takes the read's 1 ms, so that they sleep rather than spin.
-    static bool failedRead() {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        return false;
-    }
-
     int fd;
 };
 

@@ -136,8 +136,6 @@ public:
     bool read(std::uint8_t* destination, std::size_t count, std::size_t& got) override {
         got = 0;
         if (lost) {
-            // The waits read on until their deadlines: each read still takes its 1 ms.
-            ::Sleep(1);
             return false;
         }
         DWORD n = 0;
@@ -171,13 +169,13 @@ private:
     bool lost = false;
 };
 
-// A read returns at once with what has arrived, or waits up to 1 ms in the driver for the first
-// byte: the link's 1 ms poll, sleeping.
+// A read returns at once with what has arrived, even nothing: the link sleeps its poll in the
+// loader's clock.
 bool setReadTimeouts(HANDLE handle) {
     COMMTIMEOUTS timeouts{};
     timeouts.ReadIntervalTimeout = MAXDWORD;
-    timeouts.ReadTotalTimeoutMultiplier = MAXDWORD;
-    timeouts.ReadTotalTimeoutConstant = 1;
+    timeouts.ReadTotalTimeoutMultiplier = 0;
+    timeouts.ReadTotalTimeoutConstant = 0;
     timeouts.WriteTotalTimeoutMultiplier = 0;
     timeouts.WriteTotalTimeoutConstant = WriteStallMs;
     return ::SetCommTimeouts(handle, &timeouts) != 0;

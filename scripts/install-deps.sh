@@ -13,11 +13,14 @@ packages=(
   groff-base man-db bash-completion
   util-linux xdotool imagemagick
   mingw-w64 g++-mingw-w64-x86-64-posix wine wine64 googletest
+  emscripten nodejs chromium
 )
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
+# Debian's npm; a Node.js from elsewhere brings its own.
+command -v npm >/dev/null || missing+=(npm)
 [ ${#missing[@]} -eq 0 ] && exit 0
 echo "Installing: ${missing[*]}"
 sudo=""

@@ -3,7 +3,8 @@
 # test (the JACK server the MIDI tests need is started and stopped by the tests themselves);
 # checks what `cmake --install` puts into a scratch prefix (scripts/install-check.sh) and what
 # the Debian package holds (scripts/package-check.sh); cross-builds the core and tonquill for
-# Windows (mingw-w64) and runs their tests under Wine;
+# Windows (mingw-w64) and runs their tests under Wine; builds the browser's page and the cores
+# with emscripten and runs their tests under node and in headless Chromium;
 # builds everything again at -O3 (preset release, not run), runs the ALSA and kernel-serial tests
 # in a VM that boots Debian's kernel (scripts/vm-test.sh); then builds and runs the whole suite
 # again under AddressSanitizer and UndefinedBehaviorSanitizer, the ring and link tests under
@@ -52,6 +53,9 @@ run_preset() {
 
 check_format
 run_preset default
+# The browser tests' puppeteer-core, as web/package-lock.json pins it.
+(cd web && npm ci --no-audit --no-fund)
+run_preset web
 echo "== install"
 bash scripts/install-check.sh build/default
 echo "== package"

@@ -178,9 +178,6 @@ public:
     }
 
     bool read(std::uint8_t* destination, std::size_t count, std::size_t& got) override {
-        if (serial.received.empty()) {
-            serial.timeline.idle(1000); // a read returns after about 1 ms with what came
-        }
         got = 0;
         while (got < count && !serial.received.empty()) {
             destination[got++] = serial.received.front();

@@ -21,7 +21,7 @@ public:
     // Runs the event on the thread that drives the timeline once the delay has passed.
     virtual void after(std::uint64_t delayMicros, Event event) = 0;
     // Lets up to `micros` pass, running what comes due; used where a real port would block for a
-    // moment (a serial read's 1 ms timeout, a drain).
+    // moment (a drain).
     virtual void idle(std::uint64_t micros) = 0;
 };
 

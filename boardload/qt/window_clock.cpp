@@ -31,10 +31,6 @@ void WindowClock::waitUntil(std::uint32_t deadline, std::uint64_t seen) {
     }
 }
 
-void WindowClock::noInputYet() {
-    takeEventsOnceAFrame();
-}
-
 void WindowClock::takeEventsOnceAFrame() {
     if (inPass || std::chrono::steady_clock::now() - lastPass < Frame) {
         return;

@@ -4,8 +4,8 @@
 // (a cancel request, which ends the wait) while the loader waits for the board. Waking the
 // thread through the event loop instead costs every answer a further dispatch, which on JACK
 // lost a period on many packets. The events are taken only where the loader has nothing to do
-// (before it sleeps, or a serial read found nothing), never between an answer and the next
-// packet.
+// (before it sleeps, a serial read that found nothing too), never between an answer and the
+// next packet.
 
 #include "boardload/clock.h"
 
@@ -22,7 +22,6 @@ public:
     std::uint32_t milliseconds() override { return source.milliseconds(); }
     std::int64_t calendarSeconds() override { return source.calendarSeconds(); }
     void waitUntil(std::uint32_t deadline, std::uint64_t seen) override;
-    void noInputYet() override;
 
 private:
     // A pass of the window's events, unless one was made within the last frame.

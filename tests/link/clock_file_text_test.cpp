@@ -133,6 +133,9 @@ TEST(DiskFileTest, FoldersDoNotOpen) {
 // Past 4 GiB: the offsets and the length are 64 bits wide (mingw's are 32 unless asked). The
 // file is sparse, so it costs no disk.
 TEST(DiskFileTest, SeeksAndLengthsPastFourGibibytes) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "the browser's files live in memory, none past 4 GiB";
+#endif
     constexpr std::uint64_t far = (std::uint64_t{5} << 30) + 3;
     testing::TempFolder folder;
     const std::string path = folder.pathOf("image.bin");

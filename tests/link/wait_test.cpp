@@ -96,7 +96,7 @@ TEST_F(SleepingWait, TheIdentityWaitWakesOnTheReply) {
 }
 
 TEST(WakeupTest, ANotificationBeforeTheWaitIsNotMissed) {
-    Wakeup wakeup;
+    ThreadWakeup wakeup;
     const std::uint64_t seen = wakeup.generation();
     wakeup.notify();
     const auto start = SteadyTime::now();

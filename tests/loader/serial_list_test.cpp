@@ -50,8 +50,8 @@ TEST(SerialListTest, EntriesShowTheDeviceBesideTheComNameAndSelectByIt) {
         ASSERT_FALSE(ptys[i].path.empty());
         serial.registerPort(numbers[i], ptys[i].path);
     }
-    // The detection on a port waits in 1 ms reads of the real port: a long step of virtual
-    // time a reading lets its wait end in a fraction of a second.
+    // The detection on a real port that stays silent: a long step of virtual time a reading
+    // lets its waits end in a fraction of a second.
     SimulatedClock clock(20'000);
     QuietMidi midi;
     ScriptedHost host;

@@ -748,6 +748,9 @@ TEST_F(UpdateTest, EmptyFileSendsNothing) {
 }
 
 TEST_F(UpdateTest, FileBeyondTheAddressSpaceSendsNothing) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "the browser's files live in memory, none past 4 GiB";
+#endif
     openWindow();
     host.setControlText(IdDestinationField, "0x8000");
     std::string path = folder.write("huge.bin", {});

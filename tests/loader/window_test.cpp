@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
+#include <utime.h>
 
 namespace boardload::testing {
 namespace {
@@ -462,9 +463,10 @@ TEST_F(LoaderWindowTest, FileNameLineAndStatusBox) {
     ASSERT_TRUE(boardload::testing::makeLocalTimeUtc());
     std::string name = "a-rather-long-file-name-for-the-line.TQB";
     std::string path = folder.write(name, plainData(0x75));
-    std::filesystem::last_write_time(
-        path, std::filesystem::file_time_type::clock::from_sys(
-                  std::chrono::sys_seconds(std::chrono::seconds(1700000000))));
+    // In calendar seconds, as the loader reads it: file_clock's own conversions are missing
+    // from older C++ libraries (emscripten's).
+    utimbuf times{1700000000, 1700000000};
+    ASSERT_EQ(::utime(path.c_str(), &times), 0);
     startFile = path;
     openWindow();
     ASSERT_GT(path.size(), 50u);

@@ -7,6 +7,7 @@
 #include "boardload/qt/window_clock.h"
 #include "boardload/resources.h"
 #include "testing/recording_dialog.h"
+#include "testing/fake_systems.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -603,16 +604,26 @@ TEST(Waiting, TheCancelButtonDuringAnUpdatesWaitIsACancelRequest) {
     EXPECT_EQ(shown.dialog.calls, (std::vector<std::string>{"init", "click 1033"}));
 }
 
-// A serial read waits in the port, not on the clock: when it finds nothing, the window's events
-// are taken, once a frame. Between an answer and the next packet, never.
+// A serial read that found nothing sleeps its poll in the clock, where the window's events are
+// taken, once a frame. Between an answer and the next packet, never.
 TEST(Waiting, ASerialReadThatFoundNothingTakesTheEventsOnceAFrame) {
     WaitingWindow waiting;
+    test::FakeMidiSystem midi;
+    test::FakeSerialSystem serial;
+    serial.ports[1].incoming = {0xFC};
+    BoardLink link{LinkSystems{midi, serial, waiting.clock}};
+    ASSERT_TRUE(link.Open(makeSerialSelector(1), SpeedStandard));
     Delivery receiver;
     QCoreApplication::postEvent(&receiver, new QEvent(Delivery::Type));
     QTest::qSleep(static_cast<int>(WindowClock::Frame.count()) + 1);
     waiting.clock.milliseconds();
-    EXPECT_FALSE(receiver.delivered);
-    waiting.clock.noInputYet();
+    std::uint8_t byte = 0;
+    std::size_t got = 0;
+    ASSERT_TRUE(link.ReadBytes(&byte, 1, got));
+    ASSERT_EQ(got, 1u);
+    EXPECT_FALSE(receiver.delivered) << "the read that found the answer";
+    EXPECT_TRUE(link.ReadBytes(&byte, 1, got));
+    EXPECT_EQ(got, 0u);
     EXPECT_TRUE(receiver.delivered);
 }
 

@@ -167,18 +167,25 @@ TEST_F(SerialPtyTest, ProbingLeavesTheSettingsAlone) {
     EXPECT_NE(after.c_lflag & ICANON, 0u);
 }
 
-TEST_F(SerialPtyTest, ReadsReturnSoonWithWhatHasArrived) {
+// The link sleeps its poll in the loader's clock, so a read must not wait in the port.
+TEST_F(SerialPtyTest, ReadsReturnAtOnceWithWhatHasArrived) {
     auto port = serial.open(PortNumber);
     ASSERT_NE(port, nullptr);
     ASSERT_TRUE(port->configure(SerialSpeed::Baud38400));
     std::uint8_t buffer[8] = {};
     std::size_t got = 9;
-    EXPECT_TRUE(port->read(buffer, sizeof buffer, got));
-    EXPECT_EQ(got, 0u);
+    const auto start = std::chrono::steady_clock::now();
+    for (int read = 0; read < 100; ++read) {
+        EXPECT_TRUE(port->read(buffer, sizeof buffer, got));
+        EXPECT_EQ(got, 0u);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
     const std::uint8_t fc = 0xFC;
     ASSERT_EQ(::write(master, &fc, 1), 1);
-    for (int tries = 0; tries < 1000 && got == 0; ++tries)
+    for (int tries = 0; tries < 1000 && got == 0; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
         ASSERT_TRUE(port->read(buffer, sizeof buffer, got));
+    }
     EXPECT_EQ(got, 1u);
     EXPECT_EQ(buffer[0], 0xFC);
 }
@@ -214,8 +221,8 @@ TEST_F(SerialPtyTest, ADeviceRemovedWhileOpenEndsEveryWait) {
     std::size_t got = 0;
     EXPECT_FALSE(link.ReadBytes(&byte, 1, got));
     EXPECT_EQ(got, 0u);
-    // The waits above read until their deadline: each failed read must still take the read's
-    // 1 ms, or they spin on the gone device.
+    // The waits above read until their deadline: each failed read must still sleep the poll's
+    // millisecond in the clock, or they spin on the gone device.
     const auto start = std::chrono::steady_clock::now();
     for (int read = 0; read < 20; ++read)
         link.ReadBytes(&byte, 1, got);

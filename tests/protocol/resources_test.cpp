@@ -27,7 +27,8 @@ TEST(StringTableTest, TextsByNameKeepTheirNumbers) {
     };
     const auto table = stringTable();
     const auto numbered = [&](unsigned number) {
-        return std::ranges::find(table, number, &StringEntry::id);
+        return std::find_if(table.begin(), table.end(),
+                            [number](const StringEntry& e) { return e.id == number; });
     };
     for (const Case& c : cases) {
         EXPECT_EQ(text(c.name), c.text) << c.number;

@@ -1,0 +1,116 @@
+// Runs browser tests against the built site: serves it on 127.0.0.1 at a free port, starts the
+// system's Chromium headless with a fresh profile, grants the page's origin Web MIDI (with
+// system exclusive messages), and runs each test of the given files in a page of its own.
+//
+//     node web/tests/run.mjs SITE_DIR TEST_FILE...
+//
+// A test file exports its tests as an array of { name, run }, run being an async function of
+// { page, origin, site } that throws when the test fails. Chromium is CHROMIUM, else the first
+// of chromium and chromium-browser on PATH. Exits 1 when a test fails.
+
+import assert from 'node:assert/strict';
+import { createServer } from 'node:http';
+import { accessSync, constants, mkdtempSync, rmSync } from 'node:fs';
+import { readFile } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import { delimiter, extname, join, resolve, sep } from 'node:path';
+import { pathToFileURL } from 'node:url';
+
+let puppeteer;
+try {
+  puppeteer = (await import('puppeteer-core')).default;
+} catch {
+  console.error('puppeteer-core is missing: run `npm ci` in web/');
+  process.exit(1);
+}
+
+const ContentTypes = {
+  '.html': 'text/html; charset=utf-8',
+  '.css': 'text/css; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.wasm': 'application/wasm',
+};
+
+// The site's files as they are; nothing outside its folder.
+function serve(site) {
+  const root = resolve(site);
+  const server = createServer(async (request, response) => {
+    const path = decodeURIComponent(new URL(request.url, 'http://host').pathname);
+    const file = resolve(root, '.' + (path.endsWith('/') ? path + 'index.html' : path));
+    try {
+      assert.ok(file.startsWith(root + sep));
+      const body = await readFile(file);
+      response.writeHead(200, { 'Content-Type': ContentTypes[extname(file)] ?? 'application/octet-stream' });
+      response.end(body);
+    } catch {
+      response.writeHead(404).end();
+    }
+  });
+  return new Promise((started) => {
+    server.listen(0, '127.0.0.1', () => started(server));
+  });
+}
+
+function findChromium() {
+  if (process.env.CHROMIUM) {
+    return process.env.CHROMIUM;
+  }
+  for (const name of ['chromium', 'chromium-browser']) {
+    for (const folder of (process.env.PATH ?? '').split(delimiter)) {
+      const candidate = join(folder, name);
+      try {
+        accessSync(candidate, constants.X_OK);
+        return candidate;
+      } catch {
+        // not in this folder
+      }
+    }
+  }
+  throw new Error('no Chromium found: install it, or name it in CHROMIUM');
+}
+
+async function runTests(site, testFiles) {
+  const server = await serve(site);
+  const origin = `http://127.0.0.1:${server.address().port}`;
+  const profile = mkdtempSync(join(tmpdir(), 'tonquill-chromium-'));
+  const args = ['--disable-gpu', '--disable-quic', '--no-first-run',
+                '--disable-background-networking', '--disable-component-update', '--disable-sync'];
+  // Chromium's sandbox refuses to start as root.
+  if (process.getuid?.() === 0) {
+    args.push('--no-sandbox');
+  }
+  const browser = await puppeteer.launch({
+    executablePath: findChromium(), headless: true, userDataDir: profile, args,
+  });
+  let failures = 0;
+  try {
+    await browser.defaultBrowserContext().overridePermissions(origin, ['midi', 'midi-sysex']);
+    for (const testFile of testFiles) {
+      const { default: tests } = await import(pathToFileURL(resolve(testFile)).href);
+      for (const test of tests) {
+        const page = await browser.newPage();
+        try {
+          await test.run({ page, origin, site });
+          console.log(`ok - ${test.name}`);
+        } catch (error) {
+          failures += 1;
+          console.log(`not ok - ${test.name}\n${error.stack ?? error}`);
+        } finally {
+          await page.close();
+        }
+      }
+    }
+  } finally {
+    await browser.close();
+    server.close();
+    rmSync(profile, { recursive: true, force: true });
+  }
+  return failures;
+}
+
+const [site, ...testFiles] = process.argv.slice(2);
+if (!site || testFiles.length === 0) {
+  console.error('usage: node run.mjs SITE_DIR TEST_FILE...');
+  process.exit(2);
+}
+process.exit((await runTests(site, testFiles)) === 0 ? 0 : 1);
