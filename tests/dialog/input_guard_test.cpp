@@ -40,7 +40,7 @@ struct GuardedWindow {
 
     static constexpr int IdUpdateButton = 1008;
 
-    Wakeup wakeup;
+    ThreadWakeup wakeup;
     RecordingDialog dialog{IdLoaderDialog};
     testing::ScriptedHost host;
     InputGuard input;
