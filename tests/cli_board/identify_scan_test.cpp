@@ -336,7 +336,15 @@ TEST_F(IdentifyScan, AMidiDeviceThatCannotBeOpenedIsReportedAndTheOthersAreScann
     EXPECT_EQ(linesOf(run.out), expectedLines()) << run.err;
     const std::string input = std::to_string(indexOf(inputNames(), "Dead Box:out"));
     const std::string output = std::to_string(indexOf(outputNames(), "Dead Box:in"));
-    EXPECT_EQ(linesOf(run.err),
+    // The machine's serial ports may be held by another program meanwhile: only the MIDI lines
+    // are this case's.
+    std::vector<std::string> midiLines;
+    for (const std::string& line : linesOf(run.err)) {
+        if (line.starts_with("tonquill: MIDI ")) {
+            midiLines.push_back(line);
+        }
+    }
+    EXPECT_EQ(midiLines,
               (std::vector<std::string>{
                   "tonquill: MIDI input " + input + " \"Dead Box:out\": cannot be opened.",
                   "tonquill: MIDI output " + output +

@@ -13,10 +13,11 @@
 #include <vector>
 
 #ifndef _WIN32
-#include "testing/full_folder.h"
-
 #include <csignal>
 #include <sys/resource.h>
+#endif
+#ifdef __linux__
+#include "testing/full_folder.h"
 #endif
 
 namespace saving {
@@ -132,6 +133,9 @@ TEST_F(ReplaceFile, WriteRefusedHalfwayLeavesTheOldFileAndNoTemporary) {
     EXPECT_EQ(names(folder), std::vector<std::string>{"old.bin"});
 }
 
+#endif
+
+#ifdef __linux__
 TEST(ReplaceFileOnAFullDisk, OldFileStaysAndNoFileIsLeft) {
     testing::FullFolder full;
     if (!full.unavailable().empty()) {

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 #include <iterator>
 
-#ifndef _WIN32
+#ifdef __linux__
 #include "testing/full_folder.h"
 #endif
 
@@ -79,7 +79,7 @@ TEST_F(ImageFiles, UnwritableFileIsReported) {
     EXPECT_FALSE(image.saveListing((dir / "missing" / "image.txt").string()));
 }
 
-#ifndef _WIN32
+#ifdef __linux__
 // The image of an earlier run stays whole when there is no room for the new one.
 TEST(ImageFilesOnAFullDisk, FailedSaveKeepsTheOldImageAndLeavesNothing) {
     saving::testing::FullFolder full;
