@@ -12,12 +12,11 @@
 #include <string>
 #include <vector>
 
-#ifndef _WIN32
-#include <csignal>
-#include <sys/resource.h>
-#endif
 #ifdef __linux__
 #include "testing/full_folder.h"
+
+#include <csignal>
+#include <sys/resource.h>
 #endif
 
 namespace saving {
@@ -112,6 +111,10 @@ TEST_F(ReplaceFile, SymbolicLinkStaysAndItsFileIsReplaced) {
     EXPECT_EQ(names(folder), (std::vector<std::string>{"link.bin", "real.bin"}));
 }
 
+#endif
+
+// Linux's limits: the browser's files have no size limit and no file system to mount.
+#ifdef __linux__
 // A file system that takes the first bytes and refuses the rest: the file size limit, which
 // also holds where no file system can be mounted.
 TEST_F(ReplaceFile, WriteRefusedHalfwayLeavesTheOldFileAndNoTemporary) {
@@ -133,9 +136,6 @@ TEST_F(ReplaceFile, WriteRefusedHalfwayLeavesTheOldFileAndNoTemporary) {
     EXPECT_EQ(names(folder), std::vector<std::string>{"old.bin"});
 }
 
-#endif
-
-#ifdef __linux__
 TEST(ReplaceFileOnAFullDisk, OldFileStaysAndNoFileIsLeft) {
     testing::FullFolder full;
     if (!full.unavailable().empty()) {
