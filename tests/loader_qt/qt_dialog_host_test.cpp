@@ -6,8 +6,8 @@
 #include "boardload/qt/qt_dialog_host.h"
 #include "boardload/qt/window_clock.h"
 #include "boardload/resources.h"
-#include "testing/recording_dialog.h"
 #include "testing/fake_systems.h"
+#include "testing/recording_dialog.h"
 
 #include <QApplication>
 #include <QComboBox>
