@@ -139,7 +139,7 @@ constexpr auto LoaderControls = std::to_array<ControlTemplate>({
     {1016, ControlKind::DropDownList, "", {13, 34, 124, 57}, StyleGroupStart},
     {IdNone, ControlKind::Label, "IN", {12, 48, 9, 8}},
     {1017, ControlKind::DropDownList, "", {13, 56, 124, 53}},
-    {1002, ControlKind::DropDownList, "", {154, 33, 62, 58}, StyleSorted},
+    {1002, ControlKind::DropDownList, "", {154, 33, 77, 58}, StyleSorted},
     {1023,
      ControlKind::PushButton,
      "MIDI open test",

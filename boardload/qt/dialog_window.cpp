@@ -1,6 +1,7 @@
 #include "boardload/qt/dialog_window.h"
 
 #include "boardload/qt/dialog_units.h"
+#include "boardload/qt/eliding_combo_box.h"
 #include "boardload/qt/program_icon.h"
 
 #include <QButtonGroup>
@@ -207,7 +208,7 @@ QWidget* DialogWindow::buildControl(const ControlTemplate& control, const QRect&
         break;
     }
     case ControlKind::DropDownList: {
-        auto* combo = new QComboBox(this);
+        auto* combo = new ElidingComboBox(this);
         connect(combo, &QComboBox::activated, this, [this, id] {
             const Handling handling(*this);
             dialog.OnCommand(id, Notification::SelectionChanged);
