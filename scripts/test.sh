@@ -12,7 +12,7 @@
 #   bash scripts/test.sh --quick     all up to the VM's tests, no sanitizers, no fuzzing
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh --test
 jobs=$(nproc)
 # Every build goes through ccache: a later run on this machine, a fresh clone included, compiles
 # only what changed (CCACHE_BASEDIR makes the cached paths relative to the clone). The presets'
