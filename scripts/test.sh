@@ -12,6 +12,20 @@
 #   bash scripts/test.sh --quick     all up to the VM's tests, no sanitizers, no fuzzing
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# Runs a stage: its name, then the command and its arguments. A line tells the seconds each
+# stage took, and at the end, however the run ends, one line tells them all.
+timings=()
+stage() {
+  local name=$1 started=$SECONDS
+  shift
+  echo "== $name"
+  "$@"
+  timings+=("$name=$((SECONDS - started))")
+  echo "== $name took $((SECONDS - started)) s"
+}
+trap 'echo "== seconds per stage: ${timings[*]:-none}; $SECONDS in all"' EXIT
+
+stage deps bash scripts/install-deps.sh --test
 jobs=$(nproc)
 # Every build goes through ccache: a later run on this machine, a fresh clone included, compiles
 # only what changed (CCACHE_BASEDIR makes the cached paths relative to the clone). The presets'
@@ -49,20 +63,6 @@ run_preset() {
   ctest --preset "$1" -j "$jobs"
 }
 
-# Runs a stage: its name, then the command and its arguments. A line tells the seconds each
-# stage took, and at the end, however the run ends, one line tells them all.
-timings=()
-stage() {
-  local name=$1 started=$SECONDS
-  shift
-  echo "== $name"
-  "$@"
-  timings+=("$name=$((SECONDS - started))")
-  echo "== $name took $((SECONDS - started)) s"
-}
-trap 'echo "== seconds per stage: ${timings[*]:-none}; $SECONDS in all"' EXIT
-
-stage deps bash scripts/install-deps.sh --test
 stage format check_format
 stage default run_preset default
 stage install bash scripts/install-check.sh build/default
