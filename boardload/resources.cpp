@@ -166,7 +166,7 @@ constexpr auto LoaderControls = std::to_array<ControlTemplate>({
     {IdMidiOutCombo, ControlKind::DropDownList, "", {13, 34, 124, 57}, StyleGroupStart},
     {IdNone, ControlKind::Label, "IN", {12, 48, 9, 8}},
     {IdMidiInCombo, ControlKind::DropDownList, "", {13, 56, 124, 53}},
-    {IdSerialCombo, ControlKind::DropDownList, "", {154, 33, 62, 58}, StyleSorted},
+    {IdSerialCombo, ControlKind::DropDownList, "", {154, 33, 77, 58}, StyleSorted},
     {IdMidiOpenTest,
      ControlKind::PushButton,
      "MIDI open test",

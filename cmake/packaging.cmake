@@ -24,6 +24,21 @@ set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_STRIP_FILES ON)
+# Debian's programs carry no .comment section (the compilers' names and versions): an install that
+# strips (CPack's, `cmake --install --strip`) takes it out after strip, as dh_strip does.
+set(_installed_programs)
+foreach(program tonquill boardload presetedit)
+  if(TARGET ${program})
+    list(APPEND _installed_programs ${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:${program}>)
+  endif()
+endforeach()
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    foreach(program ${_installed_programs})
+      execute_process(COMMAND ${CMAKE_OBJCOPY} --remove-section=.comment
+        \$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${program} COMMAND_ERROR_IS_FATAL ANY)
+    endforeach()
+  endif()")
 # Whatever the umask of the build, the package's folders are 0755 (its files are 0644 or 0755 by
 # their install rules).
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS

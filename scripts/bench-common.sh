@@ -2,7 +2,7 @@
 
 # What the benchmarks need, installed and built (the default preset).
 build_default() {
-  bash scripts/install-deps.sh
+  bash scripts/install-deps.sh --test
   cmake --preset default >/dev/null
   cmake --build --preset default -j "$(nproc)" >/dev/null
 }

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything, then shows the tool at work without any hardware.
+# Installs what building the programs needs, builds them alone (preset release: -O3, no tests),
+# then shows the tool at work without any hardware.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-cmake --preset default >/dev/null
-cmake --build --preset default -j "$(nproc)"
-bin=build/default/cli
+cmake --preset release >/dev/null
+cmake --build --preset release -j "$(nproc)"
+bin=build/release/cli
 out=build/demo
 mkdir -p "$out"
 echo "== A preset: reverb Hall 2, output +0.56 dB, MIDI input to both, saved as $out/demo.TQP"

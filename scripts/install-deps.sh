@@ -1,12 +1,19 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building and testing need; only what is missing, so a second
+# Installs the Debian packages that are missing, by purpose; only what is missing, so a second
 # run costs a second.
+#   bash scripts/install-deps.sh          what building and running the three programs needs
+#   bash scripts/install-deps.sh --test   that, and what the tests and the scripts beside them need
 set -euo pipefail
+# The compiler, CMake and the libraries of tonquill, boardload and presetedit (scripts/demo.sh).
 packages=(
-  build-essential cmake ninja-build pkg-config git ccache
-  libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
-  librtmidi-dev libasound2-dev libjack-jackd2-dev jackd2
-  qt6-base-dev libgl-dev xvfb xauth
+  build-essential cmake ninja-build pkg-config
+  libcli11-dev librtmidi-dev libjack-jackd2-dev qt6-base-dev libgl-dev
+)
+# scripts/test.sh: GoogleTest and Google Benchmark, the JACK server, clang for the sanitizers and
+# the fuzzers, the VM's QEMU and kernel, the install and package checks' validators and lintian,
+# mingw-w64 and Wine for Windows, the browser build and its browser; the screenshots' X tools.
+test_packages=(
+  git ccache libgtest-dev libgmock-dev libbenchmark-dev libasound2-dev jackd2 xvfb xauth
   clang libclang-rt-14-dev clang-format procps
   qemu-system-x86 linux-image-amd64 busybox-static alsa-utils
   desktop-file-utils appstream libxml2-utils shared-mime-info librsvg2-bin lintian
@@ -15,12 +22,17 @@ packages=(
   mingw-w64 g++-mingw-w64-x86-64-posix wine wine64 googletest
   emscripten nodejs chromium
 )
+case "${1:-}" in
+  "") ;;
+  --test) packages+=("${test_packages[@]}") ;;
+  *) echo "usage: bash scripts/install-deps.sh [--test]" >&2; exit 2 ;;
+esac
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-# Debian's npm; a Node.js from elsewhere brings its own.
-command -v npm >/dev/null || missing+=(npm)
+# Debian's npm for the browser tests; a Node.js from elsewhere brings its own.
+[ "${1:-}" = "--test" ] && ! command -v npm >/dev/null && missing+=(npm)
 [ ${#missing[@]} -eq 0 ] && exit 0
 echo "Installing: ${missing[*]}"
 sudo=""

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package of a build (its target package) and checks what it holds: no error
-# from lintian (its warnings are shown); every file owned by root, folders and programs 0755, the
-# rest 0644; its dependencies known to apt here. Unpacked with dpkg-deb -x, which puts down
+# from lintian (its warnings and infos are shown), none of its hardening tags, no .comment section
+# in a program; every file owned by root, folders and programs 0755, the rest 0644; its
+# dependencies known to apt here. Unpacked with dpkg-deb -x, which puts down
 # exactly the package's files and nothing of dpkg's own: the files of an install under /usr
 # (scripts/installed-files.txt) and the package's copyright and changelog, nothing else, passing
 # the checks of an install (scripts/installed-tree.sh); programs without RPATH or RUNPATH; the
@@ -19,7 +20,12 @@ cmake --build "$build" --target package >/dev/null
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 deb=$build/tonquill_${version}_$(dpkg --print-architecture).deb
 
-lintian --fail-on error "$deb" || { echo "lintian finds errors in $deb" >&2; exit 1; }
+report=$(lintian --fail-on error --display-info "$deb") ||
+  { echo "$report" >&2; echo "lintian finds errors in $deb" >&2; exit 1; }
+[ -z "$report" ] || echo "$report"
+# The programs are built as Debian builds its own: hardened, and stripped of .comment too.
+! grep -E ': (hardening-|binary-has-unneeded-section)' <<<"$report" >&2 ||
+  { echo "lintian finds programs in $deb built otherwise than Debian's" >&2; exit 1; }
 # The listing's modes and owners are the package's own, whoever unpacks it.
 wrong=$(dpkg-deb --contents "$deb" | awk '
   { path = $6; sub(/^\.\//, "", path); want = "-rw-r--r--" }

@@ -14,9 +14,19 @@ fi
 
 scratch=$(mktemp -d)
 program=""
+# A preset where a user keeps them, with a name of the kind file managers pass, spaces and all:
+# the loader shows its path, and a temporary folder's random name is no user's. The folder goes
+# again at the end if the script made it.
+presets=$HOME/Presets
+preset="$presets/Warm Hall.TQP"
+[ ! -e "$preset" ] || { echo "$preset is there already; the script writes a preset of its own" >&2; exit 1; }
+made_presets=""
+[ -d "$presets" ] || { mkdir -p "$presets"; made_presets=1; }
 cleanup() {
   if [ -n "$program" ]; then kill "$program" 2>/dev/null || true; fi
   rm -rf "$scratch"
+  rm -f "$preset"
+  if [ -n "$made_presets" ]; then rmdir "$presets"; fi
 }
 trap cleanup EXIT
 prefix=$scratch/prefix
@@ -28,8 +38,6 @@ export JACK_NO_START_SERVER=1 JACK_DEFAULT_SERVER=tonquill-screenshots
 export XDG_RUNTIME_DIR=$scratch/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 
-# A preset with a name of the kind file managers pass, spaces and all.
-preset="$scratch/Warm Hall.TQP"
 tonquill preset write "$preset" --include all ReverbType=4 ReverbTime=90 ChorusOnOff=0 \
   EqLowGain=80 >/dev/null
 

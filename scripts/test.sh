@@ -4,16 +4,29 @@
 # checks what `cmake --install` puts into a scratch prefix (scripts/install-check.sh) and what
 # the Debian package holds (scripts/package-check.sh); cross-builds the core and tonquill for
 # Windows (mingw-w64) and runs their tests under Wine; builds the browser's page and the cores
-# with emscripten and runs their tests under node and in headless Chromium;
-# builds everything again at -O3 (preset release, not run), runs the ALSA and kernel-serial tests
-# in a VM that boots Debian's kernel (scripts/vm-test.sh); then builds and runs the whole suite
-# again under AddressSanitizer and UndefinedBehaviorSanitizer, the ring and link tests under
-# ThreadSanitizer, and each fuzz target for FUZZ_SECONDS (default 20). Exits non-zero when
-# anything fails.
+# with emscripten and runs their tests under node and in headless Chromium; builds the programs
+# at -O3 (preset release, not run), runs the ALSA and kernel-serial tests in a VM that boots
+# Debian's kernel (scripts/vm-test.sh); then builds the whole tree with clang and runs the suite again under
+# AddressSanitizer and UndefinedBehaviorSanitizer, the ring and link tests under ThreadSanitizer
+# (building only their programs), and each fuzz target for FUZZ_SECONDS (default 20). Tells the
+# seconds of every stage. Exits non-zero when anything fails.
 #   bash scripts/test.sh --quick     all up to the VM's tests, no sanitizers, no fuzzing
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
+# Runs a stage: its name, then the command and its arguments. A line tells the seconds each
+# stage took, and at the end, however the run ends, one line tells them all.
+timings=()
+stage() {
+  local name=$1 started=$SECONDS
+  shift
+  echo "== $name"
+  "$@"
+  timings+=("$name=$((SECONDS - started))")
+  echo "== $name took $((SECONDS - started)) s"
+}
+trap 'echo "== seconds per stage: ${timings[*]:-none}; $SECONDS in all"' EXIT
+
+stage deps bash scripts/install-deps.sh --test
 jobs=$(nproc)
 # Every build goes through ccache: a later run on this machine, a fresh clone included, compiles
 # only what changed (CCACHE_BASEDIR makes the cached paths relative to the clone). The presets'
@@ -26,7 +39,6 @@ fi
 # Every C++ source of the repository (build trees are ignored by git) in the style of
 # .clang-format; the list of those that are not.
 check_format() {
-  echo "== format"
   local file unformatted=()
   while IFS= read -r -d '' file; do
     clang-format --dry-run -Werror "$file" 2>/dev/null || unformatted+=("$file")
@@ -37,13 +49,20 @@ check_format() {
   return 1
 }
 
-# Configures and builds a preset; further arguments go to the configure step.
+# Configures and builds a preset (what its build preset names); further arguments go to the
+# configure step.
 build_preset() {
-  local preset=$1
+  local preset=$1 started=$SECONDS
   shift
-  echo "== $preset"
   cmake --preset "$preset" "$@" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
+  echo "== $preset built in $((SECONDS - started)) s"
+}
+
+# The browser tests' puppeteer-core as web/package-lock.json pins it, then the web preset.
+run_web() {
+  (cd web && npm ci --no-audit --no-fund)
+  run_preset web
 }
 
 run_preset() {
@@ -51,22 +70,17 @@ run_preset() {
   ctest --preset "$1" -j "$jobs"
 }
 
-check_format
-run_preset default
-# The browser tests' puppeteer-core, as web/package-lock.json pins it.
-(cd web && npm ci --no-audit --no-fund)
-run_preset web
-echo "== install"
-bash scripts/install-check.sh build/default
-echo "== package"
-bash scripts/package-check.sh build/default
-run_preset windows
-# The -O3 build warns where the others do not.
-build_preset release
-echo "== vm"
-bash scripts/vm-test.sh
+stage format check_format
+stage default run_preset default
+stage web run_web
+stage install bash scripts/install-check.sh build/default
+stage package bash scripts/package-check.sh build/default
+stage windows run_preset windows
+# The -O3 build warns where the others do not; the programs are what it is for.
+stage release build_preset release
+stage vm bash scripts/vm-test.sh
 [ "${1:-}" = "--quick" ] && exit 0
-run_preset asan-ubsan
-run_preset tsan
-echo "== fuzz"
-FUZZ_SECONDS=${FUZZ_SECONDS:-20} bash scripts/fuzz.sh
+# The whole tree with clang, as a macOS build compiles it, its tests under the sanitizers.
+stage asan-ubsan run_preset asan-ubsan
+stage tsan run_preset tsan
+stage fuzz env FUZZ_SECONDS="${FUZZ_SECONDS:-20}" bash scripts/fuzz.sh

@@ -2,6 +2,7 @@
 
 #include "boardload/dialog_layout.h"
 #include "boardload/qt/dialog_units.h"
+#include "boardload/qt/eliding_combo_box.h"
 #include "boardload/qt/program_icon.h"
 
 #include <QButtonGroup>
@@ -180,10 +181,11 @@ QWidget* DialogWindow::buildControl(const ControlTemplate& control, const QRect&
         break;
     }
     case ControlKind::DropDownList: {
-        auto* combo = new QComboBox(this);
+        auto* combo = new ElidingComboBox(this);
         connect(combo, &QComboBox::activated, this,
                 [this, id](int index) { input.choose(id, index); });
-        // The closed box is as high as its font needs.
+        // The template's height is that of the opened list; the closed box is as high as its
+        // font needs.
         const int closedHeight = combo->sizeHint().height();
         const int rowHeight = QFontMetrics(combo->font()).height() + 2;
         combo->setMaxVisibleItems(openListRows(area.height(), closedHeight, rowHeight));

@@ -40,7 +40,12 @@ bool runToFiles(const std::vector<std::string>& arguments, const std::string& ou
                 const std::string& errPath, int& exitCode) {
     std::string commandLine;
     for (const std::string& argument : arguments) {
-        commandLine += (commandLine.empty() ? "" : " ") + quoted(argument);
+        // Appended piece by piece: GCC 12's -O3 takes a text put before a string for an
+        // overlapping copy.
+        if (!commandLine.empty()) {
+            commandLine += ' ';
+        }
+        commandLine += quoted(argument);
     }
     const HANDLE handles[] = {inheritable("NUL", GENERIC_READ, OPEN_EXISTING),
                               inheritable(outPath, GENERIC_WRITE, CREATE_ALWAYS),

@@ -24,8 +24,9 @@ public:
         changed = ::chown(Sequencer, 0, audio) == 0 && ::chmod(Sequencer, 0660) == 0;
     }
     ~SequencerForAudioOnly() {
-        ::chown(Sequencer, before.st_uid, before.st_gid);
-        ::chmod(Sequencer, before.st_mode & 07777);
+        // Left to the audio group alone, the sequencer would fail the VM's tests after this one.
+        EXPECT_EQ(::chown(Sequencer, before.st_uid, before.st_gid), 0) << "owner not restored";
+        EXPECT_EQ(::chmod(Sequencer, before.st_mode & 07777), 0) << "mode not restored";
     }
     SequencerForAudioOnly(const SequencerForAudioOnly&) = delete;
     SequencerForAudioOnly& operator=(const SequencerForAudioOnly&) = delete;

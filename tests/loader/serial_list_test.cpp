@@ -16,9 +16,6 @@
 namespace boardload::testing {
 namespace {
 
-// Above the ports a test machine's own adapters take.
-constexpr unsigned PortNumber = 9;
-
 class Pty {
 public:
     Pty() {
@@ -42,7 +39,8 @@ private:
 };
 
 TEST(SerialListTest, EntriesShowTheDeviceBesideTheComNameAndSelectByIt) {
-    // Two ports whose names sort otherwise than their numbers: the list is sorted.
+    // Two ports whose names sort otherwise than their numbers (the list is sorted), above the
+    // ports a test machine's own adapters take.
     const unsigned numbers[] = {9, 10};
     Pty ptys[2];
     platform::PosixSerialSystem serial;

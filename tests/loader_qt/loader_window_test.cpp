@@ -5,6 +5,7 @@
 #include "boardload/disk_files.h"
 #include "boardload/loader_dialog.h"
 #include "boardload/qt/dialog_units.h"
+#include "boardload/qt/eliding_combo_box.h"
 #include "boardload/qt/qt_dialog_host.h"
 #include "boardload/qt/window_clock.h"
 #include "boardload/read_back_dialog.h"
@@ -20,6 +21,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QStyleOptionComboBox>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -93,6 +95,44 @@ TEST_F(LoaderWindowTest, EveryControlOfTheTemplateIsAtItsPlace) {
     EXPECT_THAT(host.controlText(IdBoardInfo), HasSubstr("Firmware version= 1.05"));
     EXPECT_EQ(host.controlText(IdFileNameLine), text(Text::NoFileSelected));
     EXPECT_EQ(host.controlText(IdDestinationField), "0x0");
+}
+
+// The closed serial list shows a usual entry whole, and of a longer one at least its COM name and
+// the device's own name, within the box's text field.
+TEST_F(LoaderWindowTest, TheClosedSerialListShowsItsEntryWithinItsBox) {
+    DialogWindow& window = openWindow();
+    auto* list = dynamic_cast<ElidingComboBox*>(window.control(IdSerialCombo));
+    ASSERT_NE(list, nullptr);
+    const struct {
+        std::string entry;
+        bool whole;
+    } cases[] = {
+        {"COM1 (/dev/ttyS0)", true},
+        {"COM2 (/dev/ttyUSB0)", false},
+        {"COM9 (/dev/ttyACM1)", false},
+        {"COM10 (/dev/ttyUSB10)", false},
+        {"COM10 (/dev/a/long/way/to/ttyACM10)", false},
+    };
+    for (const auto& [entry, whole] : cases) {
+        SCOPED_TRACE(entry);
+        host.comboClear(IdSerialCombo);
+        host.comboAdd(IdSerialCombo, entry);
+        host.comboSelect(IdSerialCombo, 0);
+        const QString shown = list->shownText();
+        QStyleOptionComboBox option;
+        option.initFrom(list);
+        const QRect field = list->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                          QStyle::SC_ComboBoxEditField, list);
+        EXPECT_LE(list->fontMetrics().horizontalAdvance(shown), field.width())
+            << shown.toStdString();
+        if (whole) {
+            EXPECT_EQ(shown.toStdString(), entry);
+        } else {
+            const std::string device = entry.substr(entry.rfind('/') + 1);
+            EXPECT_THAT(shown.toStdString(), StartsWith(entry.substr(0, entry.find('(') + 1)));
+            EXPECT_THAT(shown.toStdString(), EndsWith(device));
+        }
+    }
 }
 
 TEST_F(LoaderWindowTest, ADroppedFileBecomesTheChosenFile) {
