@@ -4,6 +4,8 @@
 #include "web/web_midi.h"
 #include "web/web_serial.h"
 
+#include <optional>
+
 namespace web {
 
 namespace {
@@ -13,22 +15,25 @@ class PageMidi final : public boardload::MidiSystem {
 public:
     explicit PageMidi(boardload::MidiSystem& board) : simulated(board) {}
 
-    unsigned outputCount() override { return (webOutputs = browser.outputCount()) + 1; }
-    unsigned inputCount() override { return (webInputs = browser.inputCount()) + 1; }
+    unsigned outputCount() override { return *(webOutputs = browser.outputCount()) + 1; }
+    unsigned inputCount() override { return *(webInputs = browser.inputCount()) + 1; }
     std::string outputName(unsigned index) override {
-        return index < webOutputs ? browser.outputName(index) : boardName(index - webOutputs);
+        const unsigned web = listedOutputs();
+        return index < web ? browser.outputName(index) : boardName(index - web);
     }
     std::string inputName(unsigned index) override {
-        return index < webInputs ? browser.inputName(index) : boardName(index - webInputs);
+        const unsigned web = listedInputs();
+        return index < web ? browser.inputName(index) : boardName(index - web);
     }
     std::unique_ptr<boardload::MidiOutputPort> openOutput(unsigned index) override {
-        return index < webOutputs ? browser.openOutput(index)
-                                  : simulated.openOutput(index - webOutputs);
+        const unsigned web = listedOutputs();
+        return index < web ? browser.openOutput(index) : simulated.openOutput(index - web);
     }
     std::unique_ptr<boardload::MidiInputPort> openInput(unsigned index,
                                                         boardload::MidiInputSink& sink) override {
-        return index < webInputs ? browser.openInput(index, sink)
-                                 : simulated.openInput(index - webInputs, sink);
+        const unsigned web = listedInputs();
+        return index < web ? browser.openInput(index, sink)
+                           : simulated.openInput(index - web, sink);
     }
 
 private:
@@ -37,10 +42,14 @@ private:
         return boardIndex == 0 ? SimulatedBoardName : std::string();
     }
 
+    // Names and opening by index refer to the last listing, taken at the first use if need be.
+    unsigned listedOutputs() { return webOutputs ? *webOutputs : outputCount() - 1; }
+    unsigned listedInputs() { return webInputs ? *webInputs : inputCount() - 1; }
+
     WebMidiSystem browser;
     boardload::MidiSystem& simulated;
-    unsigned webOutputs = 0;
-    unsigned webInputs = 0;
+    std::optional<unsigned> webOutputs;
+    std::optional<unsigned> webInputs;
 };
 
 // The browser's ports COM1..COMn, then the simulated board's as COM<n+1>.
