@@ -40,23 +40,32 @@ mergeInto(LibraryManager.library, {
       entry.reader = null;
       entry.writer = null;
     },
+    // After a line error (framing, parity, an overrun) the port offers a new stream and the
+    // reading goes on, the bytes in between lost; a port whose device left offers none.
     readAll: async function(entry) {
-      var reader = entry.reader;
       for (;;) {
+        var reader = entry.reader;
         var result;
         try {
           result = await reader.read();
         } catch (error) {
+          try {
+            reader.releaseLock();
+          } catch (ignored) {}
+          if (entry.opened && !entry.gone && entry.port.readable) {
+            entry.reader = entry.port.readable.getReader();
+            continue;
+          }
           entry.failed = true;
           break;
         }
-        if (result.done) break;
+        if (result.done) {
+          reader.releaseLock();
+          break;
+        }
         for (var i = 0; i < result.value.length; ++i) entry.received.push(result.value[i]);
         entry.wake();
       }
-      try {
-        reader.releaseLock();
-      } catch (error) {}
       entry.wake();
     },
     configure: async function(entry, baudRate) {

@@ -16,6 +16,7 @@ window.tonquillDevices = (() => {
     const line = document.createElement('p');
     line.textContent = text;
     notice.append(line);
+    return line;
   };
 
   const hasMidi = typeof navigator.requestMIDIAccess === 'function';
@@ -35,7 +36,13 @@ window.tonquillDevices = (() => {
         'MIDI devices.');
   }
 
+  // The browser may ask the user first; the loader starts once the question is answered.
   async function askForMidi() {
+    let asking = null;
+    const question = setTimeout(() => {
+      asking = say('The browser asks whether this page may use your MIDI devices; the loader ' +
+                   'starts once you have answered.');
+    }, 500);
     try {
       devices.midi = await navigator.requestMIDIAccess({sysex: true});
       devices.midi.addEventListener('statechange', changed);
@@ -49,6 +56,9 @@ window.tonquillDevices = (() => {
         say(`The browser could not start MIDI here (${error.message || error.name}). ` +
             'The lists hold only the simulated board.');
       }
+    } finally {
+      clearTimeout(question);
+      asking?.remove();
     }
   }
 

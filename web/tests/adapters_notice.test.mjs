@@ -2,12 +2,14 @@
 // a browser without Web MIDI or Web Serial; and `?sim`, which asks the browser for nothing.
 
 import assert from 'node:assert/strict';
-import { BoardIdentityLines, boardSession, deviceLines, midiSelector, openWithStandIns }
+import { BoardIdentityLines, boardSession, deviceLines, installStandIns, midiSelector,
+         openWithStandIns }
   from './device_standins.mjs';
 
 const Midi = { outputs: ['Board USB MIDI'], inputs: ['Board USB MIDI'], board: 'Board USB MIDI' };
 const SimulatedOnly = ['out Simulated board', 'in Simulated board', 'serial COM1 Simulated board'];
-const notice = (page) => page.$eval('#support-notice', (e) => e.textContent);
+// What the notice says, its button left out.
+const notice = (page) => page.$$eval('#support-notice p', (lines) => lines.map((line) => line.textContent).join(' '));
 
 export default [
   ...['NotAllowedError', 'SecurityError'].map((refusal) => ({
@@ -45,6 +47,19 @@ export default [
       assert.deepEqual(await deviceLines(page), ['out Board USB MIDI', 'out Simulated board',
                                                  'in Board USB MIDI', 'in Simulated board',
                                                  'serial COM1 Simulated board']);
+    },
+  },
+  {
+    name: 'while the browser\'s MIDI question waits for the user the page says so; the loader ' +
+          'starts once it is answered',
+    async run({ page, origin }) {
+      await page.evaluateOnNewDocument(installStandIns, { midi: { ...Midi, answerAfterMs: 1500 } });
+      await page.goto(`${origin}/`);
+      await page.waitForFunction(() => document.querySelector('#support-notice p')?.textContent
+        .includes('asks whether this page may use your MIDI devices'));
+      assert.equal(await page.$eval('#identify', (e) => e.disabled), true, 'not started yet');
+      await page.waitForSelector('#identify:not([disabled])');
+      assert.equal(await notice(page), '');
     },
   },
   {

@@ -49,6 +49,14 @@ export default [
     },
   },
   {
+    name: 'after a line error the reading goes on in the port\'s new stream',
+    async run({ page, origin }) {
+      await openWithStandIns(page, origin, { serial: Serial, lineErrorAtPacket: 2 });
+      assert.deepEqual(await boardSession(page, serialSelector(2), 3),
+                       ['COM2', ...BoardIdentityLines, 'ACK', 'ACK', 'ACK', 'closed']);
+    },
+  },
+  {
     name: 'a serial device that leaves during a transfer: the timeout text, the link closed, ' +
           'the port gone from the list',
     async run({ page, origin }) {

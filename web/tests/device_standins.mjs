@@ -5,12 +5,15 @@
 
 // Runs in the page (puppeteer sends its source), so it uses nothing from outside.
 //   midi: {outputs: [names], inputs: [names], board: name of the board's devices (both ways),
-//          refuse: an error name for requestMIDIAccess, delivery: 'whole' | 'merged'}
+//          refuse: an error name for requestMIDIAccess, delivery: 'whole' | 'merged',
+//          answerAfterMs: how long the user takes to answer the permission question}
 //   serial: {ports: [{usbVendorId, usbProductId} or {}], board: index of the board's port,
 //            chooser: the info of the port requestPort() grants}
 //   unplugAtPacket: the board's device leaves as this data packet (1 = the first) arrives
+//   lineErrorAtPacket: a serial line error ends the port's stream as this packet arrives; the
+//                      port offers a new one, as after a framing error, and the board answers
 //   without: ['midi', 'serial'] to take the browser's APIs away
-function installStandIns(config) {
+export function installStandIns(config) {
   const standIns = { sent: [], serialOpens: [], signals: [], packets: 0 };
   window.standIns = standIns;
   const IdentityRequest = [0xF0, 0x7E, 0x7F, 0x06, 0x01, 0xF7];
@@ -19,7 +22,7 @@ function installStandIns(config) {
   const Ack = [0xF0, 0x00, 0x20, 0x00, 0x47, 0x05, 0x07, 0x05, 0xF7];
 
   // Reads the messages of a byte stream; answer(reply) is how the board's replies go back.
-  function board(answer, unplug) {
+  function board(answer, unplug, lineError = () => {}) {
     let message = null;
     return (bytes) => {
       for (const byte of bytes) {
@@ -40,6 +43,9 @@ function installStandIns(config) {
           if (standIns.packets === config.unplugAtPacket) {
             unplug();
           } else {
+            if (standIns.packets === config.lineErrorAtPacket) {
+              lineError();
+            }
             setTimeout(() => answer(Ack), 2);
           }
         }
@@ -117,8 +123,9 @@ function installStandIns(config) {
     const toBoard = board(answer, () => standIns.unplugMidi(midi.board));
     navigator.requestMIDIAccess = (options) => {
       standIns.midiOptions = options;
-      return midi.refuse ? Promise.reject(new DOMException('Refused.', midi.refuse))
-                         : Promise.resolve(access);
+      return new Promise((resolve, reject) => setTimeout(
+        () => (midi.refuse ? reject(new DOMException('Refused.', midi.refuse)) : resolve(access)),
+        midi.answerAfterMs ?? 0));
     };
   }
 
@@ -140,15 +147,23 @@ function installStandIns(config) {
           throw new DOMException('The port is already open.', 'InvalidStateError');
         }
         standIns.serialOpens.push(options);
-        this.readable = new ReadableStream({ start: (controller) => { this.controller = controller; } });
-        const toBoard = this.isBoard ? board((reply) => this.answer(reply), () => this.unplug())
-                                     : () => {};
+        this.newStream();
+        const toBoard = this.isBoard
+          ? board((reply) => this.answer(reply), () => this.unplug(), () => this.lineError())
+          : () => {};
         this.writable = new WritableStream({
           write: (chunk) => {
             standIns.sent.push(Array.from(chunk));
             toBoard(chunk);
           },
         });
+      }
+      newStream() {
+        this.readable = new ReadableStream({ start: (controller) => { this.controller = controller; } });
+      }
+      lineError() {
+        this.controller.error(new DOMException('A framing error.', 'FramingError'));
+        this.newStream();
       }
       async setSignals(signals) {
         standIns.signals.push(signals);
