@@ -11,11 +11,13 @@ window.tonquillDevices = (() => {
   const devices = {midi: null, serialPorts: [], ready: null};
   const simulatedOnly = new URLSearchParams(location.search).has('sim');
   const notice = document.getElementById('support-notice');
+  // The texts above the serial chooser's button, whenever they come.
+  const texts = notice.appendChild(document.createElement('div'));
   const changed = () => document.dispatchEvent(new CustomEvent('tonquill:devices-changed'));
   const say = (text) => {
     const line = document.createElement('p');
     line.textContent = text;
-    notice.append(line);
+    texts.append(line);
     return line;
   };
 
