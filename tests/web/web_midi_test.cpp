@@ -4,6 +4,7 @@
 
 #include "web/web_midi.h"
 
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
