@@ -5,6 +5,7 @@
 'use strict';
 
 (async () => {
+  await window.tonquillDevices.ready;
   const module = await createTonquillModule();
   const byId = (id) => document.getElementById(id);
   const identify = byId('identify');

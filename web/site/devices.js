@@ -1,0 +1,109 @@
+// The page's devices, before the module starts: MIDI access asked for once (with system
+// exclusive messages, which a board's protocol needs), the serial ports this page may use, and
+// the button that lets the user add one (the browser's chooser needs a click). What this
+// browser cannot do, or what the user refused, is said in #support-notice. The module's
+// adapters (web_midi.js, web_serial.js) read window.tonquillDevices; a change of the devices
+// is told on document as 'tonquill:devices-changed'. With `?sim` in the page's address the
+// browser is asked for nothing: the lists hold the simulated board alone.
+'use strict';
+
+window.tonquillDevices = (() => {
+  const devices = {midi: null, serialPorts: [], ready: null};
+  const simulatedOnly = new URLSearchParams(location.search).has('sim');
+  const notice = document.getElementById('support-notice');
+  // The texts above the serial chooser's button, whenever they come.
+  const texts = notice.appendChild(document.createElement('div'));
+  const changed = () => document.dispatchEvent(new CustomEvent('tonquill:devices-changed'));
+  const say = (text) => {
+    const line = document.createElement('p');
+    line.textContent = text;
+    texts.append(line);
+    return line;
+  };
+
+  const hasMidi = typeof navigator.requestMIDIAccess === 'function';
+  const hasSerial = typeof navigator.serial === 'object' && navigator.serial !== null;
+
+  function sayWhatIsMissing() {
+    const missing = [hasMidi ? null : 'Web MIDI', hasSerial ? null : 'Web Serial']
+        .filter((name) => name !== null);
+    if (missing.length === 0) {
+      return;
+    }
+    say(`This browser offers no ${missing.join(' and no ')}, so it cannot reach a board on a ` +
+        'cable' + (missing.length === 1 ? ` through ${missing[0]}` : '') + '. The preset ' +
+        'editor and the simulated board work here. To reach a board, use a browser of the ' +
+        'Chromium family (Chrome, Edge or Opera) on Windows, macOS, Linux or ChromeOS; its ' +
+        'Web MIDI asks for your permission to exchange system exclusive messages with your ' +
+        'MIDI devices.');
+  }
+
+  // The browser may ask the user first; the loader starts once the question is answered.
+  async function askForMidi() {
+    let asking = null;
+    const question = setTimeout(() => {
+      asking = say('The browser asks whether this page may use your MIDI devices; the loader ' +
+                   'starts once you have answered.');
+    }, 500);
+    try {
+      devices.midi = await navigator.requestMIDIAccess({sysex: true});
+      devices.midi.addEventListener('statechange', changed);
+    } catch (error) {
+      if (error.name === 'NotAllowedError' || error.name === 'SecurityError') {
+        say('This page may not use your MIDI devices: the permission was refused. The lists ' +
+            'hold only the simulated board. To reach a board over MIDI, allow this site to ' +
+            'control and reprogram your MIDI devices (the MIDI permission in the site ' +
+            'settings, behind the icon left of the address), then reload the page.');
+      } else {
+        say(`The browser could not start MIDI here (${error.message || error.name}). ` +
+            'The lists hold only the simulated board.');
+      }
+    } finally {
+      clearTimeout(question);
+      asking?.remove();
+    }
+  }
+
+  async function listSerialPorts() {
+    try {
+      devices.serialPorts = await navigator.serial.getPorts();
+    } catch (error) {
+      devices.serialPorts = [];
+    }
+    changed();
+  }
+
+  function offerSerialChooser() {
+    const add = document.createElement('button');
+    add.type = 'button';
+    add.id = 'add-serial-port';
+    add.textContent = 'Add serial port…';
+    add.addEventListener('click', async () => {
+      try {
+        await navigator.serial.requestPort();
+      } catch (error) {
+        return; // the chooser was closed without a port
+      }
+      await listSerialPorts();
+    });
+    notice.append(add);
+    navigator.serial.addEventListener('connect', listSerialPorts);
+    navigator.serial.addEventListener('disconnect', listSerialPorts);
+  }
+
+  if (simulatedOnly) {
+    devices.ready = Promise.resolve();
+    return devices;
+  }
+  sayWhatIsMissing();
+  const asked = [];
+  if (hasMidi) {
+    asked.push(askForMidi());
+  }
+  if (hasSerial) {
+    offerSerialChooser();
+    asked.push(listSerialPorts());
+  }
+  devices.ready = Promise.all(asked).then(() => undefined);
+  return devices;
+})();
