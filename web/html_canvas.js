@@ -28,18 +28,52 @@ mergeInto(LibraryManager.library, {
       return {context: context, ratio: ratio};
     },
 
-    // The ellipse inscribed in the box whose right and bottom lie just outside it, through the
-    // centres of its edge pixels.
-    ellipsePath: function(context, left, top, right, bottom) {
-      context.beginPath();
-      context.ellipse((left + right) / 2, (top + bottom) / 2, Math.max(0, (right - left - 1) / 2),
-                      Math.max(0, (bottom - top - 1) / 2), 0, 0, 2 * Math.PI);
+    // Sets the device pixels of the ellipse inscribed in the box (right and bottom just outside
+    // it) that pass the test, a function of the pixel's distance outside the ellipse through the
+    // centres of its edge pixels (negative inside) and its direction from the centre in degrees,
+    // counter-clockwise from the positive x axis. Each pixel wholly or not at all, so that a
+    // figure drawn again over itself changes nothing.
+    pixels: function(element, left, top, right, bottom, colour, test) {
+      const drawing = TQCanvas.context(element);
+      const context = drawing.context;
+      const ratio = drawing.ratio;
+      context.setTransform(1, 0, 0, 1, 0, 0);
+      context.fillStyle = colour || '#000';
+      const cx = (left + right) / 2 * ratio;
+      const cy = (top + bottom) / 2 * ratio;
+      const rx = Math.max(0.5, (right - left - 1) / 2) * ratio;
+      const ry = Math.max(0.5, (bottom - top - 1) / 2) * ratio;
+      const scale = Math.sqrt(rx * ry);
+      const set = (x, y, length) => {
+        if (colour === null) {
+          context.clearRect(x, y, length, 1);
+        } else {
+          context.fillRect(x, y, length, 1);
+        }
+      };
+      for (let y = Math.floor(top * ratio); y < Math.ceil(bottom * ratio); y += 1) {
+        let run = null;
+        const xEnd = Math.ceil(right * ratio);
+        for (let x = Math.floor(left * ratio); x <= xEnd; x += 1) {
+          const dx = x + 0.5 - cx;
+          const dy = y + 0.5 - cy;
+          const outside = (Math.sqrt((dx / rx) ** 2 + (dy / ry) ** 2) - 1) * scale;
+          const inside = x < xEnd && test(outside, Math.atan2(-dy, dx) * 180 / Math.PI, ratio);
+          if (inside && run === null) {
+            run = x;
+          } else if (!inside && run !== null) {
+            set(run, y, x - run);
+            run = null;
+          }
+        }
+      }
     },
 
-    stroke: function(context, style, width) {
-      context.strokeStyle = style;
-      context.lineWidth = width;
-      context.stroke();
+    // The ring a pen of this width draws along the ellipse.
+    onRing: function(penWidth) {
+      return function(outside, direction, ratio) {
+        return Math.abs(outside) <= penWidth * ratio / 2;
+      };
     },
   },
 
@@ -61,34 +95,24 @@ mergeInto(LibraryManager.library, {
   tq_canvas_ellipse__deps: ['$TQCanvas'],
   tq_canvas_ellipse: function(id, left, top, right, bottom, pen, penWidth, brush) {
     const element = TQCanvas.element(id);
-    const context = TQCanvas.context(element).context;
-    TQCanvas.ellipsePath(context, left, top, right, bottom);
     if (brush !== -100) {
-      context.fillStyle = TQCanvas.colour(element, brush) || 'transparent';
-      context.fill();
+      TQCanvas.pixels(element, left, top, right, bottom, TQCanvas.colour(element, brush),
+                      function(outside) { return outside <= 0; });
     }
-    TQCanvas.stroke(context, TQCanvas.colour(element, pen) || 'transparent', penWidth);
+    TQCanvas.pixels(element, left, top, right, bottom, TQCanvas.colour(element, pen),
+                    TQCanvas.onRing(penWidth));
   },
 
-  // The ellipse, cut to the wedge between the two rays.
+  // The ring, cut to the wedge between the two rays.
   tq_canvas_arc__deps: ['$TQCanvas'],
   tq_canvas_arc: function(id, left, top, right, bottom, startDegrees, spanDegrees, pen, penWidth) {
     const element = TQCanvas.element(id);
-    const context = TQCanvas.context(element).context;
-    const cx = (left + right) / 2;
-    const cy = (top + bottom) / 2;
-    const reach = right - left + bottom - top;
-    const start = -startDegrees * Math.PI / 180;
-    const end = -(startDegrees + spanDegrees) * Math.PI / 180;
-    context.save();
-    context.beginPath();
-    context.moveTo(cx, cy);
-    context.arc(cx, cy, reach, start, end, true);
-    context.closePath();
-    context.clip();
-    TQCanvas.ellipsePath(context, left, top, right, bottom);
-    TQCanvas.stroke(context, TQCanvas.colour(element, pen) || 'transparent', penWidth);
-    context.restore();
+    const onRing = TQCanvas.onRing(penWidth);
+    TQCanvas.pixels(element, left, top, right, bottom, TQCanvas.colour(element, pen),
+                    function(outside, direction, ratio) {
+                      const turned = ((direction - startDegrees) % 360 + 360) % 360;
+                      return turned <= spanDegrees && onRing(outside, direction, ratio);
+                    });
   },
 
   // From pixel to pixel, both included, in the device pixels' steps, each point a square of the

@@ -279,19 +279,28 @@
       writeResult.textContent = event.detail?.resultText ?? '';
     });
 
-    // A zoom or another screen changes the device pixels: the knobs draw afresh in them.
-    const watchPixelRatio = () => {
-      matchMedia(`(resolution: ${window.devicePixelRatio}dppx)`)
-        .addEventListener('change', () => {
-          for (const [index, { param }] of controls) {
-            if (param.control === 'knob') {
-              module._tq_knob_renew(index);
-            }
-          }
-          watchPixelRatio();
-        }, { once: true });
+    // A zoom or another screen changes the device pixels: the knobs draw afresh in them. A zoom
+    // resizes the window; a move to another screen may only change the resolution.
+    let pixelRatio = window.devicePixelRatio;
+    const renewKnobs = () => {
+      if (window.devicePixelRatio === pixelRatio) {
+        return;
+      }
+      pixelRatio = window.devicePixelRatio;
+      for (const [index, { param }] of controls) {
+        if (param.control === 'knob') {
+          module._tq_knob_renew(index);
+        }
+      }
     };
-    watchPixelRatio();
+    const watchResolution = () => {
+      matchMedia(`(resolution: ${pixelRatio}dppx)`).addEventListener('change', () => {
+        renewKnobs();
+        watchResolution();
+      }, { once: true });
+    };
+    watchResolution();
+    window.addEventListener('resize', renewKnobs);
   }
 
   // The knob's element's events, handed to the knob as the desktop's widget hands them.

@@ -157,6 +157,33 @@ export default [
     },
   },
   {
+    name: 'a knob that moved looks as one drawn afresh at its position, in any device pixels',
+    async run({ page, origin }) {
+      const pixels = () => page.$eval('#EqLowGain', (knob) => Array.from(
+        knob.getContext('2d').getImageData(0, 0, knob.width, knob.height).data));
+      for (const deviceScaleFactor of [1, 2, 1.5]) {
+        await page.setViewport({ width: 800, height: 900, deviceScaleFactor });
+        await openEditor(page, origin);
+        await page.focus('#EqLowGain');
+        await pressKeys(page, 'ArrowDown', 40);
+        await page.keyboard.press('PageUp');
+        const moved = await pixels();
+        // Another pixel ratio and back: the knob draws itself whole, as at start.
+        for (const ratio of [3, deviceScaleFactor]) {
+          await page.setViewport({ width: 800, height: 900, deviceScaleFactor: ratio });
+          // As a zoom tells it; the emulated pixel ratio tells nothing.
+          await page.evaluate(() => window.dispatchEvent(new Event('resize')));
+          await page.waitForFunction((r) => document.getElementById('EqLowGain').width ===
+                                     Math.round(49 * r), {}, ratio);
+        }
+        const fresh = await pixels();
+        assert.equal(moved.length, fresh.length);
+        const differing = moved.filter((value, i) => value !== fresh[i]).length;
+        assert.equal(differing, 0, `at ${deviceScaleFactor} device pixels per pixel`);
+      }
+    },
+  },
+  {
     name: 'without Web MIDI and Web Serial the editor is there and works',
     async run({ page, origin }) {
       await page.evaluateOnNewDocument(() => {
