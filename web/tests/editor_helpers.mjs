@@ -41,8 +41,8 @@ export async function pressKeys(page, key, times) {
   }
 }
 
-// The Linux build's tonquill: TONQUILL_CLI, else build/default/cli/tonquill of this tree; null
-// when there is none.
+// The Linux build's tonquill: TONQUILL_CLI, else build/default/cli/tonquill of this tree; null,
+// with the test's skip said, when there is none.
 export function tonquillProgram() {
   const candidate = process.env.TONQUILL_CLI ??
     join(resolve(dirname(fileURLToPath(import.meta.url)), '../..'), 'build/default/cli/tonquill');
@@ -50,14 +50,11 @@ export function tonquillProgram() {
     accessSync(candidate, constants.X_OK);
     return candidate;
   } catch {
+    console.log(`# skipped: no tonquill of the Linux build at ${candidate} (set TONQUILL_CLI)`);
     return null;
   }
 }
 
 export function tonquill(program, ...args) {
   execFileSync(program, args, { stdio: ['ignore', 'ignore', 'inherit'] });
-}
-
-export function skip(reason) {
-  console.log(`# skipped: ${reason}`);
 }
