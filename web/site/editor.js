@@ -47,8 +47,7 @@
                               layout.fontFamilies.map((f) => JSON.stringify(f)).join(', ') +
                               ', sans-serif');
     const panes = element('div', { class: 'editor-panes' });
-    section.append(element('h2', { id: 'editor-title', class: 'editor-title' }, layout.caption),
-                   panes);
+    section.append(element('h2', { id: 'editor-title' }, layout.caption), panes);
     section.setAttribute('aria-labelledby', 'editor-title');
 
     // Every element the layout names, and the box each goes into.
