@@ -40,6 +40,16 @@ inline constexpr Color Black = Rgb{0, 0, 0};
 
 enum class BrushStyle { Solid, Clear };
 
+// Where an arc of Canvas::arc runs, in degrees counter-clockwise from the positive x axis (screen
+// y grows downwards): from the ray through its first point, a span of more than 0 and at most a
+// full turn, which it is when both rays coincide.
+struct ArcSweep {
+    double startDegrees = 0.0;
+    double spanDegrees = 0.0;
+};
+
+ArcSweep arcSweep(Rect box, Point from, Point to);
+
 class Canvas {
 public:
     virtual ~Canvas() = default;

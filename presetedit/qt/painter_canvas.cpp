@@ -3,8 +3,6 @@
 #include <QPainterPath>
 #include <QPalette>
 #include <QWidget>
-#include <cmath>
-#include <numbers>
 #include <vector>
 
 namespace presetedit {
@@ -18,14 +16,6 @@ QRect outline(Rect box) {
 
 QPoint toQt(Point point) {
     return {point.x, point.y};
-}
-
-// Direction of the ray from the centre of box through point, in degrees counter-clockwise from
-// the positive x axis (screen y grows downwards).
-double rayAngle(Rect box, Point point) {
-    const double cx = (box.left + box.right) / 2.0;
-    const double cy = (box.top + box.bottom) / 2.0;
-    return std::atan2(cy - point.y, point.x - cx) * 180.0 / std::numbers::pi;
 }
 
 } // namespace
@@ -82,20 +72,15 @@ void PainterCanvas::ellipse(Rect box) {
 }
 
 void PainterCanvas::arc(Rect box, Point from, Point to) {
-    const double start = rayAngle(box, from);
-    double span = rayAngle(box, to) - start;
-    // Counter-clockwise, and a full turn when both rays coincide.
-    while (span <= 0.0) {
-        span += 360.0;
-    }
-    draw(outline(box), [box, start, span](QPainter& painter) {
+    const ArcSweep sweep = arcSweep(box, from, to);
+    draw(outline(box), [box, sweep](QPainter& painter) {
         // The ellipse itself, cut to the wedge between the two rays: drawArc places its pixels
         // apart from drawEllipse's, and a half rim drawn over the full one would leave specks.
         const QPointF centre((box.left + box.right) / 2.0, (box.top + box.bottom) / 2.0);
         const qreal reach = box.right - box.left + box.bottom - box.top;
         QPainterPath wedge(centre);
-        wedge.arcTo(QRectF(centre.x() - reach, centre.y() - reach, 2 * reach, 2 * reach), start,
-                    span);
+        wedge.arcTo(QRectF(centre.x() - reach, centre.y() - reach, 2 * reach, 2 * reach),
+                    sweep.startDegrees, sweep.spanDegrees);
         wedge.closeSubpath();
         painter.setClipPath(wedge);
         painter.setBrush(Qt::NoBrush);

@@ -14,6 +14,7 @@
   const reply = byId('reply');
 
   byId('version').textContent = module.UTF8ToString(module._tq_version_line());
+  window.tonquillEditor.start(module, byId('editor'));
 
   identify.addEventListener('click', async () => {
     identify.disabled = true;

@@ -1,0 +1,428 @@
+// The preset editor in the page: its layout for the page's script to build the controls from,
+// and the editor's state, a PresetState the core's reader and writer work on, with the five knobs
+// on canvas elements of the page. Parameters are named by their index in table order; the
+// elements by the layout's names.
+
+#include "presetedit/editor_layout.h"
+#include "presetedit/preset_file.h"
+#include "presetedit/preset_state.h"
+#include "web/html_knob.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
+#include <emscripten/emscripten.h>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using presetedit::EditorLayout;
+using presetedit::Place;
+using presetedit::PresetParam;
+
+// Tells the page's script that a knob's position, and so its read-out, changed.
+EM_JS(void, tq_editor_knob_changed, (int index), {
+    if (Module.onKnobChange) {
+        Module.onKnobChange(index);
+    }
+});
+
+class PageEditor final : public presetedit::PresetControls {
+public:
+    PageEditor() {
+        const EditorLayout& layout = presetedit::editorLayout();
+        for (const presetedit::ParamLayout& row : layout.params) {
+            const PresetParam& param = *row.param;
+            if (row.control != presetedit::ValueControl::Knob) {
+                continue;
+            }
+            auto& knob = knobs[param.index];
+            knob = std::make_unique<web::HtmlKnob>(std::string(param.name), row.valueControl.width,
+                                                   row.valueControl.height);
+            knob->model().SetPosition(state.value(param));
+            readouts[param.index] = std::string(row.readout->text);
+            // Wired after the first position: the read-outs keep their first texts until a knob
+            // changes.
+            knob->model().OnChange = [this, &param] {
+                state.setValue(param, knobs[param.index]->model().Position());
+                readouts[param.index] = presetedit::knobReadout(param, state.value(param));
+                tq_editor_knob_changed(static_cast<int>(param.index));
+            };
+        }
+    }
+
+    int value(const PresetParam& param) const override { return state.value(param); }
+    void setValue(const PresetParam& param, int newValue) override {
+        if (knobs[param.index]) {
+            // Its OnChange keeps the state and the read-out.
+            knobs[param.index]->model().SetPosition(newValue);
+        } else {
+            state.setValue(param, newValue);
+        }
+    }
+    bool isIncluded(const PresetParam& param) const override { return state.isIncluded(param); }
+    void setIncluded(const PresetParam& param, bool included) override {
+        state.setIncluded(param, included);
+    }
+
+    web::HtmlKnob* knob(int index) {
+        return validIndex(index) ? knobs[static_cast<std::size_t>(index)].get() : nullptr;
+    }
+    const std::string& readout(int index) const {
+        return readouts[static_cast<std::size_t>(index)];
+    }
+
+    static bool validIndex(int index) {
+        return index >= 0 && static_cast<std::size_t>(index) < presetedit::ParamCount;
+    }
+
+private:
+    presetedit::PresetState state;
+    std::array<std::unique_ptr<web::HtmlKnob>, presetedit::ParamCount> knobs;
+    std::array<std::string, presetedit::ParamCount> readouts;
+};
+
+std::unique_ptr<PageEditor> editor;
+
+const PresetParam* param(int index) {
+    return PageEditor::validIndex(index)
+               ? &presetedit::presetParams()[static_cast<std::size_t>(index)]
+               : nullptr;
+}
+
+// The layout as JSON: a key or an item() before each value, open and close around each object or
+// list.
+class Json {
+public:
+    Json& string(std::string_view text) {
+        out += '"';
+        for (const char c : text) {
+            if (c == '"' || c == '\\') {
+                out += '\\';
+                out += c;
+            } else if (static_cast<unsigned char>(c) < 0x20) {
+                std::array<char, 8> escaped{};
+                std::snprintf(escaped.data(), escaped.size(), "\\u%04x", c);
+                out += escaped.data();
+            } else {
+                out += c;
+            }
+        }
+        out += '"';
+        valueWritten = true;
+        return *this;
+    }
+    Json& number(long long value) {
+        out += std::to_string(value);
+        valueWritten = true;
+        return *this;
+    }
+    Json& key(std::string_view name) {
+        item();
+        string(name);
+        out += ':';
+        valueWritten = false;
+        return *this;
+    }
+    Json& item() {
+        if (valueWritten) {
+            out += ',';
+        }
+        valueWritten = false;
+        return *this;
+    }
+    Json& open(char bracket) {
+        item();
+        out += bracket;
+        return *this;
+    }
+    Json& close(char bracket) {
+        out += bracket;
+        valueWritten = true;
+        return *this;
+    }
+    Json& place(const Place& at) {
+        open('{');
+        key("left").number(at.left);
+        key("top").number(at.top);
+        key("width").number(at.width);
+        key("height").number(at.height);
+        return close('}');
+    }
+    Json& text(const presetedit::TextLayout& layout) {
+        open('{');
+        key("name").string(layout.name);
+        key("place").place(layout.place);
+        key("text").string(layout.text);
+        return close('}');
+    }
+    const std::string& result() const { return out; }
+
+private:
+    std::string out;
+    bool valueWritten = false;
+};
+
+const char* controlName(presetedit::ValueControl control) {
+    switch (control) {
+    case presetedit::ValueControl::ChoiceList:
+        return "choice";
+    case presetedit::ValueControl::SpinBox:
+        return "spin";
+    case presetedit::ValueControl::Knob:
+        break;
+    }
+    return "knob";
+}
+
+std::string layoutJson() {
+    const EditorLayout& layout = presetedit::editorLayout();
+    Json json;
+    json.open('{');
+    json.key("caption").string(layout.caption);
+    json.key("fontFamilies").open('[');
+    for (std::string_view family : layout.fontFamilies) {
+        json.item().string(family);
+    }
+    json.close(']');
+    json.key("fontPixelSize").number(layout.fontPixelSize);
+    json.key("groups").open('[');
+    for (const presetedit::GroupLayout& group : layout.groups) {
+        json.open('{');
+        json.key("name").string(group.name);
+        json.key("caption").string(group.caption);
+        json.key("place").place(group.place);
+        json.close('}');
+    }
+    json.close(']');
+    json.key("params").open('[');
+    for (const presetedit::ParamLayout& row : layout.params) {
+        const PresetParam& p = *row.param;
+        json.open('{');
+        json.key("index").number(static_cast<long long>(p.index));
+        json.key("name").string(p.name);
+        json.key("caption").string(p.caption);
+        json.key("group").string(layout.group(p.group).name);
+        json.key("control").string(controlName(row.control));
+        json.key("includeBoxName").string(row.includeBoxName);
+        json.key("includeBox").place(row.includeBox);
+        json.key("valueControl").place(row.valueControl);
+        json.key("hint").string(row.hint);
+        json.key("min").number(presetedit::minValue(p));
+        json.key("max").number(presetedit::maxValue(p));
+        json.key("items").open('[');
+        for (std::string_view item : p.items) {
+            json.item().string(item);
+        }
+        json.close(']');
+        if (row.readout) {
+            json.key("readout").text(*row.readout);
+        }
+        json.close('}');
+    }
+    json.close(']');
+    json.key("versionLabel").text(layout.versionLabel);
+    json.key("creditLabel").text(layout.creditLabel);
+    json.key("fileNameLabel").text(layout.fileNameLabel);
+    json.key("fileNameBox").text(layout.fileNameBox);
+    json.key("loadButton").text(layout.loadButton);
+    json.key("saveButton").text(layout.saveButton);
+    json.key("tabOrder").open('[');
+    for (std::string_view name : layout.tabOrder) {
+        json.item().string(name);
+    }
+    json.close(']');
+    json.key("fileFilters").open('[');
+    for (const presetedit::FileFilter& filter : layout.fileFilters) {
+        json.open('{');
+        json.key("description").string(filter.description);
+        json.key("pattern").string(filter.pattern);
+        json.close('}');
+    }
+    json.close(']');
+    json.key("fileSize").number(presetedit::PresetFileSize);
+    // No more than the reader looks at.
+    json.key("readableSize")
+        .number(
+            static_cast<long long>(presetedit::PresetRecordLimit * presetedit::PresetRecordSize));
+    json.close('}');
+    return json.result();
+}
+
+// The file's name as a download takes it: the last part of a path, with the default extension
+// when it has none; "preset" and the extension when nothing is left.
+std::string downloadName(std::string_view boxText) {
+    const std::string_view extension = presetedit::editorLayout().defaultExtension;
+    std::string_view name = boxText;
+    if (const std::size_t slash = name.find_last_of("/\\"); slash != std::string_view::npos) {
+        name.remove_prefix(slash + 1);
+    }
+    std::string result(name.empty() ? "preset" : name);
+    if (result.find('.') == std::string::npos) {
+        result += extension;
+    }
+    return result;
+}
+
+} // namespace
+
+extern "C" {
+
+// Valid as long as the module runs.
+EMSCRIPTEN_KEEPALIVE const char* tq_editor_layout() {
+    static const std::string json = layoutJson();
+    return json.c_str();
+}
+
+// Once the page holds the layout's elements: the editor's state after start-up, the knobs
+// drawn.
+EMSCRIPTEN_KEEPALIVE void tq_editor_start() {
+    editor = std::make_unique<PageEditor>();
+}
+
+EMSCRIPTEN_KEEPALIVE int tq_editor_value(int index) {
+    const PresetParam* p = param(index);
+    return p != nullptr && editor ? editor->value(*p) : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE int tq_editor_included(int index) {
+    const PresetParam* p = param(index);
+    return p != nullptr && editor && editor->isIncluded(*p) ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE void tq_editor_set_included(int index, int included) {
+    if (const PresetParam* p = param(index); p != nullptr && editor) {
+        editor->setIncluded(*p, included != 0);
+    }
+}
+
+// A list's chosen index; -1 for none.
+EMSCRIPTEN_KEEPALIVE void tq_editor_set_choice(int index, int chosen) {
+    if (const PresetParam* p = param(index);
+        p != nullptr && editor && p->kind == presetedit::ParamKind::Choice) {
+        editor->setValue(*p,
+                         std::clamp(chosen, presetedit::minValue(*p), presetedit::maxValue(*p)));
+    }
+}
+
+// A number box's text: a whole number within the box's range, limited to it; a text that is no
+// number counts as the minimum. The value the box then shows.
+EMSCRIPTEN_KEEPALIVE int tq_editor_set_number_text(int index, const char* text) {
+    const PresetParam* p = param(index);
+    if (p == nullptr || !editor || p->kind != presetedit::ParamKind::Number) {
+        return 0;
+    }
+    const std::string_view shown(text);
+    long long number = 0;
+    const auto [end, error] = std::from_chars(shown.data(), shown.data() + shown.size(), number);
+    const bool isNumber = error == std::errc{} && end == shown.data() + shown.size();
+    const int value = isNumber ? static_cast<int>(std::clamp<long long>(
+                                     number, presetedit::minValue(*p), presetedit::maxValue(*p)))
+                               : presetedit::minValue(*p);
+    editor->setValue(*p, value);
+    return value;
+}
+
+// A knob's read-out as it shows now. Valid until the read-out changes.
+EMSCRIPTEN_KEEPALIVE const char* tq_editor_readout(int index) {
+    static const std::string none;
+    return PageEditor::validIndex(index) && editor ? editor->readout(index).c_str() : none.c_str();
+}
+
+// Room for a file's bytes, which tq_editor_load then reads.
+EMSCRIPTEN_KEEPALIVE std::uint8_t* tq_editor_load_buffer(int size) {
+    static std::vector<std::uint8_t> buffer;
+    buffer.assign(static_cast<std::size_t>(std::max(size, 0)), 0);
+    return buffer.data();
+}
+
+// Reads the preset as Load does: the bytes given, or, when the browser could not read the file,
+// none at all with the failure said. What the editor's status line then says.
+EMSCRIPTEN_KEEPALIVE const char* tq_editor_load(const std::uint8_t* bytes, int size, int readOk) {
+    if (!editor) {
+        return "";
+    }
+    const std::span<const std::uint8_t> read =
+        readOk != 0 ? std::span(bytes, static_cast<std::size_t>(std::max(size, 0)))
+                    : std::span<const std::uint8_t>();
+    presetedit::readPresetBytes(read, *editor);
+    return readOk != 0 ? "" : presetedit::ReadFailedText;
+}
+
+// The preset file's bytes (the layout's fileSize of them) for the state now. Valid until the
+// next call.
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* tq_editor_file_bytes() {
+    static presetedit::PresetFileBytes bytes{};
+    if (editor) {
+        bytes = presetedit::presetFileBytes(*editor);
+    }
+    return bytes.data();
+}
+
+// The name a save gives the file, from the file name box's text. Valid until the next call.
+EMSCRIPTEN_KEEPALIVE const char* tq_editor_file_name(const char* boxText) {
+    static std::string name;
+    name = downloadName(boxText);
+    return name.c_str();
+}
+
+// A knob's element's events; x and y in CSS pixels from its top left corner.
+EMSCRIPTEN_KEEPALIVE void tq_knob_mouse_move(int index, int x, int y) {
+    if (web::HtmlKnob* knob = editor ? editor->knob(index) : nullptr) {
+        knob->model().MouseMove(x, y);
+    }
+}
+
+// button: 0 left, 1 middle, 2 right, as the page numbers them.
+EMSCRIPTEN_KEEPALIVE void tq_knob_mouse_down(int index, int button, int x, int y) {
+    if (web::HtmlKnob* knob = editor ? editor->knob(index) : nullptr) {
+        const presetedit::MouseButton pressed = button == 0   ? presetedit::MouseButton::Left
+                                                : button == 2 ? presetedit::MouseButton::Right
+                                                              : presetedit::MouseButton::Middle;
+        knob->mouseDown(pressed, x, y);
+    }
+}
+
+EMSCRIPTEN_KEEPALIVE void tq_knob_mouse_up(int index) {
+    if (web::HtmlKnob* knob = editor ? editor->knob(index) : nullptr) {
+        knob->model().MouseUp();
+    }
+}
+
+EMSCRIPTEN_KEEPALIVE void tq_knob_mouse_leave(int index) {
+    if (web::HtmlKnob* knob = editor ? editor->knob(index) : nullptr) {
+        knob->model().onMouseLeave();
+    }
+}
+
+// A virtual-key code (33 Page Up to 40 Down); 1 when the knob took the key.
+EMSCRIPTEN_KEEPALIVE int tq_knob_key(int index, int keyCode) {
+    web::HtmlKnob* knob = editor ? editor->knob(index) : nullptr;
+    const auto first = static_cast<int>(presetedit::KnobKey::PageUp);
+    const auto last = static_cast<int>(presetedit::KnobKey::Down);
+    if (knob == nullptr || keyCode < first || keyCode > last) {
+        return 0;
+    }
+    knob->model().KeyDown(static_cast<presetedit::KnobKey>(keyCode));
+    return 1;
+}
+
+EMSCRIPTEN_KEEPALIVE void tq_knob_focus(int index, int focused) {
+    if (web::HtmlKnob* knob = editor ? editor->knob(index) : nullptr) {
+        knob->focusChanged(focused != 0);
+    }
+}
+
+EMSCRIPTEN_KEEPALIVE void tq_knob_renew(int index) {
+    if (web::HtmlKnob* knob = editor ? editor->knob(index) : nullptr) {
+        knob->renewSurface();
+    }
+}
+
+} // extern "C"

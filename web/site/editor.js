@@ -1,0 +1,332 @@
+// The preset editor's face in the page: builds its controls in <section id="editor"> from the
+// editor's layout, which the module gives, and hands every change and every event of a knob to
+// the module, where the editor's state, its reader and writer and the knobs' behaviour live.
+// It needs nothing of Web MIDI or Web Serial. "Write to board" hands the preset to the loader's
+// script ('tonquill:write-preset') and shows the result line it answers with.
+'use strict';
+
+(() => {
+  // The keys a knob takes, as the virtual-key codes the knob knows them by.
+  const KnobKeys = {
+    PageUp: 33, PageDown: 34, End: 35, Home: 36,
+    ArrowLeft: 37, ArrowUp: 38, ArrowRight: 39, ArrowDown: 40,
+  };
+  const WriteToBoardText = 'Write to board';
+
+  function element(tag, attributes = {}, text = '') {
+    const made = document.createElement(tag);
+    for (const [name, value] of Object.entries(attributes)) {
+      made.setAttribute(name, value);
+    }
+    if (text) {
+      made.textContent = text;
+    }
+    return made;
+  }
+
+  // At the layout's place within its box; labels grow with their text.
+  function place(shown, at, origin, sized = true) {
+    shown.style.left = `${at.left - origin.left}px`;
+    shown.style.top = `${at.top - origin.top}px`;
+    if (sized) {
+      shown.style.width = `${at.width}px`;
+      shown.style.height = `${at.height}px`;
+    }
+    return shown;
+  }
+
+  // The user's decimal separator, as the desktop editor shows its read-outs.
+  const decimalPoint = new Intl.NumberFormat().formatToParts(0.5)
+    .find((part) => part.type === 'decimal')?.value ?? '.';
+  const localised = (readout) => readout.replace('.', decimalPoint);
+
+  function start(module, section) {
+    const layout = JSON.parse(module.UTF8ToString(module._tq_editor_layout()));
+    section.style.setProperty('--editor-font-size', `${layout.fontPixelSize}px`);
+    section.style.setProperty('--editor-font-families',
+                              layout.fontFamilies.map((f) => JSON.stringify(f)).join(', ') +
+                              ', sans-serif');
+    const panes = element('div', { class: 'editor-panes' });
+    section.append(element('h2', { id: 'editor-title' }, layout.caption), panes);
+    section.setAttribute('aria-labelledby', 'editor-title');
+
+    // Every element the layout names, and the box each goes into.
+    const named = new Map();
+    const boxOf = new Map();
+    const groups = new Map();
+    const origin = { left: 0, top: 0 };
+    for (const group of layout.groups) {
+      const box = element('fieldset', { id: group.name, class: 'editor-group' });
+      box.append(element('legend', {}, group.caption));
+      box.style.width = `${group.place.width}px`;
+      box.style.height = `${group.place.height}px`;
+      groups.set(group.name, box);
+    }
+
+    const controls = new Map(); // parameter index: { param, include, value, readout }
+    for (const param of layout.params) {
+      const box = groups.get(param.group);
+      const captionId = `${param.includeBoxName}-caption`;
+      const include = element('input', { type: 'checkbox', id: param.includeBoxName });
+      const includeLabel = element('label', { class: 'editor-include' });
+      includeLabel.append(include, element('span', { id: captionId }, param.caption));
+      place(includeLabel, param.includeBox, origin);
+      named.set(param.includeBoxName, includeLabel);
+      boxOf.set(param.includeBoxName, box);
+
+      let value;
+      if (param.control === 'choice') {
+        value = element('select', { id: param.name, 'aria-labelledby': captionId });
+        for (const item of param.items) {
+          value.append(element('option', {}, item));
+        }
+      } else if (param.control === 'spin') {
+        value = element('input', {
+          type: 'number', id: param.name, min: param.min, max: param.max, step: 1,
+          'aria-labelledby': captionId,
+        });
+      } else {
+        value = element('canvas', {
+          id: param.name, class: 'editor-knob', role: 'slider', tabindex: 0,
+          'aria-labelledby': captionId, 'aria-valuemin': param.min, 'aria-valuemax': param.max,
+        });
+      }
+      if (param.hint) {
+        value.title = param.hint;
+      }
+      // A knob sizes itself.
+      place(value, param.valueControl, origin, param.control !== 'knob');
+      named.set(param.name, value);
+      boxOf.set(param.name, box);
+
+      let readout = null;
+      if (param.readout) {
+        readout = place(element('span', { id: param.readout.name, class: 'editor-label' },
+                                param.readout.text), param.readout.place, origin, false);
+        box.append(readout);
+      }
+      controls.set(param.index, { param, include, value, readout });
+    }
+
+    // Outside the groups: the labels, the file name box and the buttons, in a box of their own
+    // at the top left corner of them all.
+    const outside = [layout.versionLabel, layout.creditLabel, layout.fileNameLabel,
+                     layout.fileNameBox, layout.loadButton, layout.saveButton];
+    const fileOrigin = {
+      left: Math.min(...outside.map((t) => t.place.left)),
+      top: Math.min(...outside.map((t) => t.place.top)),
+    };
+    const fileBox = element('div', { class: 'editor-file', role: 'group',
+                                     'aria-label': layout.fileNameLabel.text });
+    fileBox.style.width = `${Math.max(...outside.map((t) => t.place.left + t.place.width)) -
+                             fileOrigin.left}px`;
+    fileBox.style.height = `${Math.max(...outside.map((t) => t.place.top + t.place.height)) -
+                              fileOrigin.top}px`;
+    for (const label of [layout.versionLabel, layout.creditLabel]) {
+      fileBox.append(place(element('span', { id: label.name, class: 'editor-label' }, label.text),
+                           label.place, fileOrigin, false));
+    }
+    const fileNameBox = element('input', { type: 'text', id: layout.fileNameBox.name,
+                                           value: layout.fileNameBox.text });
+    place(fileNameBox, layout.fileNameBox.place, fileOrigin);
+    fileBox.append(place(element('label', { id: layout.fileNameLabel.name, class: 'editor-label',
+                                            for: layout.fileNameBox.name },
+                                 layout.fileNameLabel.text),
+                         layout.fileNameLabel.place, fileOrigin, false));
+    const button = (text) => place(element('button', { type: 'button', id: text.name }, text.text),
+                                   text.place, fileOrigin);
+    const loadButton = button(layout.loadButton);
+    const saveButton = button(layout.saveButton);
+    // Beside Save as Save is beside Load.
+    const gap = layout.saveButton.place.left -
+                (layout.loadButton.place.left + layout.loadButton.place.width);
+    const writeButton = element('button', { type: 'button', id: 'ButtonWriteToBoard' },
+                                WriteToBoardText);
+    place(writeButton, { ...layout.saveButton.place,
+                         left: layout.saveButton.place.left + layout.saveButton.place.width + gap },
+          fileOrigin, false);
+    writeButton.style.height = `${layout.saveButton.place.height}px`;
+    named.set(layout.loadButton.name, loadButton);
+    named.set(layout.saveButton.name, saveButton);
+    named.set(layout.fileNameBox.name, fileNameBox);
+    for (const name of [layout.loadButton.name, layout.saveButton.name, layout.fileNameBox.name]) {
+      boxOf.set(name, fileBox);
+    }
+    const picker = element('input', {
+      type: 'file', id: 'editor-file-picker', hidden: '', tabindex: -1,
+      accept: layout.fileFilters.map((f) => f.pattern.replace(/^\*/, ''))
+        .filter((pattern) => pattern !== '').join(','),
+    });
+    const status = element('p', { id: 'editor-status', class: 'editor-status', role: 'status' });
+    const writeResult = element('p', { id: 'editor-write-result', class: 'editor-status',
+                                       role: 'status' });
+
+    // In the order Tab visits them; Write to board after Save.
+    for (const name of layout.tabOrder) {
+      boxOf.get(name).append(named.get(name));
+      if (name === layout.saveButton.name) {
+        fileBox.append(writeButton);
+      }
+    }
+    const fileArea = element('div', { class: 'editor-file-area' });
+    fileArea.append(fileBox, writeResult, status, picker);
+    // The groups in their tab order, the file's box after the first as in the window.
+    const [first, ...others] = layout.groups.map((g) => groups.get(g.name));
+    panes.append(first, fileArea, ...others);
+
+    module._tq_editor_start();
+
+    // The controls as the state says.
+    const showKnob = (index) => {
+      const { value, readout } = controls.get(index);
+      const text = localised(module.UTF8ToString(module._tq_editor_readout(index)));
+      readout.textContent = text;
+      value.setAttribute('aria-valuenow', module._tq_editor_value(index));
+      value.setAttribute('aria-valuetext', text);
+    };
+    const showAll = () => {
+      for (const [index, { param, include, value }] of controls) {
+        include.checked = module._tq_editor_included(index) === 1;
+        if (param.control === 'choice') {
+          value.selectedIndex = module._tq_editor_value(index);
+        } else if (param.control === 'spin') {
+          value.value = String(module._tq_editor_value(index));
+        }
+      }
+    };
+    module.onKnobChange = showKnob;
+
+    for (const [index, { param, include, value }] of controls) {
+      include.addEventListener('change', () => module._tq_editor_set_included(index,
+                                                                               include.checked));
+      if (param.control === 'choice') {
+        value.addEventListener('change', () => module._tq_editor_set_choice(index,
+                                                                            value.selectedIndex));
+      } else if (param.control === 'spin') {
+        const take = () => module.ccall('tq_editor_set_number_text', 'number',
+                                        ['number', 'string'], [index, value.value]);
+        value.addEventListener('input', take);
+        // Once the user is done with it, the box shows the value it holds.
+        value.addEventListener('change', () => {
+          value.value = String(take());
+        });
+      } else {
+        wireKnob(module, index, value);
+        showKnob(index);
+      }
+    }
+    showAll();
+
+    // Load: the picker, or a file dropped on the editor.
+    const load = async (file) => {
+      let bytes = null;
+      try {
+        bytes = new Uint8Array(await file.slice(0, layout.readableSize).arrayBuffer());
+      } catch {
+        // Said as the editor says a read that failed.
+      }
+      const buffer = module._tq_editor_load_buffer(bytes ? bytes.length : 0);
+      if (bytes) {
+        module.HEAPU8.set(bytes, buffer);
+      }
+      status.textContent = module.UTF8ToString(
+        module._tq_editor_load(buffer, bytes ? bytes.length : 0, bytes ? 1 : 0));
+      fileNameBox.value = file.name;
+      showAll();
+    };
+    loadButton.addEventListener('click', () => picker.click());
+    picker.addEventListener('change', () => {
+      if (picker.files.length > 0) {
+        load(picker.files[0]);
+      }
+      picker.value = '';
+    });
+    section.addEventListener('dragover', (event) => {
+      if (event.dataTransfer?.types.includes('Files')) {
+        event.preventDefault();
+      }
+    });
+    section.addEventListener('drop', (event) => {
+      if (event.dataTransfer?.files.length > 0) {
+        event.preventDefault();
+        load(event.dataTransfer.files[0]);
+      }
+    });
+
+    // The preset as it is now, under the name a save gives it.
+    const presetFile = () => {
+      const name = module.ccall('tq_editor_file_name', 'string', ['string'], [fileNameBox.value]);
+      const pointer = module._tq_editor_file_bytes();
+      return { name, bytes: module.HEAPU8.slice(pointer, pointer + layout.fileSize) };
+    };
+    saveButton.addEventListener('click', () => {
+      const { name, bytes } = presetFile();
+      fileNameBox.value = name;
+      const link = element('a', { download: name });
+      link.href = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
+      link.hidden = true;
+      document.body.append(link);
+      link.click();
+      link.remove();
+      setTimeout(() => URL.revokeObjectURL(link.href), 0);
+    });
+    writeButton.addEventListener('click', () => {
+      writeResult.textContent = '';
+      document.dispatchEvent(new CustomEvent('tonquill:write-preset', { detail: presetFile() }));
+    });
+    document.addEventListener('tonquill:write-preset-done', (event) => {
+      writeResult.textContent = event.detail?.resultText ?? '';
+    });
+
+    // A zoom or another screen changes the device pixels: the knobs draw afresh in them. A zoom
+    // resizes the window; a move to another screen may only change the resolution.
+    let pixelRatio = window.devicePixelRatio;
+    const renewKnobs = () => {
+      if (window.devicePixelRatio === pixelRatio) {
+        return;
+      }
+      pixelRatio = window.devicePixelRatio;
+      for (const [index, { param }] of controls) {
+        if (param.control === 'knob') {
+          module._tq_knob_renew(index);
+        }
+      }
+    };
+    const watchResolution = () => {
+      matchMedia(`(resolution: ${pixelRatio}dppx)`).addEventListener('change', () => {
+        renewKnobs();
+        watchResolution();
+      }, { once: true });
+    };
+    watchResolution();
+    window.addEventListener('resize', renewKnobs);
+  }
+
+  // The knob's element's events, handed to the knob as the desktop's widget hands them.
+  function wireKnob(module, index, knob) {
+    const at = (event) => [Math.floor(event.offsetX), Math.floor(event.offsetY)];
+    knob.addEventListener('pointermove', (event) => module._tq_knob_mouse_move(index, ...at(event)));
+    knob.addEventListener('pointerdown', (event) => {
+      // The knob keeps the pointer until the button is released.
+      knob.setPointerCapture(event.pointerId);
+      module._tq_knob_mouse_down(index, event.button, ...at(event));
+    });
+    // Only a press inside the disc takes the focus, which the knob decides.
+    knob.addEventListener('mousedown', (event) => event.preventDefault());
+    knob.addEventListener('pointerup', () => module._tq_knob_mouse_up(index));
+    knob.addEventListener('pointercancel', () => module._tq_knob_mouse_up(index));
+    knob.addEventListener('pointerleave', () => module._tq_knob_mouse_leave(index));
+    knob.addEventListener('keydown', (event) => {
+      const code = KnobKeys[event.key];
+      if (code !== undefined && !event.altKey && !event.ctrlKey && !event.metaKey &&
+          module._tq_knob_key(index, code) === 1) {
+        // Arrow keys stay with the knob instead of scrolling the page.
+        event.preventDefault();
+      }
+    });
+    knob.addEventListener('focus', () => module._tq_knob_focus(index, 1));
+    knob.addEventListener('blur', () => module._tq_knob_focus(index, 0));
+  }
+
+  window.tonquillEditor = { start };
+})();

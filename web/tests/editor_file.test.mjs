@@ -1,0 +1,208 @@
+// The preset editor's files in the page: Save downloads the bytes tonquill writes for the same
+// values, Load (the picker or a drop) reads a file into the controls, a file the browser cannot
+// read says "Read Failed.", and Write to board hands the loader the preset's 116 bytes.
+
+import assert from 'node:assert/strict';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import {
+  knobState, openEditor, pressKeys, tonquill, tonquillProgram,
+} from './editor_helpers.mjs';
+
+// The preset of the file format's worked example: defaults, but for three included values.
+const WorkedExample = Buffer.from((
+  'B9F60100 02F60400 20F60063 50F60300 FFFFEEEE 01F60100 03F60000 05F64000 06F60400 ' +
+  '07F64000 09F62300 0AF67F00 10F60100 11F60200 12F60000 13F64000 14F60900 15F64000 ' +
+  '16F60300 17F61300 18F60000 19F67F00 21F60000 30F60100 31F66000 32F66000 33F67F00 ' +
+  '34F67F00 FFFFFFFF').replace(/ /g, ''), 'hex');
+
+async function withFolder(use) {
+  const folder = mkdtempSync(join(tmpdir(), 'tonquill-editor-'));
+  try {
+    return await use(folder);
+  } finally {
+    rmSync(folder, { recursive: true, force: true });
+  }
+}
+
+// Sets the worked example's values through the controls.
+async function setWorkedExample(page) {
+  await page.click('#CheckReverbType');
+  await page.focus('#GeneralOutputLevel');
+  await pressKeys(page, 'ArrowUp', 7);
+  await page.click('#CheckGeneralOutputLevel');
+  await page.select('#MIDIInputRoute', 'to both');
+  await page.click('#CheckMIDIInputRoute');
+}
+
+async function chooseFile(page, path) {
+  const [chooser] = await Promise.all([page.waitForFileChooser(),
+                                       page.click('#ButtonLoadPreset')]);
+  await chooser.accept([path]);
+}
+
+const statusOf = (page) => page.$eval('#editor-status', (status) => status.textContent);
+const fileNameOf = (page) => page.$eval('#PresetFileName', (box) => box.value);
+
+// The file the page downloads when Save is clicked.
+async function save(page, folder) {
+  const session = await page.createCDPSession();
+  await session.send('Browser.setDownloadBehavior',
+                     { behavior: 'allow', downloadPath: folder, eventsEnabled: true });
+  let name = null;
+  session.on('Browser.downloadWillBegin', ({ suggestedFilename }) => {
+    name = suggestedFilename;
+  });
+  const done = new Promise((resolve, reject) => {
+    session.on('Browser.downloadProgress', ({ state }) => {
+      if (state === 'completed') resolve();
+      if (state === 'canceled') reject(new Error('download canceled'));
+    });
+  });
+  await page.click('#ButtonSavePreset');
+  await done;
+  return { name, bytes: readFileSync(join(folder, name)) };
+}
+
+export default [
+  {
+    name: 'Save downloads the bytes tonquill writes for the same values and include flags',
+    async run({ page, origin }) {
+      const program = tonquillProgram();
+      if (!program) {
+        return;
+      }
+      await withFolder(async (folder) => {
+        const { errors } = await openEditor(page, origin);
+        await setWorkedExample(page);
+        // And some more: an excluded number, an excluded knob, an included list.
+        await page.$eval('#ReverbLevel', (box) => { box.value = ''; });
+        await page.type('#ReverbLevel', '100');
+        await page.focus('#EqHighFreq');
+        await pressKeys(page, 'PageDown', 3);
+        await page.select('#ChorusType', 'Flanger');
+        await page.click('#CheckChorusType');
+        await page.click('#PresetFileName');
+        await page.type('#PresetFileName', 'mine');
+
+        const saved = await save(page, folder);
+        assert.equal(saved.name, 'mine.TQP');
+        assert.equal(await fileNameOf(page), 'mine.TQP');
+        const expected = join(folder, 'expected.TQP');
+        tonquill(program, 'preset', 'write', expected, 'ReverbType=4', 'GeneralOutputLevel=70',
+                 'MIDIInputRoute=3', 'ReverbLevel=100', 'EqHighFreq=97', 'ChorusType=5',
+                 '--include', 'ReverbType,GeneralOutputLevel,MIDIInputRoute,ChorusType');
+        assert.deepEqual(saved.bytes, readFileSync(expected));
+        assert.deepEqual(errors, []);
+      });
+    },
+  },
+  {
+    name: 'Save without a name downloads preset.TQP; a name with a path keeps its last part',
+    async run({ page, origin }) {
+      await withFolder(async (folder) => {
+        await openEditor(page, origin);
+        const first = await save(page, folder);
+        assert.equal(first.name, 'preset.TQP');
+        assert.equal(first.bytes.length, 116);
+        await page.$eval('#PresetFileName', (box) => { box.value = 'presets/warm.tqp'; });
+        assert.equal((await save(page, folder)).name, 'warm.tqp');
+      });
+    },
+  },
+  {
+    name: 'Load of a file tonquill wrote shows its values and include flags and its name',
+    async run({ page, origin }) {
+      const program = tonquillProgram();
+      if (!program) {
+        return;
+      }
+      await withFolder(async (folder) => {
+        const file = join(folder, 'warm.tqp');
+        tonquill(program, 'preset', 'write', file, 'EqLowGain=70', 'ReverbLevel=100',
+                 'ChorusType=6', 'ReverbOnOff=0', '--include', 'EqLowGain,ReverbOnOff');
+        const { errors } = await openEditor(page, origin);
+        await page.click('#CheckReverbType');
+        await chooseFile(page, file);
+        await page.waitForFunction(() => document.getElementById('PresetFileName').value !== '');
+        assert.equal(await fileNameOf(page), 'warm.tqp');
+        assert.equal(await statusOf(page), '');
+        assert.equal(await page.$eval('#ReverbLevel', (box) => box.value), '100');
+        assert.equal(await page.$eval('#ChorusType', (list) => list.value), 'Short Delay');
+        assert.equal(await page.$eval('#ReverbOnOff', (list) => list.value), 'Reverb Off');
+        assert.deepEqual(await knobState(page, 'EqLowGain'),
+                         { now: 70, text: '1.12 dB', readout: '1.12 dB' });
+        // A knob the file sets shows its read-out afresh, also at the same position.
+        assert.deepEqual(await knobState(page, 'GeneralOutputLevel'),
+                         { now: 63, text: '-0.09 dB', readout: '-0.09 dB' });
+        const included = await page.$$eval('.editor-include input:checked', (boxes) =>
+          boxes.map((box) => box.id));
+        assert.deepEqual(included.sort(), ['CheckEqLowGain', 'CheckReverbOnOff']);
+        assert.deepEqual(errors, []);
+      });
+    },
+  },
+  {
+    name: 'a file dropped on the editor is loaded; one the browser cannot read says "Read Failed."',
+    async run({ page, origin }) {
+      await withFolder(async (folder) => {
+        await openEditor(page, origin);
+        await page.evaluate((bytes) => {
+          const transfer = new DataTransfer();
+          transfer.items.add(new File([new Uint8Array(bytes)], 'example.TQP'));
+          document.getElementById('ReverbLevel').dispatchEvent(
+            new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+        }, [...WorkedExample]);
+        await page.waitForFunction(() =>
+          document.getElementById('PresetFileName').value === 'example.TQP');
+        assert.equal(await page.$eval('#CheckMIDIInputRoute', (box) => box.checked), true);
+        assert.equal((await knobState(page, 'GeneralOutputLevel')).now, 70);
+
+        // A folder is picked as a file, but reading it fails: what was included is no more,
+        // the values stay.
+        await chooseFile(page, folder);
+        await page.waitForFunction(() => document.getElementById('editor-status').textContent);
+        assert.equal(await statusOf(page), 'Read Failed.');
+        assert.equal(await page.$$eval('.editor-include input:checked', (b) => b.length), 0);
+        assert.equal((await knobState(page, 'GeneralOutputLevel')).now, 70);
+
+        // A file of three bytes holds no whole record: read as the desktop editor reads it,
+        // every include flag cleared and nothing said.
+        const short = join(folder, 'short.TQP');
+        writeFileSync(short, Buffer.from([0xB9, 0xF6, 0x01]));
+        await page.click('#CheckEqLowGain');
+        await chooseFile(page, short);
+        await page.waitForFunction(() =>
+          document.getElementById('PresetFileName').value === 'short.TQP');
+        assert.equal(await statusOf(page), '');
+        assert.equal(await page.$eval('#CheckEqLowGain', (box) => box.checked), false);
+        assert.equal((await knobState(page, 'GeneralOutputLevel')).now, 70);
+      });
+    },
+  },
+  {
+    name: 'Write to board hands the loader the preset\'s 116 bytes and shows its result line',
+    async run({ page, origin }) {
+      await openEditor(page, origin);
+      await page.evaluate(() => {
+        document.addEventListener('tonquill:write-preset', (event) => {
+          window.written = { name: event.detail.name, bytes: Array.from(event.detail.bytes),
+                             typed: event.detail.bytes instanceof Uint8Array };
+        });
+      });
+      await setWorkedExample(page);
+      await page.$eval('#PresetFileName', (box) => { box.value = 'example'; });
+      await page.click('#ButtonWriteToBoard');
+      const written = await page.evaluate(() => window.written);
+      assert.equal(written.name, 'example.TQP');
+      assert.equal(written.typed, true);
+      assert.deepEqual(Buffer.from(written.bytes), WorkedExample);
+
+      await page.evaluate(() => document.dispatchEvent(new CustomEvent(
+        'tonquill:write-preset-done', { detail: { ok: true, resultText: 'Update OK.' } })));
+      assert.equal(await page.$eval('#editor-write-result', (line) => line.textContent),
+                   'Update OK.');
+    },
+  },
+];
