@@ -74,20 +74,21 @@ window.tonquillLoader = (() => {
     frame.className = 'tq-window';
     frame.id = `tq-d${depth}`;
     frame.setAttribute('role', 'dialog');
-    const title = document.createElement('div');
-    title.className = 'tq-caption';
+    const bar = document.createElement('div');
+    bar.className = 'tq-caption';
+    const title = document.createElement('span');
     title.id = `tq-d${depth}-caption`;
     title.textContent = caption;
     frame.setAttribute('aria-labelledby', title.id);
     const menu = document.createElement('div');
     menu.className = 'tq-menu';
-    title.append(menu);
+    bar.append(title, menu);
     const surface = document.createElement('div');
     surface.className = 'tq-surface';
     surface.tabIndex = -1;
     surface.style.width = `${width}px`;
     surface.style.height = `${height}px`;
-    frame.append(title, surface);
+    frame.append(bar, surface);
     const view = { depth, frame, surface, menu, controls: new Map(), laidOut: [],
                    labelled: false, acceptsDrops: false };
     windows.set(depth, view);
@@ -270,6 +271,13 @@ window.tonquillLoader = (() => {
         name.id = name.id || `${control.focusable.id}-name`;
         control.focusable.setAttribute('aria-labelledby', name.id);
       }
+    }
+    // A dialog over the window starts with the keyboard on its default button, or its first
+    // control; its own initialisation may move it.
+    if (view.depth > 0) {
+      const first = view.laidOut.find((c) => c.kind === Kind.DefaultButton) ??
+        view.laidOut.find((c) => c.focusable.tabIndex >= 0 && c.kind !== Kind.Label);
+      first?.focusable.focus();
     }
     // A button named only by "..." chooses the file that the text beside it shows.
     for (const control of view.laidOut) {
