@@ -132,6 +132,33 @@ export default [
     },
   },
   {
+    name: 'the editor\'s preset goes to 0x70000 through the window\'s Update, and the page is told how it ended',
+    async run({ page, origin }) {
+      await openLoader(page, origin);
+      const write = (bytes) => page.evaluate((preset) => new Promise((resolve) => {
+        document.addEventListener('tonquill:write-preset-done', (event) => resolve(event.detail),
+                                  { once: true });
+        document.dispatchEvent(new CustomEvent('tonquill:write-preset', {
+          detail: { name: 'MY SOUND.TQP', bytes: new Uint8Array(preset) },
+        }));
+      }), [...bytes]);
+      await page.evaluate(() => { window.statusLog = []; });
+      const done = await write(presetBytes());
+      assert.equal(done.ok, true);
+      assert.match(done.resultText, /^0x3A words written into memory in .* \(erased in .*\)$/);
+      assert.equal(await text(page, Control.fileLine), 'MY SOUND.TQP');
+      assert.equal(await page.$eval(Control.destination, (field) => field.value), '0x70000');
+      assert.ok((await page.evaluate(() => window.statusLog))
+        .includes('downloading into memory ...  (0x0007003A)   '));
+
+      // A preset the board refuses to take ends the same way, not ok.
+      await openLoader(page, origin, '?sim&faults=nack-every');
+      const refused = await write(presetBytes());
+      assert.equal(refused.ok, false);
+      assert.ok(refused.resultText.endsWith(FailureOnNacks), refused.resultText);
+    },
+  },
+  {
     name: 'the About entry (its button and F1) opens the About box, whose background shows the expert controls; Escape closes it',
     async run({ page, origin }) {
       await openLoader(page, origin);
