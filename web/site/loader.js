@@ -166,10 +166,15 @@ window.tonquillLoader = (() => {
         const caption = document.createElement('span');
         caption.textContent = text;
         element.append(focusable, caption);
-        // The check mark is the model's: a click reports itself and the redraw sets the mark.
-        focusable.addEventListener('click', (event) => {
-          event.preventDefault();
-          click();
+        // The check mark is the model's: the browser's own moves with the click (the model's
+        // redraw may come before a cancelled click's mark would be put back) and a click the
+        // window dropped puts back the marks the model holds.
+        focusable.addEventListener('click', () => {
+          if (!module._tq_loader_click(id)) {
+            for (const other of view.controls.values()) {
+              if (other.kind === Kind.Radio) other.focusable.checked = other.modelChecked;
+            }
+          }
         });
         break;
       }
@@ -306,6 +311,7 @@ window.tonquillLoader = (() => {
       case Kind.Radio:
         element.lastChild.textContent = state.text;
         focusable.checked = state.checked;
+        control.modelChecked = state.checked;
         break;
       case Kind.Label:
         if (element.textContent !== state.text) element.textContent = state.text;

@@ -46,6 +46,16 @@ export default [
       assert.equal(await page.$eval(Control.midiRadio, (radio) => radio.checked), true);
       assert.equal(await text(page, Control.fileLine), 'No file selected ...');
       assert.equal(await text(page, '#tq-d0-caption'), 'Quendal Tonquill Loader');
+
+      // The same board on its serial port; the check mark moves with the click.
+      await untilIdle(page, () => page.click(Control.serialRadio));
+      assert.deepEqual(await page.$$eval([Control.midiRadio, Control.serialRadio].join(','),
+                                         (radios) => radios.map((radio) => radio.checked)),
+                       [false, true]);
+      assert.equal(await page.$eval(Control.serialList, (list) => list.hidden ? '' : list.value),
+                   'COM1 (Simulated board)');
+      assert.equal(await text(page, Control.boardInfo),
+                   'Tonquill Q6S\nFirmware version= 1.05 (0x312E3035)');
       assert.deepEqual(requested.filter((url) => !url.startsWith(`${origin}/`)), []);
       assert.deepEqual(errors, []);
     },
