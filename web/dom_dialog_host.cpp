@@ -86,14 +86,6 @@ int flagsOf(const ControlTemplate& control, const PixelRect& area, int lineHeigh
            (has(StyleBorder) ? Bordered : 0);
 }
 
-// What a dialog without a template of its own is built from: an empty window.
-const DialogTemplate& templateOf(const Dialog& dialog) {
-    static const DialogTemplate empty{
-        0, "", 160, 60, "MS Sans Serif", 8, DialogPopup | DialogCaption | DialogSystemMenu, {}};
-    const DialogTemplate* found = findDialogTemplate(dialog.templateId());
-    return found != nullptr ? *found : empty;
-}
-
 std::string joinedEntries(const std::vector<std::string>& entries) {
     std::string joined;
     for (const std::string& entry : entries) {
@@ -151,7 +143,7 @@ void DomDialogHost::draw(const DialogTemplate& layout) {
 }
 
 int DomDialogHost::run() {
-    draw(templateOf(*openDialog()));
+    draw(windowTemplate(openDialog()->templateId()));
     start();
     while (!endedWith) {
         if (queued.empty()) {
