@@ -142,6 +142,33 @@ export default [
     },
   },
   {
+    name: 'a file reaches the window by its "..." button\'s picker, a cancelled picker leaves it, and a drop on the window replaces it',
+    async run({ page, origin }) {
+      await openLoader(page, origin);
+      const path = presetPath();
+      const [chooser] = await Promise.all([page.waitForFileChooser(), page.click(Control.browse)]);
+      await untilIdle(page, () => chooser.accept([path]));
+      assert.equal(await text(page, Control.fileLine), 'PRESET.TQP');
+      assert.match(await text(page, Control.status), /^Size: 0x3A words\n[A-Z][a-z]+day, /);
+      assert.equal(await page.$eval(Control.destination, (field) => field.value), '0x70000');
+
+      const [cancelled] = await Promise.all([page.waitForFileChooser(), page.click(Control.fileLine)]);
+      await untilIdle(page, () => cancelled.cancel());
+      assert.equal(await text(page, Control.fileLine), 'PRESET.TQP');
+
+      await untilIdle(page, () => page.evaluate(() => {
+        const dropped = new DataTransfer();
+        dropped.items.add(new File([new Uint8Array(1000)], 'DROPPED.BIN',
+                                   { lastModified: Date.UTC(2024, 1, 29, 12) }));
+        const loader = document.getElementById('loader');
+        loader.dispatchEvent(new DragEvent('dragover', { dataTransfer: dropped, cancelable: true }));
+        loader.dispatchEvent(new DragEvent('drop', { dataTransfer: dropped, cancelable: true }));
+      }));
+      assert.equal(await text(page, Control.fileLine), 'DROPPED.BIN');
+      assert.equal(await text(page, Control.status), 'Size: 0x1F4 words\nThursday, February 29, 2024');
+    },
+  },
+  {
     name: 'the editor\'s preset goes to 0x70000 through the window\'s Update, and the page is told how it ended',
     async run({ page, origin }) {
       await openLoader(page, origin);
