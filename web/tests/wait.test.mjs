@@ -8,7 +8,8 @@ import {
 
 const IdentityWaitMs = 400;
 
-// Gives the window a file and clicks Update on a silent board; the time until its handler ended.
+// Gives the window a file and clicks Update on a silent board; the time until its handler ended,
+// and the boxes it showed.
 async function updateOnSilentBoard(page, origin, duringWait = async () => {}, answer = () => null) {
   await openLoader(page, origin, '?sim&faults=no-identity');
   await giveFile(page, fileOnDisk('DATA.BIN', new Uint8Array(64)));
@@ -46,11 +47,20 @@ export default [
   {
     name: 'Escape ends the identity wait of a silent board with the abort question',
     async run({ page, origin }) {
-      const { took, boxes } = await updateOnSilentBoard(page, origin, async () => {
+      const { boxes } = await updateOnSilentBoard(page, origin, async () => {
         await page.waitForFunction(() => window.statusLog.includes('Requesting Target IDs'));
+        // The page's own times: the key, and the box it brought.
+        await page.evaluate(() => {
+          document.addEventListener('keydown', () => { window.escapeAt ??= performance.now(); },
+                                    { capture: true });
+          new MutationObserver(() => {
+            if (document.querySelector('dialog.tq-box')) window.boxAt ??= performance.now();
+          }).observe(document.body, { childList: true });
+        });
         await page.keyboard.press('Escape');
       }, () => 'OK');
-      assert.ok(took < IdentityWaitMs - 100, `ended by the Escape: ${took} ms`);
+      const took = await page.evaluate(() => window.boxAt - window.escapeAt);
+      assert.ok(took < IdentityWaitMs - 100, `the question ${took.toFixed(0)} ms after the Escape`);
       assert.deepEqual(boxes.map((box) => box.text), ['Abort update process ?']);
       assert.match((await page.evaluate(() => window.statusLog)).at(-1), /Update aborted by user/);
     },
