@@ -4,6 +4,13 @@
 
 namespace boardload {
 
+const DialogTemplate& windowTemplate(int templateId) {
+    static const DialogTemplate empty{
+        0, "", 160, 60, "MS Sans Serif", 8, DialogPopup | DialogCaption | DialogSystemMenu, {}};
+    const DialogTemplate* found = findDialogTemplate(templateId);
+    return found != nullptr ? *found : empty;
+}
+
 bool letsPressesThrough(const ControlTemplate& control) {
     switch (control.kind) {
     case ControlKind::GroupBox:

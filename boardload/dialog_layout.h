@@ -10,6 +10,9 @@ namespace boardload {
 // An icon control takes the size of the program's icon, in pixels, whatever its template says.
 constexpr int IconPixels = 32;
 
+// The template a face builds a dialog's window from: the dialog's own, or an empty window for a
+// number without a template.
+const DialogTemplate& windowTemplate(int templateId);
 // Group boxes, icons and the texts that do not report clicks: a press on them is a press on the
 // dialog's surface.
 bool letsPressesThrough(const ControlTemplate& control);

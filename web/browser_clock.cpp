@@ -37,6 +37,14 @@ bool BrowserWakeup::takeCancel() {
     return std::exchange(cancelled, false);
 }
 
+void sleepUntilWoken(std::chrono::milliseconds most) {
+    tq_sleep_until_woken(static_cast<double>(most.count()));
+}
+
+void wakeSleeper() {
+    tq_wake_sleeper();
+}
+
 BrowserClock::BrowserClock(boardload::Clock& timeSource)
     : Clock(std::make_unique<BrowserWakeup>()), source(timeSource) {}
 

@@ -34,6 +34,11 @@ private:
 // page's performance.now(), and the calendar; or a simulated board's real-time timeline, whose
 // events run at each reading) and sleeps on a BrowserWakeup, no longer than until the source's
 // next event.
+// For a face's own loop that waits for the user's input, which no cancel request ends: the page's
+// event loop runs until a callback of the page calls wakeSleeper() or the time has passed.
+void sleepUntilWoken(std::chrono::milliseconds most);
+void wakeSleeper();
+
 class BrowserClock final : public boardload::Clock {
 public:
     explicit BrowserClock(boardload::Clock& timeSource);

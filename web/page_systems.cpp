@@ -78,9 +78,15 @@ private:
     sim::InProcessSerial& simulated;
 };
 
+sim::FaultPlan& boardFaults() {
+    static sim::FaultPlan faults;
+    return faults;
+}
+
+// A USB board: its messages take no time on the way but their latency.
 struct Page {
-    sim::InProcessBoard board{
-        sim::InProcessOptions{.midiSpeed = sim::LinkSpeed::midiCable(), .realTime = true}};
+    sim::InProcessBoard board{sim::InProcessOptions{
+        .faults = boardFaults(), .midiSpeed = sim::LinkSpeed{0, 1000}, .realTime = true}};
     BrowserClock clock{board.clock()};
     PageMidi midi{board.midi()};
     PageSerial serial{clock, board.serial()};
@@ -92,6 +98,10 @@ Page& page() {
 }
 
 } // namespace
+
+void setSimulatedBoardFaults(const sim::FaultPlan& faults) {
+    boardFaults() = faults;
+}
 
 boardload::LinkSystems pageSystems(boardload::LinkNotices* notices) {
     Page& systems = page();

@@ -1,5 +1,6 @@
 #include "boardload/qt/qt_dialog_host.h"
 
+#include "boardload/dialog_layout.h"
 #include "boardload/qt/file_dialog.h"
 #include "boardload/qt/message_box.h"
 
@@ -16,14 +17,6 @@
 namespace boardload::qt {
 
 namespace {
-
-// What a dialog without a template of its own is built from: an empty window.
-const DialogTemplate& templateOf(const Dialog& dialog) {
-    static const DialogTemplate empty{
-        0, "", 160, 60, "MS Sans Serif", 8, DialogPopup | DialogCaption | DialogSystemMenu, {}};
-    const DialogTemplate* found = findDialogTemplate(dialog.templateId());
-    return found != nullptr ? *found : empty;
-}
 
 void redrawList(QComboBox& combo, const std::vector<std::string>& entries, int selection) {
     bool same = combo.count() == static_cast<int>(entries.size());
@@ -75,8 +68,9 @@ QtDialogHost::QtDialogHost(Dialog& hostedDialog, QWidget* owner, Wakeup* cancelW
     : cancelTo(cancelWakeup), input(*this, cancelWakeup) {
     // The window's radio groups are the model's.
     load(hostedDialog);
-    dialogWindow = std::make_unique<DialogWindow>(templateOf(hostedDialog), *this, input, owner);
-    for (const ControlTemplate& control : templateOf(hostedDialog).controls) {
+    dialogWindow = std::make_unique<DialogWindow>(windowTemplate(hostedDialog.templateId()), *this,
+                                                  input, owner);
+    for (const ControlTemplate& control : windowTemplate(hostedDialog.templateId()).controls) {
         if (control.id != IdNone) {
             controlChanged(control.id);
         }

@@ -1,4 +1,5 @@
-// Where presses go, what lies beneath, when texts wrap and how many rows a list opens with.
+// Where presses go, what lies beneath, when texts wrap, how many rows a list opens with, and
+// which template a window is built from.
 
 #include "boardload/dialog_layout.h"
 
@@ -50,6 +51,15 @@ TEST(DialogLayout, AListOpensWithTheRowsBelowItsBoxAndOneAtLeast) {
     EXPECT_EQ(openListRows(37, 23, 15), 1);
     EXPECT_EQ(openListRows(20, 23, 15), 1); // a box higher than the list
     EXPECT_EQ(openListRows(93, 23, 0), 70); // rows of no height are a pixel each
+}
+
+TEST(DialogLayout, AWindowIsBuiltFromItsTemplateOrAnEmptyOneWithACaption) {
+    EXPECT_EQ(&windowTemplate(IdLoaderDialog), findDialogTemplate(IdLoaderDialog));
+    const DialogTemplate& none = windowTemplate(999);
+    EXPECT_TRUE(none.controls.empty());
+    EXPECT_NE(none.style & DialogCaption, 0u);
+    EXPECT_GT(none.width, 0);
+    EXPECT_GT(none.height, 0);
 }
 
 } // namespace

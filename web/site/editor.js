@@ -203,7 +203,7 @@
         value.addEventListener('change', () => module._tq_editor_set_choice(index,
                                                                             value.selectedIndex));
       } else if (param.control === 'spin') {
-        const take = () => module.ccall('tq_editor_set_number_text', 'number',
+        const take = () => tonquillCall(module, 'tq_editor_set_number_text', 'number',
                                         ['number', 'string'], [index, value.value]);
         value.addEventListener('input', take);
         // Once the user is done with it, the box shows the value it holds.
@@ -255,7 +255,8 @@
 
     // The preset as it is now, under the name a save gives it.
     const presetFile = () => {
-      const name = module.ccall('tq_editor_file_name', 'string', ['string'], [fileNameBox.value]);
+      const name = tonquillCall(module, 'tq_editor_file_name', 'string', ['string'],
+                                [fileNameBox.value]);
       const pointer = module._tq_editor_file_bytes();
       return { name, bytes: module.HEAPU8.slice(pointer, pointer + layout.fileSize) };
     };

@@ -1,33 +1,34 @@
-// The page's script: starts the module, shows the version, and asks the simulated board in the
-// module for its identity through the loader's core, whose waits yield to this page. A call
-// that waits goes through ccall with async set; the others are called directly, the Cancel
-// during a wait too.
+// The page's script: starts the module, shows the version, switches between the tools' tabs,
+// and starts each tool's face in its section.
 'use strict';
 
+// The tab list: a click or the arrow keys choose a tab, which shows its section.
+function setUpTabs() {
+  const tabs = [...document.querySelectorAll('[role="tab"]')];
+  const choose = (chosen) => {
+    for (const tab of tabs) {
+      const selected = tab === chosen;
+      tab.setAttribute('aria-selected', String(selected));
+      tab.tabIndex = selected ? 0 : -1;
+      document.getElementById(tab.getAttribute('aria-controls')).hidden = !selected;
+    }
+    chosen.focus();
+  };
+  tabs.forEach((tab, index) => {
+    tab.addEventListener('click', () => choose(tab));
+    tab.addEventListener('keydown', (event) => {
+      const step = { ArrowRight: 1, ArrowLeft: -1 }[event.key];
+      if (step) choose(tabs[(index + step + tabs.length) % tabs.length]);
+    });
+  });
+}
+
 (async () => {
+  setUpTabs();
+  // The module's device lists begin with what the browser let the page reach.
   await window.tonquillDevices.ready;
   const module = await createTonquillModule();
-  const byId = (id) => document.getElementById(id);
-  const identify = byId('identify');
-  const cancel = byId('cancel');
-  const waiting = byId('waiting');
-  const reply = byId('reply');
-
-  byId('version').textContent = module.UTF8ToString(module._tq_version_line());
-  window.tonquillEditor.start(module, byId('editor'));
-
-  identify.addEventListener('click', async () => {
-    identify.disabled = true;
-    cancel.disabled = false;
-    waiting.hidden = false;
-    reply.textContent = '';
-    const silent = byId('silent-board').checked ? 1 : 0;
-    reply.textContent = await module.ccall('tq_identify_simulated_board', 'string', ['number'],
-                                           [silent], {async: true});
-    waiting.hidden = true;
-    cancel.disabled = true;
-    identify.disabled = false;
-  });
-  cancel.addEventListener('click', () => module._tq_cancel());
-  identify.disabled = false;
+  document.getElementById('version').textContent = module.UTF8ToString(module._tq_version_line());
+  window.tonquillEditor.start(module, document.getElementById('editor'));
+  window.tonquillLoader.start(module);
 })();

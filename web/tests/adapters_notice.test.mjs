@@ -57,8 +57,8 @@ export default [
       await page.goto(`${origin}/`);
       await page.waitForFunction(() => document.querySelector('#support-notice p')?.textContent
         .includes('asks whether this page may use your MIDI devices'));
-      assert.equal(await page.$eval('#identify', (e) => e.disabled), true, 'not started yet');
-      await page.waitForSelector('#identify:not([disabled])');
+      assert.equal(await page.$eval('#version', (e) => e.textContent), '', 'not started yet');
+      await page.waitForFunction(() => document.getElementById('version').textContent !== '');
       assert.equal(await notice(page), '');
     },
   },

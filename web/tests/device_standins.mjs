@@ -206,14 +206,17 @@ export function installStandIns(config) {
 }
 
 // Opens the page with the stand-ins in place and starts a module of the test's own beside the
-// page's, once the page has asked for its devices.
+// page's, once the page's loader has looked for its board.
 export async function openWithStandIns(page, origin, config, query = '') {
   await page.evaluateOnNewDocument(installStandIns, config);
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
   await page.goto(`${origin}/${query}`);
-  await page.waitForSelector('#identify:not([disabled])');
+  // The page's loader looks for its board at start, through the stand-ins too: what the test's
+  // own module sends comes after that.
+  await page.waitForFunction(() => document.getElementById('tq-d0-1028')?.textContent);
   await page.evaluate(async () => {
+    window.standIns.sent?.splice(0);
     await window.tonquillDevices.ready;
     window.testModule = await createTonquillModule();
   });

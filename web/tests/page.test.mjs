@@ -1,21 +1,36 @@
-// The page as it loads: the version line, the identity of the simulated board in the page,
-// and nothing fetched from anywhere but the page's own origin.
+// The page as it loads: the version line, the tools' tabs with the loader first, the loader's
+// window with the simulated board in the page found, and nothing fetched from anywhere but the
+// page's own origin.
 
 import assert from 'node:assert/strict';
-import { askForIdentity, BoardReply, openPage } from './page_helpers.mjs';
+import { BoardLine, openPage } from './page_helpers.mjs';
 
 export default [
   {
-    name: 'the page shows the version and the simulated board\'s identity, all from its origin',
+    name: 'the page shows the version and the loader with the simulated board, all from its origin',
     async run({ page, origin }) {
       const { requested, errors } = await openPage(page, origin);
       assert.equal(await page.$eval('#version', (e) => e.textContent),
                    `tonquill ${process.env.TONQUILL_VERSION}`);
-      await askForIdentity(page);
-      assert.equal(await page.$eval('#reply', (e) => e.textContent), BoardReply);
-      assert.equal(await page.$eval('#identify', (e) => e.disabled), false, 'ready again');
+      assert.equal(await page.$eval('#tq-d0-1028', (e) => e.textContent), BoardLine);
       assert.deepEqual(requested.filter((url) => !url.startsWith(`${origin}/`)), []);
       assert.deepEqual(errors, []);
+    },
+  },
+  {
+    name: 'the tab list shows the loader first and switches to the editor\'s section',
+    async run({ page, origin }) {
+      await openPage(page, origin);
+      const shown = () => page.evaluate(() => ['loader', 'editor'].map((id) => !document.getElementById(id).hidden));
+      assert.deepEqual(await page.$$eval('[role="tablist"] [role="tab"]', (tabs) => tabs.map((t) => t.textContent)),
+                       ['Loader', 'Preset Editor']);
+      assert.deepEqual(await shown(), [true, false]);
+      await page.focus('#tab-loader');
+      await page.keyboard.press('ArrowRight');
+      assert.deepEqual(await shown(), [false, true]);
+      assert.equal(await page.$eval('#tab-editor', (t) => t.getAttribute('aria-selected')), 'true');
+      await page.click('#tab-loader');
+      assert.deepEqual(await shown(), [true, false]);
     },
   },
   {

@@ -1,35 +1,16 @@
-// What the browser tests do with the page.
+// What the browser tests do with the page as a whole.
 
-// What the page shows once the module runs; `page` has not been navigated yet.
-export async function openPage(page, origin) {
+// What the page shows once the module runs and the loader's window has looked for its board;
+// `page` has not been navigated yet.
+export async function openPage(page, origin, query = '') {
   const requested = [];
   const errors = [];
   page.on('request', (request) => requested.push(request.url()));
   page.on('pageerror', (error) => errors.push(error.message));
   page.on('console', (message) => message.type() === 'error' && errors.push(message.text()));
-  await page.goto(`${origin}/`);
-  await page.waitForSelector('#identify:not([disabled])');
+  await page.goto(`${origin}/${query}`);
+  await page.waitForFunction(() => document.getElementById('tq-d0-1028')?.textContent);
   return { requested, errors };
 }
 
-// Clicks the identity button and waits for the reply shown; the time it took, in ms.
-export async function askForIdentity(page) {
-  return page.evaluate(async () => {
-    const reply = document.getElementById('reply');
-    const start = performance.now();
-    const shown = new Promise((resolve) => {
-      new MutationObserver((changes, observer) => {
-        if (reply.textContent !== '') {
-          observer.disconnect();
-          resolve();
-        }
-      }).observe(reply, { childList: true, characterData: true, subtree: true });
-    });
-    document.getElementById('identify').click();
-    await shown;
-    return performance.now() - start;
-  });
-}
-
-export const BoardReply = 'Tonquill Sim USB MIDI\n' +
-  'Code= 0x87 - Device= 0x05 - Model= 0x07\nFirmware version= 1.05 (0x312E3035)';
+export const BoardLine = 'Tonquill Q6S\nFirmware version= 1.05 (0x312E3035)';

@@ -1,0 +1,265 @@
+// The loader's window in the page: the board it finds at start, the failures a faulty board
+// brings (the fault plan in the page's address), the user's abort, the files and addresses it
+// refuses, its About box, and its controls by keyboard.
+
+import assert from 'node:assert/strict';
+import {
+  bankFile, Control, fileOnDisk, firmwareImage, giveFile, openLoader, setDestination, text,
+  untilIdle,
+} from './loader_helpers.mjs';
+
+const presetPath = () => fileOnDisk('PRESET.TQP', presetBytes());
+
+// A preset file as the editor writes it: its header record, 26 parameter records, the end.
+function presetBytes() {
+  const preset = new Uint8Array(116);
+  const words = new DataView(preset.buffer);
+  words.setUint32(0, 0x0001F6B9, true);
+  for (let record = 1; record < 27; record += 1) words.setUint32(4 * record, 0x0040F600 | record, true);
+  words.setUint32(108, 0xEEEEFFFF, true);
+  words.setUint32(112, 0xFFFFFFFF, true);
+  return preset;
+}
+
+// Gives the window the file (and the address), clicks Update, answers its boxes by `answer`;
+// the status box's texts and the boxes.
+async function update(page, path, { address, answer = () => null } = {}) {
+  await giveFile(page, path);
+  if (address) await setDestination(page, address);
+  await page.evaluate(() => { window.statusLog = []; });
+  const boxes = await untilIdle(page, () => page.click(Control.update), answer);
+  return { status: await page.evaluate(() => window.statusLog), boxes };
+}
+
+const FailureOnNacks = '! Error encountered during process ! (@ [0x70000 - 0x70039[ )\n' +
+  'NACK received 21 consecutively !';
+
+export default [
+  {
+    name: 'on ?sim the window finds the simulated board at start, from the page\'s origin alone',
+    async run({ page, origin }) {
+      const { errors, requested } = await openLoader(page, origin);
+      assert.equal(await text(page, Control.boardInfo),
+                   'Tonquill Q6S\nFirmware version= 1.05 (0x312E3035)');
+      assert.equal(await page.$eval(Control.midiOut, (list) => list.value), 'Simulated board');
+      assert.equal(await page.$eval(Control.midiIn, (list) => list.value), 'Simulated board');
+      assert.equal(await page.$eval(Control.midiRadio, (radio) => radio.checked), true);
+      assert.equal(await text(page, Control.fileLine), 'No file selected ...');
+      assert.equal(await text(page, '#tq-d0-caption'), 'Quendal Tonquill Loader');
+
+      // The same board on its serial port; the check mark moves with the click.
+      await untilIdle(page, () => page.click(Control.serialRadio));
+      assert.deepEqual(await page.$$eval([Control.midiRadio, Control.serialRadio].join(','),
+                                         (radios) => radios.map((radio) => radio.checked)),
+                       [false, true]);
+      assert.equal(await page.$eval(Control.serialList, (list) => list.hidden ? '' : list.value),
+                   'COM1 (Simulated board)');
+      assert.equal(await text(page, Control.boardInfo),
+                   'Tonquill Q6S\nFirmware version= 1.05 (0x312E3035)');
+      assert.deepEqual(requested.filter((url) => !url.startsWith(`${origin}/`)), []);
+      assert.deepEqual(errors, []);
+    },
+  },
+  {
+    name: 'a board that NACKs every packet, and one that never answers, end the Update with the window\'s failure lines',
+    async run({ page, origin }) {
+      await openLoader(page, origin, '?sim&faults=nack-every');
+      const nacked = await update(page, presetPath());
+      assert.deepEqual(nacked.boxes, []);
+      assert.match(nacked.status.at(-1), /^\{Elapsed time in (less than 1 second|\d+ s) \(erased in less than 1 second\)\}\n/);
+      assert.ok(nacked.status.at(-1).endsWith(`}\n${FailureOnNacks}`), nacked.status.at(-1));
+
+      await openLoader(page, origin, '?sim&faults=no-identity');
+      assert.equal(await text(page, Control.boardInfo), 'No board detected.');
+      const silent = await update(page, presetPath());
+      assert.deepEqual(silent.status, [
+        'Requesting Target IDs',
+        'PRESET.TQP\nBoard does not answer !\nCheck the communication link interface.',
+      ]);
+    },
+  },
+  {
+    name: 'a fault word that names no fault starts no board, and says which word',
+    async run({ page, origin }) {
+      const messages = [];
+      page.on('console', (message) => messages.push(message.text()));
+      await page.goto(`${origin}/?sim&faults=nack-evry`);
+      await page.waitForFunction(() => document.getElementById('version').textContent !== '');
+      await new Promise((resolve) => setTimeout(resolve, 300));
+      assert.equal(await page.$('#tq-d0'), null);
+      assert.ok(messages.some((m) => m.includes('"nack-evry" names no fault')), messages.join('\n'));
+    },
+  },
+  {
+    name: 'Escape during a transfer asks the abort question; Cancel goes on, OK ends it aborted',
+    async run({ page, origin }) {
+      await openLoader(page, origin);
+      await giveFile(page, fileOnDisk('SOUNDS.TQB', bankFile(300 * 1024, 0x80000)));
+      await page.evaluate(() => { window.statusLog = []; });
+      let questions = 0;
+      const ended = untilIdle(page, () => page.click(Control.update), (box) => {
+        assert.deepEqual([box.caption, box.text, box.buttons, box.focused],
+                         ['Tonquill Loader', 'Abort update process ?', ['OK', 'Cancel'], 'OK']);
+        questions += 1;
+        return questions === 1 ? 'Cancel' : 'OK';
+      });
+      for (let press = 0; press < 2; press += 1) {
+        await page.waitForFunction(() => window.statusLog.filter((t) => t.includes('(0x000')).length > 3 &&
+                                          !document.querySelector('dialog.tq-box[open]'));
+        await page.keyboard.press('Escape');
+        await page.waitForSelector('dialog.tq-box[open]');
+        await new Promise((resolve) => setTimeout(resolve, 200));
+      }
+      await ended;
+      assert.equal(questions, 2);
+      assert.match((await page.evaluate(() => window.statusLog)).at(-1),
+                   /^Update aborted by user: 0x[0-9A-F]+ of 0x25800 words written\nElapsed time in /);
+    },
+  },
+  {
+    name: 'an empty file, and a file that is no firmware below 0x4000, are refused with the window\'s messages; a firmware image away from 0 is asked about',
+    async run({ page, origin }) {
+      await openLoader(page, origin);
+      const empty = await update(page, fileOnDisk('EMPTY.BIN', new Uint8Array(0)), { address: '0x80000' });
+      assert.deepEqual(empty.boxes, []);
+      assert.deepEqual(empty.status, ['EMPTY.BIN\nThe file is empty: nothing was sent.']);
+
+      const low = await update(page, fileOnDisk('DATA.BIN', new Uint8Array(64)),
+                               { address: '0x2000', answer: () => 'OK' });
+      assert.deepEqual(low.boxes.map((box) => [box.caption, box.text, box.buttons]), [[
+        'Operation canceled',
+        'Seems to be NOT a firmware file,\nbeen downloaded at address below 0x4000.\nOPERATION NOT ALLOWED !',
+        ['OK']]]);
+      assert.deepEqual(low.status, []);
+
+      const away = await update(page, fileOnDisk('FIRMWARE.BIN', firmwareImage('V1.06')),
+                                { address: '0x2000', answer: () => 'Cancel' });
+      assert.deepEqual(away.boxes.map((box) => [box.caption, box.text, box.buttons]), [[
+        'Warning',
+        'Seems to be a firmware file,\nbeen downloaded not at address 0.\nPress OK to continue.\n',
+        ['OK', 'Cancel']]]);
+      assert.deepEqual(away.status, []);
+    },
+  },
+  {
+    name: 'a file reaches the window by its "..." button\'s picker, a cancelled picker leaves it, and a drop on the window replaces it',
+    async run({ page, origin }) {
+      await openLoader(page, origin);
+      const path = presetPath();
+      const [chooser] = await Promise.all([page.waitForFileChooser(), page.click(Control.browse)]);
+      await untilIdle(page, () => chooser.accept([path]));
+      assert.equal(await text(page, Control.fileLine), 'PRESET.TQP');
+      assert.match(await text(page, Control.status), /^Size: 0x3A words\n[A-Z][a-z]+day, /);
+      assert.equal(await page.$eval(Control.destination, (field) => field.value), '0x70000');
+
+      const [cancelled] = await Promise.all([page.waitForFileChooser(), page.click(Control.fileLine)]);
+      await untilIdle(page, () => cancelled.cancel());
+      assert.equal(await text(page, Control.fileLine), 'PRESET.TQP');
+
+      await untilIdle(page, () => page.evaluate(() => {
+        const dropped = new DataTransfer();
+        dropped.items.add(new File([new Uint8Array(1000)], 'DROPPED.BIN',
+                                   { lastModified: Date.UTC(2024, 1, 29, 12) }));
+        const loader = document.getElementById('loader');
+        loader.dispatchEvent(new DragEvent('dragover', { dataTransfer: dropped, cancelable: true }));
+        loader.dispatchEvent(new DragEvent('drop', { dataTransfer: dropped, cancelable: true }));
+      }));
+      assert.equal(await text(page, Control.fileLine), 'DROPPED.BIN');
+      assert.equal(await text(page, Control.status), 'Size: 0x1F4 words\nThursday, February 29, 2024');
+    },
+  },
+  {
+    name: 'the editor\'s preset goes to 0x70000 through the window\'s Update, and the page is told how it ended',
+    async run({ page, origin }) {
+      await openLoader(page, origin);
+      const write = (bytes) => page.evaluate((preset) => new Promise((resolve) => {
+        document.addEventListener('tonquill:write-preset-done', (event) => resolve(event.detail),
+                                  { once: true });
+        document.dispatchEvent(new CustomEvent('tonquill:write-preset', {
+          detail: { name: 'MY SOUND.TQP', bytes: new Uint8Array(preset) },
+        }));
+      }), [...bytes]);
+      await page.evaluate(() => { window.statusLog = []; });
+      const done = await write(presetBytes());
+      assert.equal(done.ok, true);
+      assert.match(done.resultText, /^0x3A words written into memory in .* \(erased in .*\)$/);
+      assert.equal(await text(page, Control.fileLine), 'MY SOUND.TQP');
+      assert.equal(await page.$eval(Control.destination, (field) => field.value), '0x70000');
+      assert.ok((await page.evaluate(() => window.statusLog))
+        .includes('downloading into memory ...  (0x0007003A)   '));
+
+      // A preset the board refuses to take ends the same way, not ok.
+      await openLoader(page, origin, '?sim&faults=nack-every');
+      const refused = await write(presetBytes());
+      assert.equal(refused.ok, false);
+      assert.ok(refused.resultText.endsWith(FailureOnNacks), refused.resultText);
+    },
+  },
+  {
+    name: 'the About entry (its button and F1) opens the About box, whose background shows the expert controls; Escape closes it',
+    async run({ page, origin }) {
+      await openLoader(page, origin);
+      assert.equal(await text(page, Control.about), 'About Tonquill Loader ...');
+      await page.click(Control.about);
+      await page.waitForSelector('#tq-d1[open]');
+      assert.equal(await text(page, '#tq-d1-caption'), 'About Quendal Q4 Upload');
+      assert.equal(await page.$eval('#tq-d1-1026', (field) => field.hidden), true);
+      const surface = await page.$('#tq-d1 .tq-surface');
+      const box = await surface.boundingBox();
+      await page.mouse.click(box.x + 4, box.y + box.height - 4);
+      await page.waitForSelector('#tq-d1-1026:not([hidden])');
+      assert.equal(await page.$eval('#tq-d1-1026', (field) => field.value), '128');
+      await page.keyboard.press('Escape');
+      await page.waitForFunction(() => !document.getElementById('tq-d1'));
+
+      await page.focus(Control.update);
+      await page.keyboard.press('F1');
+      await page.waitForSelector('#tq-d1[open]');
+      await page.keyboard.press('Enter');
+      await page.waitForFunction(() => !document.getElementById('tq-d1'));
+    },
+  },
+  {
+    name: 'every control of the window is reached by Tab, named, and shows its focus',
+    async run({ page, origin }) {
+      await openLoader(page, origin);
+      await page.focus('#tab-loader');
+      const reached = [];
+      for (let step = 0; step < 20; step += 1) {
+        await page.keyboard.press('Tab');
+        reached.push(await page.evaluate(() => {
+          const focused = document.activeElement;
+          const labelledBy = focused.getAttribute('aria-labelledby');
+          const name = focused.getAttribute('aria-label') ??
+            (labelledBy ? document.getElementById(labelledBy).textContent
+                        : (focused.labels?.[0]?.textContent ?? focused.textContent));
+          const outline = getComputedStyle(focused).outlineStyle;
+          return { id: focused.id, name: name.trim(), outline };
+        }));
+      }
+      const ids = reached.map((control) => control.id);
+      for (const selector of [Control.midiRadio, Control.refresh, Control.midiOut, Control.midiIn,
+                              Control.fileLine, Control.browse, Control.destination, Control.update,
+                              Control.reboot, Control.exit, Control.about]) {
+        assert.ok(ids.includes(selector.slice(1)), `${selector} is reached: ${ids.join(' ')}`);
+      }
+      for (const control of reached.filter((c) => c.id.startsWith('tq-d0'))) {
+        assert.notEqual(control.name, '', `${control.id} has a name`);
+        assert.notEqual(control.outline, 'none', `${control.id} shows its focus`);
+      }
+      const named = Object.fromEntries(reached.map((c) => [c.id, c.name]));
+      assert.equal(named['tq-d0-1016'], 'OUT');
+      assert.equal(named['tq-d0-1011'], 'Destination Address:');
+
+      // The destination field by keyboard, then Update by Enter on its button.
+      await page.focus(Control.destination);
+      await page.keyboard.down('Control');
+      await page.keyboard.press('KeyA');
+      await page.keyboard.up('Control');
+      await page.keyboard.type('0x80000');
+      await page.focus(Control.update);
+      const boxes = await untilIdle(page, () => page.keyboard.press('Enter'), () => 'OK');
+      assert.deepEqual(boxes.map((box) => box.text), ['Please, choose first a file !']);
+    },
+  },
+];

@@ -1,0 +1,188 @@
+// What the browser tests do with the loader's window in the page: open it, give it files, press
+// its buttons, answer its boxes, and read what it showed; and what `tonquill upload --sim`
+// prints for the same file.
+
+import { execFile } from 'node:child_process';
+import { accessSync, constants, mkdtempSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+// The main window's controls (control_ids.h) as the page names them.
+export const Control = {
+  midiRadio: '#tq-d0-1000',
+  serialRadio: '#tq-d0-1001',
+  serialList: '#tq-d0-1002',
+  update: '#tq-d0-1008',
+  progress: '#tq-d0-1009',
+  browse: '#tq-d0-1010',
+  destination: '#tq-d0-1011',
+  midiOut: '#tq-d0-1016',
+  midiIn: '#tq-d0-1017',
+  memoryType: '#tq-d0-1018',
+  status: '#tq-d0-1021',
+  fileLine: '#tq-d0-1022',
+  refresh: '#tq-d0-1025',
+  boardInfo: '#tq-d0-1028',
+  reboot: '#tq-d0-1034',
+  exit: '#tq-d0-1',
+  about: '#tq-d0-menu-16',
+};
+
+export const text = (page, selector) => page.$eval(selector, (e) => e.textContent);
+
+// The page on `query`, once its window has looked for the board; its errors are collected.
+export async function openLoader(page, origin, query = '?sim') {
+  const errors = [];
+  const requested = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  page.on('console', (message) => message.type() === 'error' && errors.push(message.text()));
+  page.on('request', (request) => requested.push(request.url()));
+  await page.goto(`${origin}/${query}`);
+  await page.waitForFunction((selector) => document.querySelector(selector)?.textContent, {},
+                             Control.boardInfo);
+  await watchWindow(page);
+  return { errors, requested };
+}
+
+// From now on: every text the status box is given (window.statusLog) and how often the window
+// has come back from a handler (window.idleCount).
+async function watchWindow(page) {
+  await page.evaluate((statusSelector) => {
+    window.statusLog = [];
+    window.idleCount = 0;
+    new MutationObserver((changes) => {
+      for (const change of changes) {
+        for (const node of change.addedNodes) {
+          if (node.textContent !== '') window.statusLog.push(node.textContent);
+        }
+      }
+    }).observe(document.querySelector(statusSelector), { childList: true });
+    new MutationObserver(() => {
+      if (document.getElementById('tq-d0').getAttribute('aria-busy') === 'false') {
+        window.idleCount += 1;
+      }
+    }).observe(document.getElementById('tq-d0'), { attributes: true, attributeFilter: ['aria-busy'] });
+  }, Control.status);
+}
+
+// Runs `act` (a click, a key) and waits until the window's handler has ended; the box that came
+// up meanwhile is answered by `answerBoxes` (text -> button name), the texts of all are returned.
+export async function untilIdle(page, act, answerBoxes = () => null) {
+  const before = await page.evaluate(() => window.idleCount);
+  await act();
+  const boxes = [];
+  for (;;) {
+    const next = await page.waitForFunction((count) => {
+      if (window.idleCount > count) return 'idle';
+      return document.querySelector('dialog.tq-box[open]') ? 'box' : false;
+    }, { polling: 20, timeout: 60000 }, before);
+    if ((await next.jsonValue()) === 'idle') return boxes;
+    const box = await readBox(page);
+    boxes.push(box);
+    const answer = answerBoxes(box);
+    if (!answer) throw new Error(`a box nobody answers: ${JSON.stringify(box)}`);
+    await answerBox(page, answer);
+  }
+}
+
+// The box open now: its caption, text and button names.
+export function readBox(page) {
+  return page.$eval('dialog.tq-box[open]', (box) => ({
+    caption: box.querySelector('.tq-caption').textContent,
+    text: box.querySelector('.tq-box-text').textContent,
+    buttons: [...box.querySelectorAll('button')].map((b) => b.textContent),
+    focused: document.activeElement?.textContent,
+  }));
+}
+
+export async function answerBox(page, name) {
+  await page.$$eval('dialog.tq-box[open] button', (buttons, wanted) => {
+    buttons.find((b) => b.textContent === wanted).click();
+  }, name);
+}
+
+// Writes the file in a folder of the test's own and gives it to the page's file input.
+export function fileOnDisk(name, bytes) {
+  const folder = mkdtempSync(join(tmpdir(), 'tonquill-loader-test-'));
+  const path = join(folder, name);
+  writeFileSync(path, bytes);
+  return path;
+}
+
+export async function giveFile(page, path) {
+  const input = await page.$('#tq-file-input');
+  await untilIdle(page, () => input.uploadFile(path), () => null);
+}
+
+export async function setDestination(page, address) {
+  await page.$eval(Control.destination, (field) => { field.value = ''; });
+  await page.type(Control.destination, address);
+}
+
+// ---- The files ----
+
+function pattern(size) {
+  const bytes = new Uint8Array(size);
+  for (let i = 0; i < size; i += 1) bytes[i] = (i * 7 + 1) & 0xff;
+  return bytes;
+}
+
+// A sound bank file: "Bank", its destination, the format tag.
+export function bankFile(size, destination) {
+  const bank = pattern(size);
+  bank.set(Buffer.from('Bank'), 0);
+  new DataView(bank.buffer).setUint32(4, destination, true);
+  bank.set(Buffer.from('0033'), 146);
+  return bank;
+}
+
+// A firmware image: "RD", the signature, the version, and the word that makes the words sum to 0.
+export function firmwareImage(version, size = 0x400) {
+  const image = pattern(size);
+  image.set(Buffer.from('RD'), 0);
+  image.set(Buffer.from('TQFIRMWARE'), 22);
+  image.set(Buffer.from(version), 32);
+  const words = new DataView(image.buffer);
+  words.setUint16(38, 0, true);
+  let sum = 0;
+  for (let i = 0; i + 1 < size; i += 2) sum = (sum + words.getUint16(i, true)) & 0xffff;
+  words.setUint16(38, (0x10000 - sum) & 0xffff, true);
+  return image;
+}
+
+// ---- tonquill on this machine ----
+
+const repository = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
+
+// TONQUILL, else the default build's; null when there is none.
+export function tonquillProgram() {
+  const program = process.env.TONQUILL ?? join(repository, 'build/default/cli/tonquill');
+  try {
+    accessSync(program, constants.X_OK);
+    return program;
+  } catch {
+    return null;
+  }
+}
+
+export function runTonquill(args) {
+  return new Promise((done, failed) => {
+    execFile(tonquillProgram(), args, { timeout: 280000, maxBuffer: 1 << 24 },
+             (error, stdout, stderr) => {
+               if (error && error.code === undefined) failed(error);
+               else done({ stdout, stderr, code: error ? error.code : 0 });
+             });
+  });
+}
+
+// The lines a user reads, the ones that differ from run to run made alike: the file's date, the
+// seconds a step took; and of the addresses a download reaches, the last of each run (the console
+// writes them at most once a second, the window after every packet).
+export function comparableLines(lines) {
+  const alike = lines
+    .filter((line) => !/^[A-Z][a-z]+day, [A-Z][a-z]+ \d{2}, \d{4}$/.test(line))
+    .map((line) => line.replace(/in \d+ s\b|in less than 1 second/g, 'in SECONDS'));
+  const address = /^downloading into memory \.\.\. {2}\(0x[0-9A-F]{8}\) {3}$/;
+  return alike.filter((line, i) => !(address.test(line) && address.test(alike[i + 1] ?? '')));
+}
