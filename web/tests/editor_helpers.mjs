@@ -1,9 +1,6 @@
 // What the editor's browser tests do with the page's preset editor.
 
 import { execFileSync } from 'node:child_process';
-import { accessSync, constants } from 'node:fs';
-import { dirname, join, resolve } from 'node:path';
-import { fileURLToPath } from 'node:url';
 
 // Opens the page and shows the editor (through its tab, where the page has one); `page` has not
 // been navigated yet. The errors the page reports, to be checked at the end.
@@ -41,19 +38,7 @@ export async function pressKeys(page, key, times) {
   }
 }
 
-// The Linux build's tonquill: TONQUILL_CLI, else build/default/cli/tonquill of this tree; null,
-// with the test's skip said, when there is none.
-export function tonquillProgram() {
-  const candidate = process.env.TONQUILL_CLI ??
-    join(resolve(dirname(fileURLToPath(import.meta.url)), '../..'), 'build/default/cli/tonquill');
-  try {
-    accessSync(candidate, constants.X_OK);
-    return candidate;
-  } catch {
-    console.log(`# skipped: no tonquill of the Linux build at ${candidate} (set TONQUILL_CLI)`);
-    return null;
-  }
-}
+export { tonquillProgram } from './tonquill_program.mjs';
 
 export function tonquill(program, ...args) {
   execFileSync(program, args, { stdio: ['ignore', 'ignore', 'inherit'] });

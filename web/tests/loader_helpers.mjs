@@ -3,10 +3,11 @@
 // prints for the same file.
 
 import { execFile } from 'node:child_process';
-import { accessSync, constants, mkdtempSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { dirname, join, resolve } from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { join } from 'node:path';
+
+import { tonquillProgram } from './tonquill_program.mjs';
 
 // The main window's controls (control_ids.h) as the page names them.
 export const Control = {
@@ -153,18 +154,7 @@ export function firmwareImage(version, size = 0x400) {
 
 // ---- tonquill on this machine ----
 
-const repository = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
-
-// TONQUILL, else the default build's; null when there is none.
-export function tonquillProgram() {
-  const program = process.env.TONQUILL ?? join(repository, 'build/default/cli/tonquill');
-  try {
-    accessSync(program, constants.X_OK);
-    return program;
-  } catch {
-    return null;
-  }
-}
+export { tonquillProgram };
 
 export function runTonquill(args) {
   return new Promise((done, failed) => {

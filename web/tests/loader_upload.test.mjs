@@ -48,7 +48,6 @@ function comparison(name, makePath) {
     name: `${name} uploads in the page as tonquill upload --sim prints it`,
     async run({ page, origin }) {
       if (program === null) {
-        console.log(`# skipped: no tonquill (set TONQUILL, or build the default preset)`);
         return;
       }
       const path = await makePath();
