@@ -84,10 +84,27 @@ async function startTimes(origin) {
 
 // ---- 3. A 300 KB bank: the page's Update against tonquill upload --sim ----
 
-// From the click on Update to the result line, on the page's clock; boxes get their go-ahead.
+// How late the page's timers fire: of each setTimeout, the delay asked and the delay it took.
+function noteTimers(page) {
+  return page.evaluateOnNewDocument(() => {
+    const setTimer = window.setTimeout;
+    window.timers = [];
+    window.setTimeout = (callback, ms, ...args) => {
+      const start = performance.now();
+      return setTimer(() => {
+        window.timers.push([ms, performance.now() - start]);
+        callback(...args);
+      }, ms);
+    };
+  });
+}
+
+// From the click on Update to the result line, on the page's clock, and how long its sleeps of
+// at most 1 ms took; boxes get their go-ahead.
 async function pageUpload(browser, origin, path) {
   const page = await browser.newPage();
   try {
+    await noteTimers(page);
     await openLoader(page, origin, '?sim');
     await giveFile(page, path);
     await page.evaluate((status) => {
@@ -96,13 +113,15 @@ async function pageUpload(browser, origin, path) {
         .observe(document.querySelector(status), { childList: true });
       document.addEventListener('click', () => { window.clickedAt ??= performance.now(); },
                                 { capture: true });
+      window.timers = [];
     }, Control.status);
     const goAhead = (box) => ['OK', 'Yes', 'Ignore'].find((name) => box.buttons.includes(name));
     const boxes = await untilIdle(page, () => page.click(Control.update), goAhead);
-    const { took, result } = await page.evaluate(() => ({
+    const { took, result, shortSleeps } = await page.evaluate(() => ({
       took: window.statusTimes.at(-1) - window.clickedAt, result: window.statusLog.at(-1),
+      shortSleeps: window.timers.filter(([asked]) => asked <= 1).map(([, took]) => took),
     }));
-    return { took, result, boxes: boxes.length };
+    return { took, result, boxes: boxes.length, shortSleeps };
   } finally {
     await page.close();
   }
@@ -128,6 +147,9 @@ async function uploads(browser, origin) {
   console.log('## A 300 KB bank (0x80000)\n');
   console.log(`page, click to result line: ${pageTimes.map(seconds).join(', ')}; median ${seconds(median(pageTimes))}`);
   console.log(`  boxes answered: ${pageRuns.map((run) => run.boxes).join(', ')}; result: ${JSON.stringify(pageRuns.at(-1).result)}`);
+  const sleeps = pageRuns.at(-1).shortSleeps;
+  console.log(`  timers of at most 1 ms (last run): ${sleeps.length}, median ${median(sleeps).toFixed(2)} ms, ` +
+              `together ${seconds(sleeps.reduce((sum, ms) => sum + ms, 0))}`);
   console.log(`tonquill upload --sim, wall: ${consoleTimes.map(seconds).join(', ')}; median ${seconds(median(consoleTimes))}`);
   console.log(`console / page: ${(median(consoleTimes) / median(pageTimes)).toFixed(1)}\n`);
 }
