@@ -6,7 +6,8 @@
 //
 // A test file exports its tests as an array of { name, run }, run being an async function of
 // { page, origin, site } that throws when the test fails. Chromium is CHROMIUM, else the first
-// of chromium and chromium-browser on PATH. Exits 1 when a test fails.
+// of chromium and chromium-browser on PATH. Exits 1 when a test fails. The benchmarks start the
+// same server and browser through serve() and launchChromium().
 
 import assert from 'node:assert/strict';
 import { createServer } from 'node:http';
@@ -14,7 +15,7 @@ import { accessSync, constants, mkdtempSync, rmSync } from 'node:fs';
 import { readFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { delimiter, extname, join, resolve, sep } from 'node:path';
-import { pathToFileURL } from 'node:url';
+import { fileURLToPath, pathToFileURL } from 'node:url';
 
 let puppeteer;
 try {
@@ -32,7 +33,7 @@ const ContentTypes = {
 };
 
 // The site's files as they are; nothing outside its folder.
-function serve(site) {
+export function serve(site) {
   const root = resolve(site);
   const server = createServer(async (request, response) => {
     const path = decodeURIComponent(new URL(request.url, 'http://host').pathname);
@@ -69,9 +70,9 @@ function findChromium() {
   throw new Error('no Chromium found: install it, or name it in CHROMIUM');
 }
 
-async function runTests(site, testFiles) {
-  const server = await serve(site);
-  const origin = `http://127.0.0.1:${server.address().port}`;
+// Chromium headless with a fresh profile, allowed Web MIDI on `origin`; close() ends it and
+// removes the profile.
+export async function launchChromium(origin) {
   const profile = mkdtempSync(join(tmpdir(), 'tonquill-chromium-'));
   const args = ['--disable-gpu', '--disable-quic', '--no-first-run',
                 '--disable-background-networking', '--disable-component-update', '--disable-sync'];
@@ -82,9 +83,20 @@ async function runTests(site, testFiles) {
   const browser = await puppeteer.launch({
     executablePath: findChromium(), headless: true, userDataDir: profile, args,
   });
+  await browser.defaultBrowserContext().overridePermissions(origin, ['midi', 'midi-sysex']);
+  const close = async () => {
+    await browser.close();
+    rmSync(profile, { recursive: true, force: true });
+  };
+  return { browser, close };
+}
+
+async function runTests(site, testFiles) {
+  const server = await serve(site);
+  const origin = `http://127.0.0.1:${server.address().port}`;
+  const { browser, close } = await launchChromium(origin);
   let failures = 0;
   try {
-    await browser.defaultBrowserContext().overridePermissions(origin, ['midi', 'midi-sysex']);
     for (const testFile of testFiles) {
       const { default: tests } = await import(pathToFileURL(resolve(testFile)).href);
       for (const test of tests) {
@@ -101,16 +113,17 @@ async function runTests(site, testFiles) {
       }
     }
   } finally {
-    await browser.close();
+    await close();
     server.close();
-    rmSync(profile, { recursive: true, force: true });
   }
   return failures;
 }
 
-const [site, ...testFiles] = process.argv.slice(2);
-if (!site || testFiles.length === 0) {
-  console.error('usage: node run.mjs SITE_DIR TEST_FILE...');
-  process.exit(2);
+if (resolve(process.argv[1] ?? '') === fileURLToPath(import.meta.url)) {
+  const [site, ...testFiles] = process.argv.slice(2);
+  if (!site || testFiles.length === 0) {
+    console.error('usage: node run.mjs SITE_DIR TEST_FILE...');
+    process.exit(2);
+  }
+  process.exit((await runTests(site, testFiles)) === 0 ? 0 : 1);
 }
-process.exit((await runTests(site, testFiles)) === 0 ? 0 : 1);

@@ -1,0 +1,217 @@
+// The web app's figures: the site's size, the time from navigation to a usable loader on the
+// simulated board, a 300 KB upload in the page against `tonquill upload --sim`, and the page's
+// CPU while the loader waits on a silent board and while the page is idle.
+//
+//     cd web && node ../bench/web_figures.mjs [SITE_DIR]     (default ../build/web/site)
+//
+// Chromium and the server are the browser tests' (web/tests/run.mjs); tonquill is TONQUILL, else
+// build/default/cli/tonquill. STARTS, UPLOADS and CPU_SECONDS change the rounds and the window.
+
+import { readdirSync, readFileSync, statSync } from 'node:fs';
+import { dirname, join, relative, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { gzipSync } from 'node:zlib';
+import { launchChromium, serve } from '../web/tests/run.mjs';
+import {
+  bankFile, Control, fileOnDisk, giveFile, openLoader, runTonquill, setDestination,
+  tonquillProgram, untilIdle,
+} from '../web/tests/loader_helpers.mjs';
+
+const here = dirname(fileURLToPath(import.meta.url));
+const site = resolve(process.argv[2] ?? join(here, '../build/web/site'));
+const Starts = Number(process.env.STARTS ?? 5);
+const Uploads = Number(process.env.UPLOADS ?? 3);
+const CpuSeconds = Number(process.env.CPU_SECONDS ?? 3);
+
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+const kib = (bytes) => `${(bytes / 1024).toFixed(1)} KiB`;
+const seconds = (ms) => `${(ms / 1000).toFixed(2)} s`;
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// ---- 1. The site's files, raw and as gzip -9 sends them ----
+
+function filesUnder(folder) {
+  return readdirSync(folder).flatMap((name) => {
+    const path = join(folder, name);
+    return statSync(path).isDirectory() ? filesUnder(path) : [path];
+  });
+}
+
+function siteSize() {
+  console.log(`## The site (${site})\n\n| file | raw | gzip -9 |\n|---|---|---|`);
+  let raw = 0;
+  let zipped = 0;
+  for (const path of filesUnder(site).sort()) {
+    const bytes = readFileSync(path);
+    const packed = gzipSync(bytes, { level: 9 }).length;
+    raw += bytes.length;
+    zipped += packed;
+    console.log(`| ${relative(site, path)} | ${kib(bytes.length)} | ${kib(packed)} |`);
+  }
+  console.log(`| all | ${kib(raw)} | ${kib(zipped)} |\n`);
+}
+
+// ---- 2. Navigation to the loader's board line, each in a browser of its own ----
+
+// The page notes when the board line first has its text, on its own clock (0: navigation start).
+function noteBoardLine(page) {
+  return page.evaluateOnNewDocument((selector) => {
+    new MutationObserver((_, observer) => {
+      if (document.querySelector(selector)?.textContent) {
+        window.boardLineAt = performance.now();
+        observer.disconnect();
+      }
+    }).observe(document, { childList: true, subtree: true, characterData: true });
+  }, Control.boardInfo);
+}
+
+async function startTimes(origin) {
+  const times = [];
+  for (let round = 0; round < Starts; round += 1) {
+    const { browser, close } = await launchChromium(origin);
+    try {
+      const page = await browser.newPage();
+      await noteBoardLine(page);
+      await openLoader(page, origin, '?sim');
+      times.push(await page.evaluate(() => window.boardLineAt));
+    } finally {
+      await close();
+    }
+  }
+  console.log('## Navigation to the board line (index.html?sim, fresh profile each)\n');
+  console.log(`runs: ${times.map((t) => `${t.toFixed(0)} ms`).join(', ')}; median ${median(times).toFixed(0)} ms\n`);
+}
+
+// ---- 3. A 300 KB bank: the page's Update against tonquill upload --sim ----
+
+// How late the page's timers fire: of each setTimeout, the delay asked and the delay it took.
+function noteTimers(page) {
+  return page.evaluateOnNewDocument(() => {
+    const setTimer = window.setTimeout;
+    window.timers = [];
+    window.setTimeout = (callback, ms, ...args) => {
+      const start = performance.now();
+      return setTimer(() => {
+        window.timers.push([ms, performance.now() - start]);
+        callback(...args);
+      }, ms);
+    };
+  });
+}
+
+// From the click on Update to the result line, on the page's clock, and how long its sleeps of
+// at most 1 ms took; boxes get their go-ahead.
+async function pageUpload(browser, origin, path) {
+  const page = await browser.newPage();
+  try {
+    await noteTimers(page);
+    await openLoader(page, origin, '?sim');
+    await giveFile(page, path);
+    await page.evaluate((status) => {
+      window.statusTimes = [];
+      new MutationObserver(() => window.statusTimes.push(performance.now()))
+        .observe(document.querySelector(status), { childList: true });
+      document.addEventListener('click', () => { window.clickedAt ??= performance.now(); },
+                                { capture: true });
+      window.timers = [];
+    }, Control.status);
+    const goAhead = (box) => ['OK', 'Yes', 'Ignore'].find((name) => box.buttons.includes(name));
+    const boxes = await untilIdle(page, () => page.click(Control.update), goAhead);
+    const { took, result, shortSleeps } = await page.evaluate(() => ({
+      took: window.statusTimes.at(-1) - window.clickedAt, result: window.statusLog.at(-1),
+      shortSleeps: window.timers.filter(([asked]) => asked <= 1).map(([, took]) => took),
+    }));
+    return { took, result, boxes: boxes.length, shortSleeps };
+  } finally {
+    await page.close();
+  }
+}
+
+async function consoleUpload(path) {
+  const start = performance.now();
+  const run = await runTonquill(['upload', '--sim', path, '--yes']);
+  if (run.code !== 0) throw new Error(`tonquill upload --sim: ${run.stderr}`);
+  return performance.now() - start;
+}
+
+async function uploads(browser, origin) {
+  if (tonquillProgram() === null) throw new Error('no tonquill: set TONQUILL or build preset default');
+  const path = fileOnDisk('SOUNDS.TQB', bankFile(300 * 1024, 0x80000));
+  // The console's runs take a MIDI cable's time and mostly sleep: they go side by side, and
+  // alongside the page's.
+  const consoleRuns = Promise.all(Array.from({ length: Uploads }, () => consoleUpload(path)));
+  const pageRuns = [];
+  for (let round = 0; round < Uploads; round += 1) pageRuns.push(await pageUpload(browser, origin, path));
+  const consoleTimes = await consoleRuns;
+  const pageTimes = pageRuns.map((run) => run.took);
+  console.log('## A 300 KB bank (0x80000)\n');
+  console.log(`page, click to result line: ${pageTimes.map(seconds).join(', ')}; median ${seconds(median(pageTimes))}`);
+  console.log(`  boxes answered: ${pageRuns.map((run) => run.boxes).join(', ')}; result: ${JSON.stringify(pageRuns.at(-1).result)}`);
+  const sleeps = pageRuns.at(-1).shortSleeps;
+  console.log(`  timers of at most 1 ms (last run): ${sleeps.length}, median ${median(sleeps).toFixed(2)} ms, ` +
+              `together ${seconds(sleeps.reduce((sum, ms) => sum + ms, 0))}`);
+  console.log(`tonquill upload --sim, wall: ${consoleTimes.map(seconds).join(', ')}; median ${seconds(median(consoleTimes))}`);
+  console.log(`console / page: ${(median(consoleTimes) / median(pageTimes)).toFixed(1)}\n`);
+}
+
+// ---- 4. The renderer's CPU: the identity wait of a silent board, and the idle page ----
+
+// The main thread's busy time over a span of wall time, as a share of one core.
+async function cpuShare(page, during) {
+  const before = await page.metrics();
+  const start = performance.now();
+  await during();
+  const wallS = (performance.now() - start) / 1000;
+  const after = await page.metrics();
+  const share = (key) => `${((100 * (after[key] - before[key])) / wallS).toFixed(1)} %`;
+  return `${wallS.toFixed(1)} s: tasks ${share('TaskDuration')}, script ${share('ScriptDuration')}`;
+}
+
+async function cpu(browser, origin) {
+  const page = await browser.newPage();
+  try {
+    await openLoader(page, origin, '?sim&faults=no-identity');
+    await giveFile(page, fileOnDisk('DATA.BIN', new Uint8Array(64)));
+    await setDestination(page, '0x80000');
+    // Update after Update, each ending in the board's silence; nothing polls the page meanwhile.
+    let updates = 0;
+    const waiting = await cpuShare(page, async () => {
+      const end = performance.now() + CpuSeconds * 1000;
+      while (performance.now() < end) {
+        await page.evaluate((update) => new Promise((ended) => {
+          const window = document.getElementById('tq-d0');
+          new MutationObserver((_, observer) => {
+            if (window.getAttribute('aria-busy') === 'false') {
+              observer.disconnect();
+              ended();
+            }
+          }).observe(window, { attributes: true, attributeFilter: ['aria-busy'] });
+          document.querySelector(update).click();
+        }), Control.update);
+        updates += 1;
+      }
+    });
+    const idle = await cpuShare(page, () => sleep(CpuSeconds * 1000));
+    console.log('## The renderer\'s main thread (page.metrics(), share of one core)\n');
+    console.log(`silent board, ${updates} Updates back to back (identity waits), ${waiting}`);
+    console.log(`idle page after them, ${idle}\n`);
+  } finally {
+    await page.close();
+  }
+}
+
+const server = await serve(site);
+const origin = `http://127.0.0.1:${server.address().port}`;
+try {
+  siteSize();
+  await startTimes(origin);
+  const { browser, close } = await launchChromium(origin);
+  try {
+    await cpu(browser, origin);
+    await uploads(browser, origin);
+  } finally {
+    await close();
+  }
+} finally {
+  server.close();
+}
