@@ -1,6 +1,7 @@
 #include "presetedit/preset_params.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 
 namespace presetedit {
@@ -131,6 +132,19 @@ int minValue(const PresetParam& param) {
 
 int maxValue(const PresetParam& param) {
     return param.kind == ParamKind::Choice ? static_cast<int>(param.items.size()) - 1 : ControlMax;
+}
+
+int numberTextValue(std::string_view text, int minimum, int maximum) {
+    long long number = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    // Too many digits still name a side of the range.
+    if (error == std::errc::result_out_of_range) {
+        return text.front() == '-' ? minimum : maximum;
+    }
+    if (error != std::errc{} || end != text.data() + text.size()) {
+        return minimum;
+    }
+    return static_cast<int>(std::clamp<long long>(number, minimum, maximum));
 }
 
 std::uint16_t encodeValue(const PresetParam& param, int value) {

@@ -63,6 +63,10 @@ const PresetParam* findParam(std::string_view name);
 int minValue(const PresetParam& param);
 int maxValue(const PresetParam& param);
 
+// What a number box's text stands for: a whole number, limited to minimum..maximum. A text that
+// is no number counts as the minimum, which the box then shows.
+int numberTextValue(std::string_view text, int minimum, int maximum);
+
 // Control value to record value.
 std::uint16_t encodeValue(const PresetParam& param, int value);
 // Record value to control value, clamped as the control clamps.

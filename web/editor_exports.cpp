@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <emscripten/emscripten.h>
@@ -318,13 +317,8 @@ EMSCRIPTEN_KEEPALIVE int tq_editor_set_number_text(int index, const char* text) 
     if (p == nullptr || !editor || p->kind != presetedit::ParamKind::Number) {
         return 0;
     }
-    const std::string_view shown(text);
-    long long number = 0;
-    const auto [end, error] = std::from_chars(shown.data(), shown.data() + shown.size(), number);
-    const bool isNumber = error == std::errc{} && end == shown.data() + shown.size();
-    const int value = isNumber ? static_cast<int>(std::clamp<long long>(
-                                     number, presetedit::minValue(*p), presetedit::maxValue(*p)))
-                               : presetedit::minValue(*p);
+    const int value =
+        presetedit::numberTextValue(text, presetedit::minValue(*p), presetedit::maxValue(*p));
     editor->setValue(*p, value);
     return value;
 }

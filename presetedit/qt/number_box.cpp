@@ -1,26 +1,30 @@
 #include "presetedit/qt/number_box.h"
 
+#include "presetedit/preset_params.h"
+
 namespace presetedit {
+
+namespace {
+
+int valueOfText(const QString& text, int minimum, int maximum) {
+    return numberTextValue(text.toStdString(), minimum, maximum);
+}
+
+} // namespace
 
 NumberBox::NumberBox(QWidget* parent) : QSpinBox(parent) {}
 
 int NumberBox::Value() {
-    bool isNumber = false;
-    const int shown = cleanText().toInt(&isNumber);
-    if (!isNumber) {
-        setValue(minimum());
-        return minimum();
+    const QString shown = cleanText();
+    const int value = valueOfText(shown, minimum(), maximum());
+    if (shown != QString::number(value)) {
+        setValue(value);
     }
-    // The validator lets no number outside the range be typed.
-    return shown;
+    return value;
 }
 
 void NumberBox::fixup(QString& input) const {
-    bool isNumber = false;
-    input.toInt(&isNumber);
-    if (!isNumber) {
-        input = QString::number(minimum());
-    }
+    input = QString::number(valueOfText(input, minimum(), maximum()));
 }
 
 } // namespace presetedit

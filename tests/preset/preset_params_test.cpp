@@ -138,6 +138,27 @@ TEST(PresetParams, LowPassFiltersShareItemsButNotNumbers) {
     EXPECT_EQ(itemText(param("MIDIInputRoute"), -1), std::nullopt);
 }
 
+TEST(PresetParams, NumberBoxTextsStandForNumbersWithinTheRange) {
+    const std::pair<std::string_view, int> cases[] = {
+        {"64", 64},
+        {"0", 0},
+        {"127", 127},
+        {"128", 127},
+        {"-5", 0},
+        {"", 0},
+        {"abc", 0},
+        {"12abc", 0},
+        {" 12", 0},
+        {"1.5", 0},
+        {"+3", 0},
+        {"99999999999999999999999", 127},
+        {"-99999999999999999999999", 0},
+    };
+    for (const auto& [text, value] : cases) {
+        EXPECT_EQ(numberTextValue(text, ControlMin, ControlMax), value) << '"' << text << '"';
+    }
+}
+
 struct ReadoutCase {
     std::string_view name;
     int position;
