@@ -110,7 +110,21 @@ window.tonquillLoader = (() => {
       document.body.append(frame);
       frame.showModal();
     }
+    fitToWidth(view);
   }
+
+  // The controls sit at fixed places: a window wider than the room it has (a phone, a narrow
+  // window, a large zoom) is shown smaller as a whole rather than cut or scrolled sideways.
+  function fitToWidth(view) {
+    view.frame.style.zoom = '';
+    const holder = view.depth === 0 ? view.frame.parentElement : document.documentElement;
+    const style = getComputedStyle(holder);
+    const room = holder.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight) -
+                 (view.depth === 0 ? 0 : 32);
+    const width = view.frame.offsetWidth;
+    if (width > room) view.frame.style.zoom = String(room / width);
+  }
+  window.addEventListener('resize', () => windows.forEach(fitToWidth));
 
   function keyDown(view, event) {
     if (event.defaultPrevented || event.altKey || event.ctrlKey || event.metaKey) return;

@@ -262,4 +262,34 @@ export default [
       assert.deepEqual(boxes.map((box) => box.text), ['Please, choose first a file !']);
     },
   },
+  {
+    name: 'in a narrow window (a phone, 200 % zoom of a small screen) the window fits without sideways scrolling and answers clicks',
+    async run({ page, origin }) {
+      await page.setViewport({ width: 360, height: 800, deviceScaleFactor: 2 });
+      await openLoader(page, origin);
+      const fits = (selector) => page.$eval(selector, (frame) => ({
+        sideways: document.documentElement.scrollWidth - document.documentElement.clientWidth,
+        right: frame.getBoundingClientRect().right, room: window.innerWidth,
+      }));
+      const main = await fits('#tq-d0');
+      assert.equal(main.sideways, 0);
+      assert.ok(main.right <= main.room, JSON.stringify(main));
+
+      await untilIdle(page, () => page.click(Control.serialRadio));
+      assert.equal(await page.$eval(Control.serialRadio, (radio) => radio.checked), true);
+      const boxes = await untilIdle(page, () => page.click(Control.update), () => 'OK');
+      assert.deepEqual(boxes.map((box) => box.text), ['Please, choose first a file !']);
+
+      await page.click(Control.about);
+      await page.waitForSelector('#tq-d1[open]');
+      const about = await fits('#tq-d1');
+      assert.ok(about.right <= about.room, JSON.stringify(about));
+      await page.keyboard.press('Escape');
+      await page.waitForFunction(() => !document.getElementById('tq-d1'));
+
+      // Wide again: the window at its own size.
+      await page.setViewport({ width: 1000, height: 800 });
+      await page.waitForFunction(() => document.getElementById('tq-d0').style.zoom === '');
+    },
+  },
 ];
