@@ -109,12 +109,13 @@ private:
     std::optional<boardload::LinkSystems> systems;
 };
 
-// The simulated board on its MIDI device, in this process, in real time and at the speed of a
-// MIDI cable, so that an upload takes the time it would take.
+// The simulated board on its MIDI device, in this process, in real time and at its link's speed
+// (a MIDI cable's unless chosen otherwise), so that an upload takes the time it would take.
 class SimulatedBoardSystems final : public BoardSystems {
 public:
-    SimulatedBoardSystems()
-        : bench(sim::InProcessOptions{.midiSpeed = sim::LinkSpeed::midiCable(), .realTime = true}),
+    explicit SimulatedBoardSystems(const sim::BoardKind& kind)
+        : bench(sim::InProcessOptions{
+              .config = kind.config, .midiSpeed = kind.midiSpeed, .realTime = true}),
           systems{bench.midi(), serial, bench.clock()} {}
 
     boardload::LinkSystems& link() override { return systems; }
@@ -152,7 +153,13 @@ private:
 std::unique_ptr<BoardSystems> BoardSystems::open(const LinkChoice& choice, std::string& problem,
                                                  int& exitCode) {
     if (choice.simulated) {
-        return std::make_unique<SimulatedBoardSystems>();
+        const sim::BoardWordsReading board = choice.simulatedBoard();
+        if (!board.kind) {
+            problem = "--sim-board: " + board.error;
+            exitCode = ExitUsage;
+            return nullptr;
+        }
+        return std::make_unique<SimulatedBoardSystems>(*board.kind);
     }
     auto machine = std::make_unique<MachineSystems>();
     if (choice.serial()) {

@@ -22,12 +22,24 @@ bool allDigits(const std::string& text) {
                                         [](unsigned char c) { return std::isdigit(c) != 0; });
 }
 
+sim::BoardWordsReading readSimBoard(std::string_view words) {
+    return sim::readBoardWords(words, {sim::BoardConfig{}, sim::LinkSpeed::midiCable()});
+}
+
+// A script is told the word it got wrong before any board is made.
+const CLI::Validator BoardWords([](std::string& text) { return readSimBoard(text).error; }, "");
+
 } // namespace
+
+sim::BoardWordsReading LinkChoice::simulatedBoard() const {
+    return readSimBoard(simBoardWords);
+}
 
 const char* const LinkHelp =
     "LINK: --midi-out INDEX|TEXT --midi-in INDEX|TEXT (TEXT: a case-insensitive part of the "
     "device name; the two go together), --serial PATH (a tty device; on Windows a COM port), "
-    "--sim (the simulated board, in this process), or nothing: the loader window's automatic "
+    "--sim [--sim-board WORDS] (the simulated board, in this process), or nothing: the loader "
+    "window's automatic "
     "choice of MIDI devices (see `tonquill ports`).";
 
 void addLinkOptions(CLI::App& command, LinkChoice& choice) {
@@ -51,6 +63,16 @@ void addLinkOptions(CLI::App& command, LinkChoice& choice) {
             ->check(NonEmpty);
     auto* sim = command.add_flag("--sim", choice.simulated,
                                  "Talk to the simulated board in this process (no hardware)");
+    command
+        .add_option("--sim-board", choice.simBoardWords,
+                    "The simulated board of --sim, in words joined by commas: the board options "
+                    "of `tonquill sim` without their dashes (code=X, device=N, model=N, "
+                    "version=V, erase-ms=MS, restart-ms=MS, firmware-address=ADDRESS, "
+                    "short-packets, baud-swap; device=24,version=1.05, say), and link=cable (a "
+                    "MIDI cable's speed, the default) or link=usb (a USB board's, only latency)")
+        ->type_name("WORDS")
+        ->check(BoardWords)
+        ->needs(sim);
     out->needs(in);
     in->needs(out);
     serial->excludes(out)->excludes(in)->excludes(sim);

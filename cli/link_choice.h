@@ -1,7 +1,9 @@
 #pragma once
 // LINK, the way a board command reaches the board: a MIDI output/input pair named by index or by
 // a part of its name, a serial device path, the simulated board, or the window's own automatic
-// choice when nothing is given.
+// choice when nothing is given; the simulated board's kind in the words of sim/board_words.h.
+
+#include "sim/board_words.h"
 
 #include <CLI/CLI.hpp>
 #include <optional>
@@ -15,13 +17,16 @@ struct LinkChoice {
     std::string midiIn;
     std::string serialPath;
     bool simulated = false;
+    std::string simBoardWords; // --sim-board
 
     bool midi() const { return !midiOut.empty() || !midiIn.empty(); }
     bool serial() const { return !serialPath.empty(); }
+    // The board of --sim: the default board behind a MIDI cable, as --sim-board changes it.
+    sim::BoardWordsReading simulatedBoard() const;
 };
 
-// Adds --midi-out with --midi-in, --serial and --sim to a subcommand; the three kinds exclude
-// each other.
+// Adds --midi-out with --midi-in, --serial and --sim with --sim-board to a subcommand; the three
+// kinds exclude each other.
 void addLinkOptions(CLI::App& command, LinkChoice& choice);
 
 // The LINK text for the help of the board commands.

@@ -2,6 +2,7 @@
 
 #include "boardload/protocol.h"
 #include "cli/option_checks.h"
+#include "sim/board_words.h"
 
 #include <cstdlib>
 #include <limits>
@@ -107,20 +108,19 @@ void SimBoardOptions::addTo(CLI::App& command) {
 
 bool SimBoardOptions::build(sim::BoardConfig& config, sim::FaultPlan& faults,
                             std::string& error) const {
-    unsigned long value = 0;
-    if (!codeText.empty()) {
-        if (!parseNumber(codeText, 0xFF, value) || (value >= 0x40 && value < 0x80) ||
-            value >= 0xC0) {
-            error =
-                "--code: " + codeText + " cannot travel on the wire (use 0x00..0x3F or 0x80..0xBF)";
-            return false;
+    // True, with the error said, when the core refused the option's value.
+    const auto refused = [&error](const char* option, const std::string& why) {
+        if (!why.empty()) {
+            error = std::string(option) + ": " + why;
         }
-        config.code = static_cast<std::uint8_t>(value);
+        return !why.empty();
+    };
+    if (!codeText.empty() && refused("--code", sim::readBoardCode(codeText, config.code))) {
+        return false;
     }
     config.device = static_cast<std::uint8_t>(device);
     config.model = static_cast<std::uint8_t>(model);
-    if (!sim::versionFromText(version, config.version)) {
-        error = "--version: \"" + version + "\" is not four characters like 1.05";
+    if (refused("--version", sim::readVersion(version, config.version))) {
         return false;
     }
     config.shortPacketForm = shortPackets;
@@ -128,11 +128,11 @@ bool SimBoardOptions::build(sim::BoardConfig& config, sim::FaultPlan& faults,
     config.eraseMillisPerSector = eraseMillis;
     config.restartMillis = restartMillis;
     if (!firmwareAddress.empty()) {
-        if (!parseNumber(firmwareAddress, 0xFFFFFFFF, value)) {
-            error = "--firmware-address: " + firmwareAddress + " is no word address";
+        std::uint32_t address = 0;
+        if (refused("--firmware-address", sim::readWordAddress(firmwareAddress, address))) {
             return false;
         }
-        config.firmwareAddress = static_cast<std::uint32_t>(value);
+        config.firmwareAddress = address;
     }
 
     for (const std::string& text : nackPackets) {

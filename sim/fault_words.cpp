@@ -1,5 +1,7 @@
 #include "sim/fault_words.h"
 
+#include "sim/comma_words.h"
+
 #include <charconv>
 
 namespace sim {
@@ -53,13 +55,10 @@ bool applyWord(std::string_view word, FaultPlan& plan) {
 
 FaultWordsReading readFaultWords(std::string_view words) {
     FaultPlan plan;
-    while (!words.empty()) {
-        const auto comma = words.find(',');
-        const std::string_view word = words.substr(0, comma);
-        if (!word.empty() && !applyWord(word, plan)) {
+    for (const std::string_view word : commaWords(words)) {
+        if (!applyWord(word, plan)) {
             return {std::nullopt, std::string(word)};
         }
-        words = comma == std::string_view::npos ? std::string_view() : words.substr(comma + 1);
     }
     return {plan, {}};
 }

@@ -16,6 +16,8 @@ struct LinkSpeed {
     std::uint32_t latencyMicros = 0;  // added to every message
     // A MIDI cable: 31250 baud, ten bits a byte.
     static LinkSpeed midiCable() { return {3125, 1000}; }
+    // A USB board's MIDI device: no transmission time, a millisecond's latency.
+    static LinkSpeed usb() { return {0, 1000}; }
     // A serial line at its speed, ten bits a byte.
     static LinkSpeed serialLine(boardload::SerialSpeed speed) {
         return {speed == boardload::SerialSpeed::Baud115200 ? 11520u : 3840u, 0};

@@ -5,6 +5,7 @@
 
 #include "boardload/loader_dialog.h"
 #include "boardload/memory_files.h"
+#include "sim/board_words.h"
 #include "sim/fault_words.h"
 #include "web/dom_dialog_host.h"
 #include "web/page_systems.h"
@@ -57,10 +58,11 @@ bool postOrRedraw(int id, DomDialogHost::Input input) {
 
 extern "C" {
 
-// Runs the loader's window until it closes: 0, 1 when another operation runs, 2 when the fault
-// words name no fault (the word is logged). The page's font measures convert the templates'
-// dialog units. It waits: the page calls it through ccall with async set.
-EMSCRIPTEN_KEEPALIVE int tq_loader_run(const char* faultWords, int sampleWidth, int lineHeight) {
+// Runs the loader's window until it closes: 0, 1 when another operation runs, 2 when a fault
+// word names no fault or a board word is wrong (the word is logged). The page's font measures
+// convert the templates' dialog units. It waits: the page calls it through ccall with async set.
+EMSCRIPTEN_KEEPALIVE int tq_loader_run(const char* faultWords, const char* boardWords,
+                                       int sampleWidth, int lineHeight) {
     if (web::RunningOperation::busy()) {
         return 1;
     }
@@ -69,7 +71,13 @@ EMSCRIPTEN_KEEPALIVE int tq_loader_run(const char* faultWords, int sampleWidth, 
         emscripten_log(EM_LOG_ERROR, "faults: \"%s\" names no fault", faults.error.c_str());
         return 2;
     }
-    web::setSimulatedBoardFaults(*faults.plan);
+    const sim::BoardWordsReading board =
+        sim::readBoardWords(boardWords, web::defaultSimulatedBoard());
+    if (!board.kind) {
+        emscripten_log(EM_LOG_ERROR, "board: %s", board.error.c_str());
+        return 2;
+    }
+    web::setSimulatedBoard(*board.kind, *faults.plan);
     const boardload::LinkSystems systems = web::pageSystems();
     const web::RunningOperation running(systems.clock.wakeup());
     boardload::LoaderDialog mainWindow(systems, files());

@@ -78,15 +78,15 @@ private:
     sim::InProcessSerial& simulated;
 };
 
-sim::FaultPlan& boardFaults() {
-    static sim::FaultPlan faults;
-    return faults;
+sim::InProcessOptions& boardOptions() {
+    static sim::InProcessOptions options{.config = defaultSimulatedBoard().config,
+                                         .midiSpeed = defaultSimulatedBoard().midiSpeed,
+                                         .realTime = true};
+    return options;
 }
 
-// A USB board: its messages take no time on the way but their latency.
 struct Page {
-    sim::InProcessBoard board{sim::InProcessOptions{
-        .faults = boardFaults(), .midiSpeed = sim::LinkSpeed{0, 1000}, .realTime = true}};
+    sim::InProcessBoard board{boardOptions()};
     BrowserClock clock{board.clock()};
     PageMidi midi{board.midi()};
     PageSerial serial{clock, board.serial()};
@@ -99,8 +99,15 @@ Page& page() {
 
 } // namespace
 
-void setSimulatedBoardFaults(const sim::FaultPlan& faults) {
-    boardFaults() = faults;
+sim::BoardKind defaultSimulatedBoard() {
+    return {sim::BoardConfig{}, sim::LinkSpeed::usb()};
+}
+
+void setSimulatedBoard(const sim::BoardKind& kind, const sim::FaultPlan& faults) {
+    sim::InProcessOptions& options = boardOptions();
+    options.config = kind.config;
+    options.midiSpeed = kind.midiSpeed;
+    options.faults = faults;
 }
 
 boardload::LinkSystems pageSystems(boardload::LinkNotices* notices) {

@@ -7,6 +7,7 @@
 // takes it. The waits sleep on the page's clock, which also runs the simulated board.
 
 #include "boardload/link.h"
+#include "sim/board_words.h"
 #include "sim/fault_plan.h"
 #include "sim/in_process_board.h"
 
@@ -14,9 +15,13 @@ namespace web {
 
 constexpr const char* SimulatedBoardName = "Simulated board";
 
-// How the simulated board misbehaves (the page's fault words); taken when the board starts, at
-// the first call of pageSystems() or simulatedBoard(), and ignored after it.
-void setSimulatedBoardFaults(const sim::FaultPlan& faults);
+// The simulated board unless the page's board words say otherwise: the default board, a USB
+// board (its messages take their latency alone).
+sim::BoardKind defaultSimulatedBoard();
+// What the simulated board is and how it misbehaves (the page's board and fault words); taken
+// when the board starts, at the first call of pageSystems() or simulatedBoard(), and ignored
+// after it.
+void setSimulatedBoard(const sim::BoardKind& kind, const sim::FaultPlan& faults);
 // Made at the first call; they live as long as the page.
 boardload::LinkSystems pageSystems(boardload::LinkNotices* notices = nullptr);
 // The board behind the "Simulated board" entries.

@@ -7,7 +7,7 @@ declare -gA _tonquill_subcommands=(
     [tonquill]="preset ports identify upload reboot sim"
     [preset]="show write"
 )
-_tonquill_board_options="--midi-out= --midi-in= --serial= --sim --wait= --json"
+_tonquill_board_options="--midi-out= --midi-in= --serial= --sim --sim-board= --wait= --json"
 declare -gA _tonquill_options=(
     [tonquill]="-h --help --version"
     [preset]="-h --help"

@@ -5,7 +5,8 @@
 //
 // Each control of a dialog at depth D is the element tq-dD-ID (the main window's Update button is
 // #tq-d0-1008). The query's faults=WORDS gives the simulated board its faults, as the words of
-// `tonquill sim`'s fault options: ?sim&faults=nack-every.
+// `tonquill sim`'s fault options: ?sim&faults=nack-every; board=WORDS its kind, as the words of
+// its board options and link=usb|cable (sim/board_words.h): ?sim&board=device=24,version=1.05.
 'use strict';
 
 window.tonquillLoader = (() => {
@@ -508,12 +509,15 @@ window.tonquillLoader = (() => {
     const section = document.getElementById('loader');
     section.append(fileInput);
     listen(section);
-    const faults = new URLSearchParams(location.search).get('faults') ?? '';
+    const query = new URLSearchParams(location.search);
+    const faults = query.get('faults') ?? '';
+    const board = query.get('board') ?? '';
     // The window's Exit ends its run; the page opens it again.
     for (;;) {
       const [sampleWidth, lineHeight] = fontMeasures(section);
-      const ended = await module.ccall('tq_loader_run', 'number', ['string', 'number', 'number'],
-                                       [faults, sampleWidth, lineHeight], { async: true });
+      const ended = await module.ccall('tq_loader_run', 'number',
+                                       ['string', 'string', 'number', 'number'],
+                                       [faults, board, sampleWidth, lineHeight], { async: true });
       if (ended !== 0) return;
     }
   }

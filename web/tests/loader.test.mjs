@@ -79,15 +79,21 @@ export default [
     },
   },
   {
-    name: 'a fault word that names no fault starts no board, and says which word',
+    name: 'a fault word that names no fault, or a wrong board word, starts no board, and says which word',
     async run({ page, origin }) {
       const messages = [];
       page.on('console', (message) => messages.push(message.text()));
-      await page.goto(`${origin}/?sim&faults=nack-evry`);
-      await page.waitForFunction(() => document.getElementById('version').textContent !== '');
-      await new Promise((resolve) => setTimeout(resolve, 300));
-      assert.equal(await page.$('#tq-d0'), null);
-      assert.ok(messages.some((m) => m.includes('"nack-evry" names no fault')), messages.join('\n'));
+      for (const [query, said] of [
+        ['?sim&faults=nack-evry', '"nack-evry" names no fault'],
+        ['?sim&board=version=1.05,devic=24', 'board: devic=24: no board option has this name'],
+        ['?sim&board=device=128', 'board: device=128: 128 is out of range 0 to 127'],
+      ]) {
+        await page.goto(`${origin}/${query}`);
+        await page.waitForFunction(() => document.getElementById('version').textContent !== '');
+        await new Promise((resolve) => setTimeout(resolve, 300));
+        assert.equal(await page.$('#tq-d0'), null, query);
+        assert.ok(messages.some((m) => m.includes(said)), messages.join('\n'));
+      }
     },
   },
   {

@@ -46,25 +46,33 @@ export async function openLoader(page, origin, query = '?sim') {
   return { errors, requested };
 }
 
-// From now on: every text the status box is given (window.statusLog) and how often the window
-// has come back from a handler (window.idleCount).
+// From now on: every text the status box is given (window.statusLog), every text of the status
+// box and the board information in the order they were shown (window.shownLog), and how often
+// the window has come back from a handler (window.idleCount).
 async function watchWindow(page) {
-  await page.evaluate((statusSelector) => {
+  await page.evaluate((statusSelector, boardSelector) => {
     window.statusLog = [];
+    window.shownLog = [];
     window.idleCount = 0;
-    new MutationObserver((changes) => {
+    const status = document.querySelector(statusSelector);
+    // One observer for both, whose records come in the order of the changes.
+    const shown = new MutationObserver((changes) => {
       for (const change of changes) {
         for (const node of change.addedNodes) {
-          if (node.textContent !== '') window.statusLog.push(node.textContent);
+          if (node.textContent === '') continue;
+          if (change.target === status) window.statusLog.push(node.textContent);
+          window.shownLog.push(node.textContent);
         }
       }
-    }).observe(document.querySelector(statusSelector), { childList: true });
+    });
+    shown.observe(status, { childList: true });
+    shown.observe(document.querySelector(boardSelector), { childList: true });
     new MutationObserver(() => {
       if (document.getElementById('tq-d0').getAttribute('aria-busy') === 'false') {
         window.idleCount += 1;
       }
     }).observe(document.getElementById('tq-d0'), { attributes: true, attributeFilter: ['aria-busy'] });
-  }, Control.status);
+  }, Control.status, Control.boardInfo);
 }
 
 // Runs `act` (a click, a key) and waits until the window's handler has ended; the box that came
@@ -155,6 +163,10 @@ export function firmwareImage(version, size = 0x400) {
 // ---- tonquill on this machine ----
 
 export { tonquillProgram };
+
+// The words of a board both sides run: the page's in its address, the console's after
+// --sim-board.
+export const boardQuery = (words) => `?sim&board=${encodeURIComponent(words)}`;
 
 export function runTonquill(args) {
   return new Promise((done, failed) => {
