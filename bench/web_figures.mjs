@@ -100,7 +100,7 @@ function noteTimers(page) {
 }
 
 // From the click on Update to the result line, on the page's clock, and how long its sleeps of
-// at most 1 ms took; boxes get their go-ahead.
+// at most 1 ms took, and the renderer's main thread meanwhile; boxes get their go-ahead.
 async function pageUpload(browser, origin, path) {
   const page = await browser.newPage();
   try {
@@ -116,12 +116,15 @@ async function pageUpload(browser, origin, path) {
       window.timers = [];
     }, Control.status);
     const goAhead = (box) => ['OK', 'Yes', 'Ignore'].find((name) => box.buttons.includes(name));
-    const boxes = await untilIdle(page, () => page.click(Control.update), goAhead);
+    let boxes;
+    const busy = await cpuShare(page, async () => {
+      boxes = await untilIdle(page, () => page.click(Control.update), goAhead);
+    });
     const { took, result, shortSleeps } = await page.evaluate(() => ({
       took: window.statusTimes.at(-1) - window.clickedAt, result: window.statusLog.at(-1),
       shortSleeps: window.timers.filter(([asked]) => asked <= 1).map(([, took]) => took),
     }));
-    return { took, result, boxes: boxes.length, shortSleeps };
+    return { took, result, boxes: boxes.length, shortSleeps, busy };
   } finally {
     await page.close();
   }
@@ -150,6 +153,7 @@ async function uploads(browser, origin) {
   const sleeps = pageRuns.at(-1).shortSleeps;
   console.log(`  timers of at most 1 ms (last run): ${sleeps.length}, median ${median(sleeps).toFixed(2)} ms, ` +
               `together ${seconds(sleeps.reduce((sum, ms) => sum + ms, 0))}`);
+  console.log(`  the renderer's main thread, click to idle: ${pageRuns.map((run) => run.busy).join('; ')}`);
   console.log(`tonquill upload --sim, wall: ${consoleTimes.map(seconds).join(', ')}; median ${seconds(median(consoleTimes))}`);
   console.log(`console / page: ${(median(consoleTimes) / median(pageTimes)).toFixed(1)}\n`);
 }
