@@ -1,6 +1,7 @@
 // The web app's figures: the site's size, the time from navigation to a usable loader on the
-// simulated board, a 300 KB upload in the page against `tonquill upload --sim`, and the page's
-// CPU while the loader waits on a silent board and while the page is idle.
+// simulated board (the site, and its one-file copy from the disk), a 300 KB upload in the page
+// against `tonquill upload --sim`, and the page's CPU during that upload, while the loader waits
+// on a silent board, and while the page is idle.
 //
 //     cd web && node ../bench/web_figures.mjs [SITE_DIR]     (default ../build/web/site)
 //
@@ -9,7 +10,7 @@
 
 import { readdirSync, readFileSync, statSync } from 'node:fs';
 import { dirname, join, relative, resolve } from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { fileURLToPath, pathToFileURL } from 'node:url';
 import { gzipSync } from 'node:zlib';
 import { launchChromium, serve } from '../web/tests/run.mjs';
 import {
@@ -28,7 +29,7 @@ const kib = (bytes) => `${(bytes / 1024).toFixed(1)} KiB`;
 const seconds = (ms) => `${(ms / 1000).toFixed(2)} s`;
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-// ---- 1. The site's files, raw and as gzip -9 sends them ----
+// ---- 1. The site's files, raw and as gzip -9 sends them; the one-file copy apart ----
 
 function filesUnder(folder) {
   return readdirSync(folder).flatMap((name) => {
@@ -37,18 +38,27 @@ function filesUnder(folder) {
   });
 }
 
+// The page's one-file copy lies among the site's files, and stands for all the others.
+const OneFile = 'tonquill-tool.html';
+
 function siteSize() {
   console.log(`## The site (${site})\n\n| file | raw | gzip -9 |\n|---|---|---|`);
   let raw = 0;
   let zipped = 0;
-  for (const path of filesUnder(site).sort()) {
+  const sizeLine = (path) => {
     const bytes = readFileSync(path);
     const packed = gzipSync(bytes, { level: 9 }).length;
-    raw += bytes.length;
-    zipped += packed;
     console.log(`| ${relative(site, path)} | ${kib(bytes.length)} | ${kib(packed)} |`);
+    return [bytes.length, packed];
+  };
+  for (const path of filesUnder(site).sort().filter((path) => relative(site, path) !== OneFile)) {
+    const [bytes, packed] = sizeLine(path);
+    raw += bytes;
+    zipped += packed;
   }
-  console.log(`| all | ${kib(raw)} | ${kib(zipped)} |\n`);
+  console.log(`| all | ${kib(raw)} | ${kib(zipped)} |`);
+  sizeLine(join(site, OneFile));
+  console.log('');
 }
 
 // ---- 2. Navigation to the loader's board line, each in a browser of its own ----
@@ -65,20 +75,21 @@ function noteBoardLine(page) {
   }, Control.boardInfo);
 }
 
-async function startTimes(origin) {
+// `where` and `query` as openLoader takes them: the served site, or the one file on the disk.
+async function startTimes(origin, where, query, label) {
   const times = [];
   for (let round = 0; round < Starts; round += 1) {
     const { browser, close } = await launchChromium(origin);
     try {
       const page = await browser.newPage();
       await noteBoardLine(page);
-      await openLoader(page, origin, '?sim');
+      await openLoader(page, where, query);
       times.push(await page.evaluate(() => window.boardLineAt));
     } finally {
       await close();
     }
   }
-  console.log('## Navigation to the board line (index.html?sim, fresh profile each)\n');
+  console.log(`## Navigation to the board line (${label}, fresh profile each)\n`);
   console.log(`runs: ${times.map((t) => `${t.toFixed(0)} ms`).join(', ')}; median ${median(times).toFixed(0)} ms\n`);
 }
 
@@ -100,7 +111,7 @@ function noteTimers(page) {
 }
 
 // From the click on Update to the result line, on the page's clock, and how long its sleeps of
-// at most 1 ms took; boxes get their go-ahead.
+// at most 1 ms took, and the renderer's main thread meanwhile; boxes get their go-ahead.
 async function pageUpload(browser, origin, path) {
   const page = await browser.newPage();
   try {
@@ -116,12 +127,15 @@ async function pageUpload(browser, origin, path) {
       window.timers = [];
     }, Control.status);
     const goAhead = (box) => ['OK', 'Yes', 'Ignore'].find((name) => box.buttons.includes(name));
-    const boxes = await untilIdle(page, () => page.click(Control.update), goAhead);
+    let boxes;
+    const busy = await cpuShare(page, async () => {
+      boxes = await untilIdle(page, () => page.click(Control.update), goAhead);
+    });
     const { took, result, shortSleeps } = await page.evaluate(() => ({
       took: window.statusTimes.at(-1) - window.clickedAt, result: window.statusLog.at(-1),
       shortSleeps: window.timers.filter(([asked]) => asked <= 1).map(([, took]) => took),
     }));
-    return { took, result, boxes: boxes.length, shortSleeps };
+    return { took, result, boxes: boxes.length, shortSleeps, busy };
   } finally {
     await page.close();
   }
@@ -150,6 +164,7 @@ async function uploads(browser, origin) {
   const sleeps = pageRuns.at(-1).shortSleeps;
   console.log(`  timers of at most 1 ms (last run): ${sleeps.length}, median ${median(sleeps).toFixed(2)} ms, ` +
               `together ${seconds(sleeps.reduce((sum, ms) => sum + ms, 0))}`);
+  console.log(`  the renderer's main thread, click to idle: ${pageRuns.map((run) => run.busy).join('; ')}`);
   console.log(`tonquill upload --sim, wall: ${consoleTimes.map(seconds).join(', ')}; median ${seconds(median(consoleTimes))}`);
   console.log(`console / page: ${(median(consoleTimes) / median(pageTimes)).toFixed(1)}\n`);
 }
@@ -204,7 +219,8 @@ const server = await serve(site);
 const origin = `http://127.0.0.1:${server.address().port}`;
 try {
   siteSize();
-  await startTimes(origin);
+  await startTimes(origin, origin, '?sim', 'index.html?sim');
+  await startTimes(origin, pathToFileURL(site).href, `${OneFile}?sim`, `file:// ${OneFile}?sim`);
   const { browser, close } = await launchChromium(origin);
   try {
     await cpu(browser, origin);

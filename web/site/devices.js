@@ -10,6 +10,8 @@
 window.tonquillDevices = (() => {
   const devices = {midi: null, serialPorts: [], ready: null};
   const simulatedOnly = new URLSearchParams(location.search).has('sim');
+  // The page's one-file copy, opened from the disk.
+  const fromFile = location.protocol === 'file:';
   const notice = document.getElementById('support-notice');
   // The texts above the serial chooser's button, whenever they come.
   const texts = notice.appendChild(document.createElement('div'));
@@ -49,7 +51,13 @@ window.tonquillDevices = (() => {
       devices.midi = await navigator.requestMIDIAccess({sysex: true});
       devices.midi.addEventListener('statechange', changed);
     } catch (error) {
-      if (error.name === 'NotAllowedError' || error.name === 'SecurityError') {
+      if ((error.name === 'NotAllowedError' || error.name === 'SecurityError') && fromFile) {
+        // The browser keeps no answer for a file: it asks again at the next start.
+        say('This copy of the page, opened from a file, may not use your MIDI devices: the ' +
+            'permission was refused. The lists hold only the simulated board. To reach a ' +
+            'board over MIDI, reload the page and allow the browser\'s question, or open the ' +
+            'page from its web site.');
+      } else if (error.name === 'NotAllowedError' || error.name === 'SecurityError') {
         say('This page may not use your MIDI devices: the permission was refused. The lists ' +
             'hold only the simulated board. To reach a board over MIDI, allow this site to ' +
             'control and reprogram your MIDI devices (the MIDI permission in the site ' +

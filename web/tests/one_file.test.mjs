@@ -1,0 +1,52 @@
+// The page as one file (site/tonquill-tool.html), opened from the disk through a file:// address:
+// it needs nothing beside it, its loader finds the simulated board, the editor writes to that
+// board through the loader, and the browser offers it what a site gets.
+
+import assert from 'node:assert/strict';
+import { pathToFileURL } from 'node:url';
+import { BoardLine, openPage } from './page_helpers.mjs';
+
+const OneFile = 'tonquill-tool.html';
+const folderOf = (site) => pathToFileURL(site).href;
+
+export default [
+  {
+    name: 'from the disk: the version and the loader with the simulated board, nothing read but the file',
+    async run({ page, site }) {
+      const { requested, errors } = await openPage(page, folderOf(site), `${OneFile}?sim`);
+      assert.equal(await page.$eval('#version', (e) => e.textContent),
+                   `tonquill ${process.env.TONQUILL_VERSION}`);
+      assert.equal(await page.$eval('#tq-d0-1028', (e) => e.textContent), BoardLine);
+      const itself = `${folderOf(site)}/${OneFile}?sim`;
+      assert.deepEqual(requested.filter((url) => url !== itself && !url.startsWith('data:')), []);
+      assert.deepEqual(errors, []);
+    },
+  },
+  {
+    name: 'from the disk: the editor\'s Write to board goes through the loader to the simulated board',
+    async run({ page, site }) {
+      const { errors } = await openPage(page, folderOf(site), `${OneFile}?sim`);
+      await page.click('#tab-editor');
+      await page.$eval('#PresetFileName', (box) => { box.value = 'offline'; });
+      await page.click('#ButtonWriteToBoard');
+      await page.waitForFunction(() => document.getElementById('editor-write-result').textContent);
+      assert.match(await page.$eval('#editor-write-result', (line) => line.textContent),
+                   /^0x3A words written into memory in .* \(erased in .*\)$/);
+      assert.equal(await page.$eval('#tq-d0-1022', (line) => line.textContent), 'offline.TQP');
+      assert.deepEqual(errors, []);
+    },
+  },
+  {
+    name: 'from the disk: a secure context with Web MIDI and Web Serial; a refused MIDI permission is said',
+    async run({ page, site }) {
+      // This browser's profile grants MIDI to the test server's origin alone.
+      await openPage(page, folderOf(site), OneFile);
+      assert.deepEqual(await page.evaluate(() => [window.isSecureContext,
+                                                   typeof navigator.requestMIDIAccess,
+                                                   typeof navigator.serial]),
+                       [true, 'function', 'object']);
+      assert.match(await page.$eval('#support-notice', (notice) => notice.textContent),
+                   /^This copy of the page, opened from a file, may not use your MIDI devices/);
+    },
+  },
+];
