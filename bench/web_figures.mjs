@@ -143,7 +143,8 @@ async function pageUpload(browser, origin, path) {
 
 async function consoleUpload(path) {
   const start = performance.now();
-  const run = await runTonquill(['upload', '--sim', path, '--yes']);
+  // The page's board is a USB board: the console's the same, so that the two differ by host alone.
+  const run = await runTonquill(['upload', '--sim', '--sim-board', 'link=usb', path, '--yes']);
   if (run.code !== 0) throw new Error(`tonquill upload --sim: ${run.stderr}`);
   return performance.now() - start;
 }
@@ -151,12 +152,10 @@ async function consoleUpload(path) {
 async function uploads(browser, origin) {
   if (tonquillProgram() === null) throw new Error('no tonquill: set TONQUILL or build preset default');
   const path = fileOnDisk('SOUNDS.TQB', bankFile(300 * 1024, 0x80000));
-  // The console's runs take a MIDI cable's time and mostly sleep: they go side by side, and
-  // alongside the page's.
-  const consoleRuns = Promise.all(Array.from({ length: Uploads }, () => consoleUpload(path)));
   const pageRuns = [];
   for (let round = 0; round < Uploads; round += 1) pageRuns.push(await pageUpload(browser, origin, path));
-  const consoleTimes = await consoleRuns;
+  const consoleTimes = [];
+  for (let round = 0; round < Uploads; round += 1) consoleTimes.push(await consoleUpload(path));
   const pageTimes = pageRuns.map((run) => run.took);
   console.log('## A 300 KB bank (0x80000)\n');
   console.log(`page, click to result line: ${pageTimes.map(seconds).join(', ')}; median ${seconds(median(pageTimes))}`);
@@ -165,7 +164,7 @@ async function uploads(browser, origin) {
   console.log(`  timers of at most 1 ms (last run): ${sleeps.length}, median ${median(sleeps).toFixed(2)} ms, ` +
               `together ${seconds(sleeps.reduce((sum, ms) => sum + ms, 0))}`);
   console.log(`  the renderer's main thread, click to idle: ${pageRuns.map((run) => run.busy).join('; ')}`);
-  console.log(`tonquill upload --sim, wall: ${consoleTimes.map(seconds).join(', ')}; median ${seconds(median(consoleTimes))}`);
+  console.log(`tonquill upload --sim --sim-board link=usb, wall: ${consoleTimes.map(seconds).join(', ')}; median ${seconds(median(consoleTimes))}`);
   console.log(`console / page: ${(median(consoleTimes) / median(pageTimes)).toFixed(1)}\n`);
 }
 
