@@ -1,6 +1,6 @@
 // The page's MIDI devices through Web MIDI (stand-ins with a small board behind them): the lists
-// in the browser's order with the simulated board after them, system exclusive messages both
-// ways, replies that share their event with other messages, a device that leaves during a
+// in the browser's order with the simulated board after them, the board found at start on
+// inputs not open yet, system exclusive messages both ways, replies that share their event with other messages, a device that leaves during a
 // transfer.
 
 import assert from 'node:assert/strict';
@@ -30,6 +30,15 @@ export default [
       assert.deepEqual(lists(await deviceLines(page)), [
         'out Midi Through Port-0', 'out Board USB MIDI', 'out Simulated board',
         'in Midi Through Port-0', 'in Board USB MIDI', 'in Simulated board']);
+    },
+  },
+  {
+    name: 'the page\'s window finds the board at start, on inputs the browser opens only after ' +
+          'the identity request has been sent',
+    async run({ page, origin }) {
+      await openWithStandIns(page, origin, { midi: Midi });
+      assert.equal(await page.$eval('#tq-d0-1028', (info) => info.textContent),
+                   'Tonquill Q6S\nFirmware version= 1.05 (0x312E3035)');
     },
   },
   ...['whole', 'merged'].map((delivery) => ({

@@ -66,18 +66,34 @@ export function installStandIns(config) {
   }
 
   function installMidi(midi) {
+    // As Chromium's: a port takes some milliseconds to open, implicitly when an input is given
+    // its handler, and an input hears nothing before.
     class Port extends EventTarget {
       constructor(type, index, name) {
         super();
         Object.assign(this, { type, id: `${type}-${index}`, name, manufacturer: '',
-                              state: 'connected', connection: 'closed', onmidimessage: null });
+                              state: 'connected', connection: 'closed', handler: null });
+      }
+      get onmidimessage() {
+        return this.handler;
+      }
+      set onmidimessage(handler) {
+        this.handler = handler;
+        if (handler) this.open();
       }
       open() {
-        this.connection = 'open';
-        return Promise.resolve(this);
+        if (this.connection === 'closed') {
+          this.connection = 'pending';
+          this.opening = new Promise((resolve) => setTimeout(() => {
+            this.connection = 'open';
+            resolve(this);
+          }, 20));
+        }
+        return this.opening ?? Promise.resolve(this);
       }
       close() {
         this.connection = 'closed';
+        this.opening = null;
         return Promise.resolve(this);
       }
       send(data) {
@@ -91,7 +107,7 @@ export function installStandIns(config) {
         }
       }
       receive(bytes) {
-        if (this.state === 'disconnected' || !this.onmidimessage) {
+        if (this.state === 'disconnected' || this.connection !== 'open' || !this.handler) {
           return;
         }
         const event = new Event('midimessage');
