@@ -70,6 +70,10 @@ window.tonquillDevices = (() => {
     } catch (error) {
       devices.serialPorts = [];
     }
+  }
+
+  async function relistSerialPorts() {
+    await listSerialPorts();
     changed();
   }
 
@@ -84,11 +88,11 @@ window.tonquillDevices = (() => {
       } catch (error) {
         return; // the chooser was closed without a port
       }
-      await listSerialPorts();
+      await relistSerialPorts();
     });
     notice.append(add);
-    navigator.serial.addEventListener('connect', listSerialPorts);
-    navigator.serial.addEventListener('disconnect', listSerialPorts);
+    navigator.serial.addEventListener('connect', relistSerialPorts);
+    navigator.serial.addEventListener('disconnect', relistSerialPorts);
   }
 
   if (simulatedOnly) {
