@@ -47,7 +47,7 @@ window.tonquillDevices = (() => {
     }, 500);
     try {
       devices.midi = await navigator.requestMIDIAccess({sysex: true});
-      devices.midi.addEventListener('statechange', changed);
+      watchMidiDevices(devices.midi);
     } catch (error) {
       if (error.name === 'NotAllowedError' || error.name === 'SecurityError') {
         say('This page may not use your MIDI devices: the permission was refused. The lists ' +
@@ -62,6 +62,22 @@ window.tonquillDevices = (() => {
       clearTimeout(question);
       asking?.remove();
     }
+  }
+
+  // A port's statechange also tells of its opening and closing; only a device that came or
+  // left changes the lists.
+  function watchMidiDevices(access) {
+    const states = new Map();
+    const key = (port) => `${port.type} ${port.id}`;
+    for (const ports of [access.inputs, access.outputs]) {
+      ports.forEach((port) => states.set(key(port), port.state));
+    }
+    access.addEventListener('statechange', (event) => {
+      if (states.get(key(event.port)) !== event.port.state) {
+        states.set(key(event.port), event.port.state);
+        changed();
+      }
+    });
   }
 
   async function listSerialPorts() {

@@ -36,9 +36,13 @@ export default [
     name: 'the page\'s window finds the board at start, on inputs the browser opens only after ' +
           'the identity request has been sent',
     async run({ page, origin }) {
+      const identityRequests = () => page.evaluate(() => window.standIns.identityRequests);
       await openWithStandIns(page, origin, { midi: Midi });
       assert.equal(await page.$eval('#tq-d0-1028', (info) => info.textContent),
                    'Tonquill Q6S\nFirmware version= 1.05 (0x312E3035)');
+      // The opening of its ports is no new device: the window does not look again.
+      await new Promise((resolve) => setTimeout(resolve, 1000));
+      assert.equal(await identityRequests(), 1);
     },
   },
   {

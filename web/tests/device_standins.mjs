@@ -14,7 +14,8 @@
 //                      port offers a new one, as after a framing error, and the board answers
 //   without: ['midi', 'serial'] to take the browser's APIs away
 export function installStandIns(config) {
-  const standIns = { sent: [], sentTo: [], serialOpens: [], signals: [], packets: 0 };
+  const standIns = { sent: [], sentTo: [], serialOpens: [], signals: [], packets: 0,
+                     identityRequests: 0 };
   window.standIns = standIns;
   const IdentityRequest = [0xF0, 0x7E, 0x7F, 0x06, 0x01, 0xF7];
   const IdentityReply = [0xF0, 0x7E, 0x7F, 0x06, 0x02, 0x00, 0x20, 0x00, 0x00, 0x47, 0x05, 0x07,
@@ -37,6 +38,7 @@ export function installStandIns(config) {
         const whole = message;
         message = null;
         if (whole.join() === IdentityRequest.join()) {
+          standIns.identityRequests += 1;
           setTimeout(() => answer(IdentityReply), 2);
         } else if (whole.length > Ack.length && whole.slice(0, 4).join() === '240,0,32,0') {
           standIns.packets += 1;
@@ -81,11 +83,15 @@ export function installStandIns(config) {
         this.handler = handler;
         if (handler) this.open();
       }
+      // Its access tells each change of the connection as a statechange, as Chromium's does.
       open() {
         if (this.connection === 'closed') {
           this.connection = 'pending';
           this.opening = new Promise((resolve) => setTimeout(() => {
             this.connection = 'open';
+            const event = new Event('statechange');
+            event.port = this;
+            access.dispatchEvent(event);
             resolve(this);
           }, 20));
         }
