@@ -11,7 +11,8 @@
 #   bash scripts/vm-test.sh -R alsa_adapter     the same with a ctest selection
 #   bash scripts/vm-test.sh -- aconnect -l      one command inside; its output and status
 # Environment: VM_BUILD_DIR (default build/default), VM_TIME_LIMIT (seconds for the whole VM,
-# default 1200), VM_MEMORY (MB, default 1024), VM_CPUS (default 2), VM_SERIAL (1: the serial
+# default 1200, 1800 with a web build), VM_MEMORY (MB, default 1024, 2048 with a web build),
+# VM_CPUS (default 2, 4 with a web build: Chromium wants them), VM_SERIAL (1: the serial
 # adapters and their boards also for a command after "--"; the suite always has them), VM_KEEP,
 # VM_WEB_DIR (the web build, default build/web).
 set -euo pipefail
@@ -19,9 +20,14 @@ cd "$(dirname "$0")/.."
 here=$(pwd)
 build=${VM_BUILD_DIR:-$here/build/default}
 build=$(cd "$build" && pwd)
-time_limit=${VM_TIME_LIMIT:-1200}
 web_site=${VM_WEB_DIR:-$here/build/web}/site
-[ -s "$web_site/tonquill.js" ] && web_site=$(cd "$web_site" && pwd) || web_site=
+if [ -s "$web_site/tonquill.js" ]; then
+    web_site=$(cd "$web_site" && pwd)
+    time_limit=${VM_TIME_LIMIT:-1800} memory=${VM_MEMORY:-2048} cpus=${VM_CPUS:-4}
+else
+    web_site=
+    time_limit=${VM_TIME_LIMIT:-1200} memory=${VM_MEMORY:-1024} cpus=${VM_CPUS:-2}
+fi
 work=$build/vm
 mkdir -p "$work"
 
@@ -162,7 +168,7 @@ fi
 started=$(date +%s)
 set +e
 timeout --kill-after=10 "$time_limit" qemu-system-x86_64 "${accel[@]}" \
-    -smp "${VM_CPUS:-2}" -m "${VM_MEMORY:-1024}" \
+    -smp "$cpus" -m "$memory" \
     -display none -monitor none -serial "file:$results/console.log" -no-reboot -nic none \
     -kernel "$vmlinux" -initrd "$initramfs" \
     -append "console=ttyS0 quiet loglevel=3 panic=-1" \

@@ -23,7 +23,7 @@ fi
 # accounted for every sound card (systemd's tools take this root for a chroot and must be told
 # to act); and the managed policy lets the page's origin use every serial port without a chooser.
 if [ -n "${VM_WEB_SITE:-}" ]; then
-    export VM_WEB_SITE VM_WEB_ORIGIN
+    export VM_WEB_SITE VM_WEB_ORIGIN VM_RESULTS=/results
     ip link set lo up
     export SYSTEMD_IGNORE_CHROOT=1
     if /lib/systemd/systemd-udevd --daemon; then

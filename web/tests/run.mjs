@@ -94,13 +94,16 @@ export async function launchChromium(origin, timeout = 30000) {
 }
 
 // The tests of the files in one browser; the number that failed. `slowness` multiplies the
-// browser's start time and each page's waits (puppeteer's default of 30 s).
-export async function runTests(site, testFiles, { port = 0, slowness = 1 } = {}) {
+// browser's start time and each page's waits (puppeteer's default of 30 s); `prepare` runs once
+// the browser is up, before the tests.
+export async function runTests(site, testFiles,
+                               { port = 0, slowness = 1, prepare = async () => {} } = {}) {
   const server = await serve(site, port);
   const origin = `http://127.0.0.1:${server.address().port}`;
   const { browser, close } = await launchChromium(origin, 30000 * slowness);
   let failures = 0;
   try {
+    await prepare(browser, origin);
     for (const testFile of testFiles) {
       const { default: tests } = await import(pathToFileURL(resolve(testFile)).href);
       for (const test of tests) {

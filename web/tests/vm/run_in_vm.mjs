@@ -31,5 +31,18 @@ if (!existsSync('/dev/snd/seq')) {
   console.log('skipped: no ALSA sequencer here; these tests run in the test VM');
   process.exit(Skipped);
 }
+// The site loaded once before the tests, on the simulated board alone. Under emulation the
+// browser's first page is slow enough (its renderer's code read in over the shared filesystem,
+// the module compiled, seconds of drawing) that the page's own work could hold the window's
+// first identity wait (400 ms) past its end although the board answered in time.
+async function warmUp(browser) {
+  const page = await browser.newPage();
+  page.setDefaultTimeout(30000 * Slowness);
+  await page.goto(`${origin}/?sim`);
+  await page.waitForFunction(() => document.getElementById('tq-d0-1028')?.textContent);
+  await page.close();
+}
+
 const port = Number(new URL(origin).port);
-process.exit((await runTests(site, testFiles, { port, slowness: Slowness })) === 0 ? 0 : 1);
+const failed = await runTests(site, testFiles, { port, slowness: Slowness, prepare: warmUp });
+process.exit(failed === 0 ? 0 : 1);
