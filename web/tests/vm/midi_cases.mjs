@@ -51,10 +51,10 @@ function uploadComparison(kind, what, makePath, { boardOptions = [], result, box
       const said = JSON.stringify({ status: shown.status, boxes: shown.boxes });
       assert.ok(shown.status.some((line) => result.test(line)), said);
       if (box) assert.ok(shown.boxes.some((shownBox) => shownBox.text === box), said);
-      const console = await consoleUpload(options, path);
-      assert.deepEqual(boardExchange(shown.board.log), boardExchange(console.board.log));
+      const consoleBoard = await consoleUpload(options, path);
+      assert.deepEqual(boardExchange(shown.board.log), boardExchange(consoleBoard.log));
       assert.notEqual(shown.board.memory, '');
-      assert.equal(shown.board.memory, console.board.memory);
+      assert.equal(shown.board.memory, consoleBoard.memory);
     },
   };
 }
@@ -76,9 +76,10 @@ export function midiCases(kind) {
           assert.equal(listed.at(-1), 'Simulated board');
           assert.deepEqual(errors, []);
         } finally {
-          const { log } = await board.stop();
-          assert.ok(log.some((line) => line.startsWith('identity request -> code 0x87')), log.join('\n'));
+          await board.stop();
         }
+        const { log } = await board.stop();
+        assert.ok(log.some((line) => line.startsWith('identity request -> code 0x87')), log.join('\n'));
       },
     },
     uploadComparison(kind, 'a preset', presetPath,

@@ -58,15 +58,15 @@ export function boardExchange(log) {
   return log.filter((line) => /^(erase|packet|short packet|channel|restarting|running|reboot|post-identify|baud swap)/.test(line));
 }
 
-// `tonquill upload FILE --yes OPTIONS...` on a fresh board of these options; what it printed and
-// what the board logged and was written.
-export async function consoleUpload(boardOptions, path, uploadOptions = []) {
+// `tonquill upload FILE --yes` on a fresh board of these options: what the board logged and
+// was written.
+export async function consoleUpload(boardOptions, path) {
   const board = await startBoard(boardOptions);
   try {
-    const run = await runTonquill(['upload', path, '--yes', ...uploadOptions]);
+    const run = await runTonquill(['upload', path, '--yes']);
     assert.equal(run.code, 0, `${run.stdout}\n${run.stderr}`);
-    return { run, board: await board.stop() };
   } finally {
     await board.stop();
   }
+  return board.stop();
 }
