@@ -1,6 +1,7 @@
 # Runs inside the test VM, as root in the host's filesystem: loads the kernel's sound modules
 # (and the USB serial driver when the host gave the VM its adapters), readies the system for
-# Chromium when the host has a web build, then runs the command the host asked for. Its output and status go back through /results.
+# Chromium when the host has a web build, then runs the command the host asked for. Its output
+# and status go back through /results.
 set -u
 source /results/environment
 cd "$VM_WORKDIR" || exit 125
