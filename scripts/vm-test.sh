@@ -4,19 +4,30 @@
 # serial adapters (ftdi_sio) are the kernel's real code. Programs come from the build tree of the
 # host; nothing is built inside. The simulated board behind the first adapter logs to
 # serial-board.log in the run's results folder (build/default/vm/run.*, kept with VM_KEEP=1).
+# The browser tests run the site of the host's web build (build/web/site, made by the web preset)
+# in the VM's Chromium; without that folder they skip, saying so.
 #   bash scripts/vm-test.sh                     the VM suite: the tests labelled "vm" of
 #                                               build/default; prints "N passed, M failed"
 #   bash scripts/vm-test.sh -R alsa_adapter     the same with a ctest selection
 #   bash scripts/vm-test.sh -- aconnect -l      one command inside; its output and status
 # Environment: VM_BUILD_DIR (default build/default), VM_TIME_LIMIT (seconds for the whole VM,
-# default 1200), VM_MEMORY (MB, default 1024), VM_CPUS (default 2), VM_SERIAL (1: the serial
-# adapters and their board also for a command after "--"; the suite always has them), VM_KEEP.
+# default 1200, 1800 with a web build), VM_MEMORY (MB, default 1024, 2048 with a web build),
+# VM_CPUS (default 2, 4 with a web build: Chromium wants them), VM_SERIAL (1: the serial
+# adapters and their boards also for a command after "--"; the suite always has them), VM_KEEP,
+# VM_WEB_DIR (the web build, default build/web).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 here=$(pwd)
 build=${VM_BUILD_DIR:-$here/build/default}
 build=$(cd "$build" && pwd)
-time_limit=${VM_TIME_LIMIT:-1200}
+web_site=${VM_WEB_DIR:-$here/build/web}/site
+if [ -s "$web_site/tonquill.js" ]; then
+    web_site=$(cd "$web_site" && pwd)
+    time_limit=${VM_TIME_LIMIT:-1800} memory=${VM_MEMORY:-2048} cpus=${VM_CPUS:-4}
+else
+    web_site=
+    time_limit=${VM_TIME_LIMIT:-1200} memory=${VM_MEMORY:-1024} cpus=${VM_CPUS:-2}
+fi
 work=$build/vm
 mkdir -p "$work"
 
@@ -97,6 +108,8 @@ fi
     printf 'VM_WORKDIR=%q\n' "$here"
     printf 'VM_COMMAND_TIMEOUT=%q\n' "$((time_limit - 30))"
     printf 'VM_SERIAL=%q\n' "${VM_SERIAL:-$suite}"
+    # The browser's origin is fixed: the serial policy names it.
+    printf 'VM_WEB_SITE=%q VM_WEB_ORIGIN=http://127.0.0.1:8777\n' "$web_site"
     printf 'VM_COMMAND=('
     printf '%q ' "${command[@]}"
     printf ')\n'
@@ -114,28 +127,48 @@ fi
 
 # The USB serial adapters: FTDI chips in the VM. /dev/ttyUSB0's cable is a pseudo-terminal of
 # the host with the simulated board on the far end, agreeing to the speed change as a board on
-# a serial line does; /dev/ttyUSB1 has nothing on its far end.
+# a serial line does; /dev/ttyUSB1 has nothing on its far end; /dev/ttyUSB2 has a board of
+# firmware 1.99 that the guest can take away: once the file close-serial-board appears in the
+# results folder (/results in the guest), that board ends and its pseudo-terminal closes, which
+# unplugs the adapter.
 adapter=()
-if [ "${VM_SERIAL:-$suite}" = 1 ]; then
-    "$build/cli/tonquill" sim --serial --baud-swap >"$results/serial-board.log" 2>&1 &
-    board=$!
-    trap 'kill "$board" 2>/dev/null; wait "$board" 2>/dev/null; [ -n "${VM_KEEP:-}" ] || rm -rf "$results"' EXIT
+boards=()
+trap 'kill "${boards[@]}" 2>/dev/null; wait "${boards[@]}" 2>/dev/null; [ -n "${VM_KEEP:-}" ] || rm -rf "$results"' EXIT
+serial_board() { # LOG OPTIONS...: a board on a pseudo-terminal; prints the terminal's path
+    local log=$1 line
+    shift
+    "$build/cli/tonquill" sim --serial --baud-swap "$@" >"$results/$log" 2>&1 &
+    boards+=($!)
     for _ in $(seq 100); do
-        line=$(grep -m1 '^serial port: ' "$results/serial-board.log" || true)
+        line=$(grep -m1 '^serial port: ' "$results/$log" || true)
         [ -n "$line" ] && break
         sleep 0.05
     done
-    [ -n "$line" ] || { echo "vm: the simulated board gave no serial port"; exit 125; }
+    [ -n "$line" ] || { echo "vm: the simulated board gave no serial port" >&2; exit 125; }
+    terminal=${line#serial port: }
+}
+if [ "${VM_SERIAL:-$suite}" = 1 ]; then
+    serial_board serial-board.log
     adapter=(-device qemu-xhci,id=xhci
              -device usb-serial,bus=xhci.0,port=1,chardev=board
-             -chardev "serial,id=board,path=${line#serial port: }"
+             -chardev "serial,id=board,path=$terminal"
              -device usb-serial,bus=xhci.0,port=2,chardev=nothing -chardev file,id=nothing,path=/dev/null)
+    serial_board closing-serial-board.log --version 1.99
+    closing=${boards[-1]}
+    (while [ ! -e "$results/close-serial-board" ]; do sleep 0.2; done; kill -INT "$closing") &
+    boards+=($!)
+    adapter+=(-device usb-serial,bus=xhci.0,port=3,chardev=closing
+              -chardev "serial,id=closing,path=$terminal")
+    # What the adapters are told of their control lines and speed, which a pseudo-terminal
+    # does not show the host: in usb-serial.log.
+    adapter+=(-trace enable=usb_serial_handle_control -trace enable=usb_serial_set_baud
+              -D "$results/usb-serial.log")
 fi
 
 started=$(date +%s)
 set +e
 timeout --kill-after=10 "$time_limit" qemu-system-x86_64 "${accel[@]}" \
-    -smp "${VM_CPUS:-2}" -m "${VM_MEMORY:-1024}" \
+    -smp "$cpus" -m "$memory" \
     -display none -monitor none -serial "file:$results/console.log" -no-reboot -nic none \
     -kernel "$vmlinux" -initrd "$initramfs" \
     -append "console=ttyS0 quiet loglevel=3 panic=-1" \

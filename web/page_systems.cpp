@@ -13,7 +13,8 @@ namespace {
 // The browser's devices, then the simulated board's one.
 class PageMidi final : public boardload::MidiSystem {
 public:
-    explicit PageMidi(boardload::MidiSystem& board) : simulated(board) {}
+    PageMidi(boardload::Clock& clock, boardload::MidiSystem& board)
+        : browser(clock), simulated(board) {}
 
     unsigned outputCount() override { return *(webOutputs = browser.outputCount()) + 1; }
     unsigned inputCount() override { return *(webInputs = browser.inputCount()) + 1; }
@@ -88,7 +89,7 @@ sim::InProcessOptions& boardOptions() {
 struct Page {
     sim::InProcessBoard board{boardOptions()};
     BrowserClock clock{board.clock()};
-    PageMidi midi{board.midi()};
+    PageMidi midi{clock, board.midi()};
     PageSerial serial{clock, board.serial()};
 };
 

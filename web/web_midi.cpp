@@ -10,7 +10,8 @@
 extern "C" {
 int tq_midi_list(int direction);
 int tq_midi_name(int direction, int index, char* buffer, int size);
-int tq_midi_open(int direction, int index);
+int tq_midi_open(int direction, int index, void (*notify)(void*), void* wakeup);
+int tq_midi_opening(int handle);
 void tq_midi_close(int handle);
 int tq_midi_send(int handle, const std::uint8_t* bytes, int count);
 void tq_midi_listen(int handle, void (*deliver)(void*, const std::uint8_t*, int), void* sink);
@@ -21,6 +22,29 @@ namespace web {
 namespace {
 
 enum Direction { Output = 0, Input = 1 };
+
+// How long an input may take to open before the link goes on without it; under emulation it
+// took some 400 ms.
+constexpr std::uint32_t OpeningLimitMs = 5000;
+// The longest sleep between two looks at the port; its opening wakes the clock sooner.
+constexpr std::uint32_t LookAgainMs = 50;
+
+void notifyWakeup(void* wakeup) {
+    static_cast<boardload::Wakeup*>(wakeup)->notify();
+}
+
+// Sleeps on the clock while the browser opens the input, until a cancel request or the limit.
+void waitUntilOpened(int handle, boardload::Clock& clock) {
+    const std::uint32_t deadline = clock.milliseconds() + OpeningLimitMs;
+    for (;;) {
+        const std::uint64_t seen = clock.wakeup().generation();
+        if (tq_midi_opening(handle) == 0 || clock.wakeup().cancelRequested() ||
+            boardload::deadlinePassed(clock.milliseconds(), deadline)) {
+            return;
+        }
+        clock.waitUntil(clock.milliseconds() + LookAgainMs, seen);
+    }
+}
 
 std::string portName(Direction direction, unsigned index) {
     return textFromPage([direction, index](char* buffer, int size) {
@@ -93,6 +117,8 @@ void deliverEvent(boardload::MidiInputSink& sink, const std::uint8_t* bytes, std
     }
 }
 
+WebMidiSystem::WebMidiSystem(boardload::Clock& loaderClock) : clock(loaderClock) {}
+
 unsigned WebMidiSystem::outputCount() {
     return static_cast<unsigned>(tq_midi_list(Output));
 }
@@ -110,14 +136,20 @@ std::string WebMidiSystem::inputName(unsigned index) {
 }
 
 std::unique_ptr<boardload::MidiOutputPort> WebMidiSystem::openOutput(unsigned index) {
-    const int handle = tq_midi_open(Output, static_cast<int>(index));
+    const int handle =
+        tq_midi_open(Output, static_cast<int>(index), &notifyWakeup, &clock.wakeup());
     return handle != 0 ? std::make_unique<WebOutputPort>(handle) : nullptr;
 }
 
 std::unique_ptr<boardload::MidiInputPort> WebMidiSystem::openInput(unsigned index,
                                                                    boardload::MidiInputSink& sink) {
-    const int handle = tq_midi_open(Input, static_cast<int>(index));
-    return handle != 0 ? std::make_unique<WebInputPort>(handle, sink) : nullptr;
+    const int handle = tq_midi_open(Input, static_cast<int>(index), &notifyWakeup, &clock.wakeup());
+    if (handle == 0) {
+        return nullptr;
+    }
+    auto port = std::make_unique<WebInputPort>(handle, sink);
+    waitUntilOpened(handle, clock);
+    return port;
 }
 
 } // namespace web

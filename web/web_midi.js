@@ -2,7 +2,7 @@
 // devices.js asked for at page start (window.tonquillDevices.midi, null without it), the ports
 // in the browser's order, sends, and each message received handed to the link's sink. A port
 // whose device leaves is dead for good: it sends nothing and hears nothing, even if the device
-// comes back.
+// comes back. An input is opened explicitly: the browser drops what arrives before it is open.
 mergeInto(LibraryManager.library, {
   $tqMidi: {
     listed: {output: [], input: []},
@@ -57,14 +57,33 @@ mergeInto(LibraryManager.library, {
     return lengthBytesUTF8(name);
   },
 
-  // A handle, 0 when the index is not listed or its device has left.
-  tq_midi_open__deps: ['$tqMidi'],
-  tq_midi_open: function(direction, index) {
+  // A handle, 0 when the index is not listed or its device has left. An input's opening calls
+  // notify(wakeup) when it has ended; tq_midi_opening tells whether it still runs.
+  tq_midi_open__deps: ['$tqMidi', '$callUserCallback'],
+  tq_midi_open: function(direction, index, notify, wakeup) {
     var port = tqMidi.ports(direction)[index];
     if (!port || port.state === 'disconnected') return 0;
     var handle = tqMidi.next++;
-    tqMidi.open[handle] = {port: port, gone: false};
+    var entry = {port: port, gone: false, opening: false};
+    tqMidi.open[handle] = entry;
+    if (port.type === 'input' && port.connection !== 'open') {
+      entry.opening = true;
+      port.open().catch(function() {}).then(function() {
+        entry.opening = false;
+        if (tqMidi.open[handle] !== entry) return;
+        callUserCallback(function() {
+          {{{ makeDynCall('vi', 'notify') }}}(wakeup);
+        });
+      });
+    }
     return handle;
+  },
+
+  // 1 while the browser opens the input.
+  tq_midi_opening__deps: ['$tqMidi'],
+  tq_midi_opening: function(handle) {
+    var entry = tqMidi.open[handle];
+    return entry && entry.opening && !entry.gone ? 1 : 0;
   },
 
   tq_midi_close__deps: ['$tqMidi'],

@@ -190,10 +190,23 @@ protected:
         return count;
     }
 
-    // The VM's first USB serial adapter has a board on its far end; the host's ports have none.
-    static bool serialBoardHere() {
-        return platform::RtMidiSystem().backend() == platform::RtMidiSystem::Backend::Alsa &&
-               std::filesystem::exists("/dev/ttyUSB0");
+    // The boards on the VM's USB serial adapters, by device: the first adapter's, and the
+    // third's while it is there (the browser tests take it away); the host's ports have none.
+    static std::map<std::string, std::string> serialBoards() {
+        std::map<std::string, std::string> lines;
+        if (platform::RtMidiSystem().backend() != platform::RtMidiSystem::Backend::Alsa) {
+            return lines;
+        }
+        const std::pair<const char*, const char*> vmBoards[] = {
+            {"/dev/ttyUSB0", "COM1 /dev/ttyUSB0: Tonquill Q6S Firmware version= 1.05 (0x312E3035)"},
+            {"/dev/ttyUSB2",
+             "COM3 /dev/ttyUSB2: Tonquill Q6S Firmware version= 1.99 (0x312E3939)"}};
+        for (const auto& [device, line] : vmBoards) {
+            if (std::filesystem::exists(device)) {
+                lines[device] = line;
+            }
+        }
+        return lines;
     }
 
     // The lines of the boards in the order the scan tries their outputs: those the naming rule
@@ -213,8 +226,8 @@ protected:
         for (const auto& [order, line] : byOrder) {
             lines.push_back(line);
         }
-        if (serialBoardHere()) {
-            lines.push_back("COM1 /dev/ttyUSB0: Tonquill Q6S Firmware version= 1.05 (0x312E3035)");
+        for (const auto& [device, line] : serialBoards()) {
+            lines.push_back(line);
         }
         return lines;
     }
@@ -266,7 +279,7 @@ TEST_F(IdentifyScan, JsonIsAnObjectPerBoardAndLine) {
     const Finished run = tonquill::testing::run(tonquill({"identify", "--scan", "--json"}));
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
     const std::vector<std::string> lines = linesOf(run.out);
-    ASSERT_EQ(lines.size(), boards.size() + (serialBoardHere() ? 1 : 0)) << run.out;
+    ASSERT_EQ(lines.size(), boards.size() + serialBoards().size()) << run.out;
     std::vector<QJsonObject> found;
     for (const std::string& text : lines) {
         QJsonParseError error{};
@@ -320,7 +333,9 @@ TEST_F(IdentifyScan, ADeviceThatCannotBeOpenedIsReportedAndSkipped) {
                            ": cannot be opened.\n"),
               std::string::npos)
         << run.err;
-    EXPECT_EQ(linesOf(run.out).size(), boards.size() + (serialBoardHere() ? 1 : 0)) << run.out;
+    EXPECT_EQ(linesOf(run.out).size(),
+              boards.size() + serialBoards().size() - serialBoards().count(ports.back()))
+        << run.out;
 }
 
 // On JACK: the ports of a client that never joins the server's cycle take no connection.
@@ -352,7 +367,7 @@ TEST_F(IdentifyScan, AMidiDeviceThatCannotBeOpenedIsReportedAndTheOthersAreScann
 }
 
 TEST_F(IdentifyScan, WithoutABoardTheExitCodeIsNoBoard) {
-    if (serialBoardHere()) {
+    if (!serialBoards().empty()) {
         GTEST_SKIP() << "the board on the VM's serial adapter answers";
     }
     for (const std::vector<std::string>& args :

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <sys/ioctl.h>
@@ -31,10 +32,14 @@ void sleepFor(std::uint32_t milliseconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
-// The VM has one real UART, the console's ttyS0; sysfs gives its ttyS1..3 port type 0.
+// The VM has one real UART, the console's ttyS0; sysfs gives its ttyS1..3 port type 0. Its
+// third adapter is there until the browser tests take its board away.
 TEST(AdapterDiscovery, NumbersTheUsbAdaptersFirstThenTheRealUart) {
-    const std::map<unsigned, std::string> expected = {
-        {1, "/dev/ttyUSB0"}, {2, "/dev/ttyUSB1"}, {3, "/dev/ttyS0"}};
+    std::map<unsigned, std::string> expected = {{1, "/dev/ttyUSB0"}, {2, "/dev/ttyUSB1"}};
+    if (std::filesystem::exists("/dev/ttyUSB2")) {
+        expected[3] = "/dev/ttyUSB2";
+    }
+    expected[static_cast<unsigned>(expected.size()) + 1] = "/dev/ttyS0";
     EXPECT_EQ(platform::PosixSerialSystem().ports(), expected);
 }
 

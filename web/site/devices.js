@@ -49,7 +49,7 @@ window.tonquillDevices = (() => {
     }, 500);
     try {
       devices.midi = await navigator.requestMIDIAccess({sysex: true});
-      devices.midi.addEventListener('statechange', changed);
+      watchMidiDevices(devices.midi);
     } catch (error) {
       if ((error.name === 'NotAllowedError' || error.name === 'SecurityError') && fromFile) {
         // The browser keeps no answer for a file: it asks again at the next start.
@@ -72,12 +72,32 @@ window.tonquillDevices = (() => {
     }
   }
 
+  // A port's statechange also tells of its opening and closing; only a device that came or
+  // left changes the lists.
+  function watchMidiDevices(access) {
+    const states = new Map();
+    const key = (port) => `${port.type} ${port.id}`;
+    for (const ports of [access.inputs, access.outputs]) {
+      ports.forEach((port) => states.set(key(port), port.state));
+    }
+    access.addEventListener('statechange', (event) => {
+      if (states.get(key(event.port)) !== event.port.state) {
+        states.set(key(event.port), event.port.state);
+        changed();
+      }
+    });
+  }
+
   async function listSerialPorts() {
     try {
       devices.serialPorts = await navigator.serial.getPorts();
     } catch (error) {
       devices.serialPorts = [];
     }
+  }
+
+  async function relistSerialPorts() {
+    await listSerialPorts();
     changed();
   }
 
@@ -92,11 +112,11 @@ window.tonquillDevices = (() => {
       } catch (error) {
         return; // the chooser was closed without a port
       }
-      await listSerialPorts();
+      await relistSerialPorts();
     });
     notice.append(add);
-    navigator.serial.addEventListener('connect', listSerialPorts);
-    navigator.serial.addEventListener('disconnect', listSerialPorts);
+    navigator.serial.addEventListener('connect', relistSerialPorts);
+    navigator.serial.addEventListener('disconnect', relistSerialPorts);
   }
 
   if (simulatedOnly) {

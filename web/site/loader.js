@@ -401,6 +401,27 @@ window.tonquillLoader = (() => {
 
   function busy(depth, isBusy) {
     windows.get(depth).frame.setAttribute('aria-busy', String(isBusy));
+    if (depth === 0 && !isBusy && relistPending) relistSoon();
+  }
+
+  // ---- Devices that come and go ----
+
+  // A device that came or left: once the browser's changes have settled (a device's ports come
+  // one by one), the main window builds its lists again and looks for the board, as its Refresh
+  // does; while it is busy or under another window, when it is free again.
+  const IdRefresh = 1025;
+  const RelistAfterMs = 300;
+  let relistTimer = null;
+  let relistPending = false;
+
+  function relistSoon() {
+    relistPending = true;
+    clearTimeout(relistTimer);
+    relistTimer = setTimeout(() => {
+      if (module && windows.size === 1 && windows.has(0)) {
+        relistPending = !module._tq_loader_click(IdRefresh);
+      }
+    }, RelistAfterMs);
   }
 
   function close(depth) {
@@ -482,6 +503,7 @@ window.tonquillLoader = (() => {
       await putFile(file);
       tonquillCall(module, 'tq_loader_drop', 'number', ['string'], [file.name]);
     });
+    document.addEventListener('tonquill:devices-changed', relistSoon);
     document.addEventListener('tonquill:write-preset', (event) => {
       const { name, bytes } = event.detail;
       putBytes(name, Date.now(), bytes);

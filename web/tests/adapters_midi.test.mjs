@@ -1,6 +1,6 @@
 // The page's MIDI devices through Web MIDI (stand-ins with a small board behind them): the lists
-// in the browser's order with the simulated board after them, system exclusive messages both
-// ways, replies that share their event with other messages, a device that leaves during a
+// in the browser's order with the simulated board after them, the board found at start on
+// inputs not open yet and once it is plugged in, system exclusive messages both ways, replies that share their event with other messages, a device that leaves during a
 // transfer.
 
 import assert from 'node:assert/strict';
@@ -32,6 +32,34 @@ export default [
         'in Midi Through Port-0', 'in Board USB MIDI', 'in Simulated board']);
     },
   },
+  {
+    name: 'the page\'s window finds the board at start, on inputs the browser opens only after ' +
+          'the identity request has been sent',
+    async run({ page, origin }) {
+      const identityRequests = () => page.evaluate(() => window.standIns.identityRequests);
+      await openWithStandIns(page, origin, { midi: Midi });
+      assert.equal(await page.$eval('#tq-d0-1028', (info) => info.textContent),
+                   'Tonquill Q6S\nFirmware version= 1.05 (0x312E3035)');
+      // The opening of its ports is no new device: the window does not look again.
+      await new Promise((resolve) => setTimeout(resolve, 1000));
+      assert.equal(await identityRequests(), 1);
+    },
+  },
+  {
+    name: 'a board plugged in while the page is open: the window lists it and finds it, without ' +
+          'a reload',
+    async run({ page, origin }) {
+      const through = ['Midi Through Port-0'];
+      await openWithStandIns(page, origin, { midi: { ...Midi, outputs: through, inputs: through } });
+      assert.equal(await page.$eval('#tq-d0-1016', (list) => list.value), 'Simulated board');
+      await page.evaluate(() => window.standIns.plugMidi('Board USB MIDI'));
+      await page.waitForFunction(() => document.getElementById('tq-d0-1016').value === 'Board USB MIDI');
+      await page.waitForFunction(() => window.standIns.sentTo.includes('Board USB MIDI'));
+      assert.equal(await page.$eval('#tq-d0-1028', (info) => info.textContent),
+                   'Tonquill Q6S\nFirmware version= 1.05 (0x312E3035)');
+      assert.equal(await page.$eval('#tq-d0-1017', (list) => list.value), 'Board USB MIDI');
+    },
+  },
   ...['whole', 'merged'].map((delivery) => ({
     name: `system exclusive both ways over Web MIDI, replies ${delivery === 'whole'
       ? 'one to an event' : 'in one event with notes and active sensing'}`,
@@ -54,7 +82,9 @@ export default [
       assert.deepEqual(await boardSession(page, BoardSelector, 4),
                        ['Board USB MIDI', ...BoardIdentityLines, 'ACK', '! Timeout encountered !',
                         'closed']);
-      assert.equal(await page.evaluate(() => window.standIns.sent.length), 3);
+      // The window looks for a board elsewhere once the device has left.
+      assert.equal(await page.evaluate(() => window.standIns.sentTo
+        .filter((name) => name === 'Board USB MIDI').length), 3);
       assert.deepEqual(await boardSession(page, BoardSelector),
                        ['Fail to open device(s)!Might be already in use.', 'closed']);
     },

@@ -1,7 +1,7 @@
 // Stand-ins for the browser's Web MIDI and Web Serial, put into a page before its scripts run,
 // with a small board at their far end: it answers the identity request and acknowledges data
 // packets, over MIDI and serial alike. The tests read what went out and how the ports were
-// opened from window.standIns, and unplug devices through it.
+// opened from window.standIns, and plug and unplug devices through it.
 
 // Runs in the page (puppeteer sends its source), so it uses nothing from outside.
 //   midi: {outputs: [names], inputs: [names], board: name of the board's devices (both ways),
@@ -14,7 +14,8 @@
 //                      port offers a new one, as after a framing error, and the board answers
 //   without: ['midi', 'serial'] to take the browser's APIs away
 export function installStandIns(config) {
-  const standIns = { sent: [], serialOpens: [], signals: [], packets: 0 };
+  const standIns = { sent: [], sentTo: [], serialOpens: [], signals: [], packets: 0,
+                     identityRequests: 0 };
   window.standIns = standIns;
   const IdentityRequest = [0xF0, 0x7E, 0x7F, 0x06, 0x01, 0xF7];
   const IdentityReply = [0xF0, 0x7E, 0x7F, 0x06, 0x02, 0x00, 0x20, 0x00, 0x00, 0x47, 0x05, 0x07,
@@ -37,6 +38,7 @@ export function installStandIns(config) {
         const whole = message;
         message = null;
         if (whole.join() === IdentityRequest.join()) {
+          standIns.identityRequests += 1;
           setTimeout(() => answer(IdentityReply), 2);
         } else if (whole.length > Ack.length && whole.slice(0, 4).join() === '240,0,32,0') {
           standIns.packets += 1;
@@ -66,18 +68,38 @@ export function installStandIns(config) {
   }
 
   function installMidi(midi) {
+    // As Chromium's: a port takes some milliseconds to open, implicitly when an input is given
+    // its handler, and an input hears nothing before.
     class Port extends EventTarget {
       constructor(type, index, name) {
         super();
         Object.assign(this, { type, id: `${type}-${index}`, name, manufacturer: '',
-                              state: 'connected', connection: 'closed', onmidimessage: null });
+                              state: 'connected', connection: 'closed', handler: null });
       }
+      get onmidimessage() {
+        return this.handler;
+      }
+      set onmidimessage(handler) {
+        this.handler = handler;
+        if (handler) this.open();
+      }
+      // Its access tells each change of the connection as a statechange, as Chromium's does.
       open() {
-        this.connection = 'open';
-        return Promise.resolve(this);
+        if (this.connection === 'closed') {
+          this.connection = 'pending';
+          this.opening = new Promise((resolve) => setTimeout(() => {
+            this.connection = 'open';
+            const event = new Event('statechange');
+            event.port = this;
+            access.dispatchEvent(event);
+            resolve(this);
+          }, 20));
+        }
+        return this.opening ?? Promise.resolve(this);
       }
       close() {
         this.connection = 'closed';
+        this.opening = null;
         return Promise.resolve(this);
       }
       send(data) {
@@ -86,12 +108,13 @@ export function installStandIns(config) {
         }
         const bytes = Array.from(data);
         standIns.sent.push(bytes);
+        standIns.sentTo.push(this.name);
         if (this.name === midi.board) {
           toBoard(bytes);
         }
       }
       receive(bytes) {
-        if (this.state === 'disconnected' || !this.onmidimessage) {
+        if (this.state === 'disconnected' || this.connection !== 'open' || !this.handler) {
           return;
         }
         const event = new Event('midimessage');
@@ -103,11 +126,12 @@ export function installStandIns(config) {
     access.sysexEnabled = true;
     access.outputs = new Map(midi.outputs.map((name, i) => [`output-${i}`, new Port('output', i, name)]));
     access.inputs = new Map(midi.inputs.map((name, i) => [`input-${i}`, new Port('input', i, name)]));
-    const boardInput = [...access.inputs.values()].find((port) => port.name === midi.board);
+    const boardInput = () => [...access.inputs.values()]
+      .find((port) => port.name === midi.board && port.state !== 'disconnected');
     // 'merged': each reply comes in one event after twenty notes and before an active sensing
     // byte: their data bytes would overfill the link's ring of 63.
     const notes = Array.from({ length: 20 }, () => [0x90, 0x40, 0x7F]).flat();
-    const answer = (reply) => boardInput?.receive(
+    const answer = (reply) => boardInput()?.receive(
       midi.delivery === 'merged' ? [...notes, ...reply, 0xFE] : reply);
     // Leaves both lists as a pulled cable would: the ports stay in the maps, disconnected.
     standIns.unplugMidi = (name) => {
@@ -118,6 +142,16 @@ export function installStandIns(config) {
           event.port = port;
           access.dispatchEvent(event);
         }
+      }
+    };
+    // Adds a device's two ports, as a cable plugged in.
+    standIns.plugMidi = (name) => {
+      for (const [type, ports] of [['output', access.outputs], ['input', access.inputs]]) {
+        const port = new Port(type, ports.size, name);
+        ports.set(port.id, port);
+        const event = new Event('statechange');
+        event.port = port;
+        access.dispatchEvent(event);
       }
     };
     const toBoard = board(answer, () => standIns.unplugMidi(midi.board));
@@ -217,6 +251,7 @@ export async function openWithStandIns(page, origin, config, query = '') {
   await page.waitForFunction(() => document.getElementById('tq-d0-1028')?.textContent);
   await page.evaluate(async () => {
     window.standIns.sent?.splice(0);
+    window.standIns.sentTo?.splice(0);
     await window.tonquillDevices.ready;
     window.testModule = await createTonquillModule();
   });

@@ -7,7 +7,8 @@
 // A test file exports its tests as an array of { name, run }, run being an async function of
 // { page, origin, site } that throws when the test fails. Chromium is CHROMIUM, else the first
 // of chromium and chromium-browser on PATH. Exits 1 when a test fails. The benchmarks start the
-// same server and browser through serve() and launchChromium().
+// same server and browser through serve() and launchChromium(), the test VM's runner
+// (vm/run_in_vm.mjs) runs its files through runTests().
 
 import assert from 'node:assert/strict';
 import { createServer } from 'node:http';
@@ -32,8 +33,8 @@ const ContentTypes = {
   '.wasm': 'application/wasm',
 };
 
-// The site's files as they are; nothing outside its folder.
-export function serve(site) {
+// The site's files as they are; nothing outside its folder. On a free port unless told one.
+export function serve(site, port = 0) {
   const root = resolve(site);
   const server = createServer(async (request, response) => {
     const path = decodeURIComponent(new URL(request.url, 'http://host').pathname);
@@ -48,7 +49,7 @@ export function serve(site) {
     }
   });
   return new Promise((started) => {
-    server.listen(0, '127.0.0.1', () => started(server));
+    server.listen(port, '127.0.0.1', () => started(server));
   });
 }
 
@@ -71,8 +72,8 @@ function findChromium() {
 }
 
 // Chromium headless with a fresh profile, allowed Web MIDI on `origin`; close() ends it and
-// removes the profile.
-export async function launchChromium(origin) {
+// removes the profile. Under emulation it takes a while to start: `timeout` ms at most.
+export async function launchChromium(origin, timeout = 30000) {
   const profile = mkdtempSync(join(tmpdir(), 'tonquill-chromium-'));
   const args = ['--disable-gpu', '--disable-quic', '--no-first-run',
                 '--disable-background-networking', '--disable-component-update', '--disable-sync'];
@@ -81,7 +82,8 @@ export async function launchChromium(origin) {
     args.push('--no-sandbox');
   }
   const browser = await puppeteer.launch({
-    executablePath: findChromium(), headless: true, userDataDir: profile, args,
+    executablePath: findChromium(), headless: true, userDataDir: profile, args, timeout,
+    protocolTimeout: Math.max(180000, timeout),
   });
   await browser.defaultBrowserContext().overridePermissions(origin, ['midi', 'midi-sysex']);
   const close = async () => {
@@ -91,16 +93,22 @@ export async function launchChromium(origin) {
   return { browser, close };
 }
 
-async function runTests(site, testFiles) {
-  const server = await serve(site);
+// The tests of the files in one browser; the number that failed. `slowness` multiplies the
+// browser's start time and each page's waits (puppeteer's default of 30 s); `prepare` runs once
+// the browser is up, before the tests.
+export async function runTests(site, testFiles,
+                               { port = 0, slowness = 1, prepare = async () => {} } = {}) {
+  const server = await serve(site, port);
   const origin = `http://127.0.0.1:${server.address().port}`;
-  const { browser, close } = await launchChromium(origin);
+  const { browser, close } = await launchChromium(origin, 30000 * slowness);
   let failures = 0;
   try {
+    await prepare(browser, origin);
     for (const testFile of testFiles) {
       const { default: tests } = await import(pathToFileURL(resolve(testFile)).href);
       for (const test of tests) {
         const page = await browser.newPage();
+        page.setDefaultTimeout(30000 * slowness);
         try {
           await test.run({ page, origin, site });
           console.log(`ok - ${test.name}`);
