@@ -50,11 +50,22 @@ BrowserClock::BrowserClock(boardload::Clock& timeSource)
 
 void BrowserClock::waitUntil(std::uint32_t deadline, std::uint64_t seen) {
     using std::chrono::steady_clock;
+    bool lastTurnTaken = false;
     for (;;) {
         // The reading runs what the time source has come due.
         const auto left = static_cast<std::int32_t>(deadline - milliseconds());
-        if (left < 0 || wakeup().generation() != seen) {
+        if (wakeup().generation() != seen) {
             return;
+        }
+        if (left < 0) {
+            // Input that came while the page was busy still waits among the page's tasks, where
+            // an input thread would have put it in the ring by now: one more turn delivers it.
+            if (lastTurnTaken) {
+                return;
+            }
+            lastTurnTaken = true;
+            sleepUntilWoken(std::chrono::milliseconds(0));
+            continue;
         }
         // One millisecond more: the count moves on within its millisecond.
         steady_clock::time_point wakeAt = steady_clock::now() + std::chrono::milliseconds(left + 1);

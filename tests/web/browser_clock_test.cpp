@@ -95,6 +95,23 @@ TEST(BrowserWaitTest, ANotificationBeforeTheWaitIsNotMissed) {
     EXPECT_LT(SteadyTime::now() - start, 1s);
 }
 
+// The desktop's input thread fills the ring while the loader is busy; the page's input waits
+// among its tasks until the page turns.
+TEST(BrowserWaitTest, InputThatCameWhileThePageWasBusyIsTakenBeforeTheWaitGivesUp) {
+    boardload::SteadyClock steady;
+    BrowserClock clock(steady);
+    wakeupOfTheWait = &clock.wakeup();
+    const std::uint64_t seen = clock.wakeup().generation();
+    const std::uint32_t deadline = clock.milliseconds() + 20;
+    tq_test_call_later(0, tellTheWait);
+    // Busy past the deadline, without a turn of the event loop.
+    const auto busyUntil = SteadyTime::now() + 60ms;
+    while (SteadyTime::now() < busyUntil) {
+    }
+    clock.waitUntil(deadline, seen);
+    EXPECT_NE(clock.wakeup().generation(), seen);
+}
+
 struct LinkCase {
     const char* name;
     std::uint32_t selector;
