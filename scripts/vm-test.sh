@@ -133,7 +133,7 @@ fi
 # unplugs the adapter.
 adapter=()
 boards=()
-trap 'kill "${boards[@]}" 2>/dev/null; wait "${boards[@]}" 2>/dev/null; [ -n "${VM_KEEP:-}" ] || rm -rf "$results"' EXIT
+trap 'kill "${boards[@]}" 2>/dev/null; wait "${boards[@]}" 2>/dev/null || true; [ -n "${VM_KEEP:-}" ] || rm -rf "$results"' EXIT
 serial_board() { # LOG OPTIONS...: a board on a pseudo-terminal; prints the terminal's path
     local log=$1 line
     shift
