@@ -13,9 +13,10 @@ import { dirname, join, relative, resolve } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { gzipSync } from 'node:zlib';
 import { launchChromium, serve } from '../web/tests/run.mjs';
+import { noteUpdateTimes, timedUpdate } from './update_timing.mjs';
 import {
   bankFile, Control, fileOnDisk, giveFile, openLoader, runTonquill, setDestination,
-  tonquillProgram, untilIdle,
+  tonquillProgram,
 } from '../web/tests/loader_helpers.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -118,23 +119,14 @@ async function pageUpload(browser, origin, path) {
     await noteTimers(page);
     await openLoader(page, origin, '?sim');
     await giveFile(page, path);
-    await page.evaluate((status) => {
-      window.statusTimes = [];
-      new MutationObserver(() => window.statusTimes.push(performance.now()))
-        .observe(document.querySelector(status), { childList: true });
-      document.addEventListener('click', () => { window.clickedAt ??= performance.now(); },
-                                { capture: true });
-      window.timers = [];
-    }, Control.status);
+    await noteUpdateTimes(page);
+    await page.evaluate(() => { window.timers = []; });
     const goAhead = (box) => ['OK', 'Yes', 'Ignore'].find((name) => box.buttons.includes(name));
-    let boxes;
-    const busy = await cpuShare(page, async () => {
-      boxes = await untilIdle(page, () => page.click(Control.update), goAhead);
-    });
-    const { took, result, shortSleeps } = await page.evaluate(() => ({
-      took: window.statusTimes.at(-1) - window.clickedAt, result: window.statusLog.at(-1),
-      shortSleeps: window.timers.filter(([asked]) => asked <= 1).map(([, took]) => took),
-    }));
+    let update;
+    const busy = await cpuShare(page, async () => { update = await timedUpdate(page, goAhead); });
+    const { took, result, boxes } = update;
+    const shortSleeps = await page.evaluate(() =>
+      window.timers.filter(([asked]) => asked <= 1).map(([, took]) => took));
     return { took, result, boxes: boxes.length, shortSleeps, busy };
   } finally {
     await page.close();

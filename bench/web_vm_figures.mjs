@@ -15,6 +15,7 @@ import {
 } from '../web/tests/loader_helpers.mjs';
 import { openOnAdapter } from '../web/tests/vm/serial_adapters.mjs';
 import { startBoard } from '../web/tests/vm/vm_board.mjs';
+import { noteUpdateTimes, timedUpdate } from './update_timing.mjs';
 import { goAhead, presetPath } from '../web/tests/vm/vm_page.mjs';
 
 const Rounds = Number(process.env.ROUNDS ?? 2);
@@ -75,18 +76,8 @@ async function cpuShare(page, browserPid, during) {
 
 async function pageUpload(page, path) {
   await giveFile(page, path);
-  await page.evaluate((status) => {
-    window.statusTimes = [];
-    new MutationObserver(() => window.statusTimes.push(performance.now()))
-      .observe(document.querySelector(status), { childList: true });
-    document.addEventListener('click', () => { window.clickedAt ??= performance.now(); },
-                              { capture: true });
-    window.clickedAt = undefined;
-  }, Control.status);
-  await untilIdle(page, () => page.click(Control.update), goAhead);
-  const { took, result } = await page.evaluate(() => ({
-    took: window.statusTimes.at(-1) - window.clickedAt, result: window.statusLog.at(-1),
-  }));
+  await noteUpdateTimes(page);
+  const { took, result } = await timedUpdate(page, goAhead);
   if (!/words written into memory/.test(result)) throw new Error(`the page's upload: ${result}`);
   return took;
 }
