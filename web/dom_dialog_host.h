@@ -42,6 +42,7 @@ public:
     static DomDialogHost* innermost();
     // Input from the page, taken by the run's loop; false when a handler runs and it is dropped.
     bool post(Input input);
+    bool isMainWindow() const { return depth == 0; }
     // Escape, the close box, a click of Cancel: while a handler runs, the cancel request.
     void cancelFromPage();
     // Redraws the control, as after an input that was dropped.

@@ -3,6 +3,7 @@
 // (MemoryFileStore). tq_loader_run is the one long call that waits; the others only queue the
 // user's input for it, and return at once.
 
+#include "boardload/control_ids.h"
 #include "boardload/loader_dialog.h"
 #include "boardload/memory_files.h"
 #include "sim/board_words.h"
@@ -99,6 +100,14 @@ EMSCRIPTEN_KEEPALIVE int tq_loader_click(int id) {
         return 1;
     }
     return post([id](InputGuard& input) { input.click(id); });
+}
+
+// Devices came or left: the main window looks again as its Refresh does. False while it is busy
+// or under another window; the page tells it again once the window is free.
+EMSCRIPTEN_KEEPALIVE int tq_loader_devices_changed() {
+    DomDialogHost* host = DomDialogHost::innermost();
+    return host != nullptr && host->isMainWindow() &&
+           host->post([](InputGuard& input) { input.click(boardload::IdRefreshButton); });
 }
 
 // A choice or a text that was dropped goes back to what the model holds.

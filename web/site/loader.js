@@ -409,7 +409,6 @@ window.tonquillLoader = (() => {
   // A device that came or left: once the browser's changes have settled (a device's ports come
   // one by one), the main window builds its lists again and looks for the board, as its Refresh
   // does; while it is busy or under another window, when it is free again.
-  const IdRefresh = 1025;
   const RelistAfterMs = 300;
   let relistTimer = null;
   let relistPending = false;
@@ -418,9 +417,7 @@ window.tonquillLoader = (() => {
     relistPending = true;
     clearTimeout(relistTimer);
     relistTimer = setTimeout(() => {
-      if (module && windows.size === 1 && windows.has(0)) {
-        relistPending = !module._tq_loader_click(IdRefresh);
-      }
+      if (module) relistPending = !module._tq_loader_devices_changed();
     }, RelistAfterMs);
   }
 
