@@ -12,7 +12,9 @@ void WindowClock::waitUntil(std::uint32_t deadline, std::uint64_t seen) {
     for (;;) {
         // The reading runs what the time source has come due.
         auto left = static_cast<std::int32_t>(deadline - milliseconds());
-        if (left >= 0 && wakeup().generation() == seen) {
+        // Even a deadline that passed while the caller was on its way here (a serial poll's
+        // millisecond that ticked over) is a place where the loader has nothing to do.
+        if (wakeup().generation() == seen) {
             takeEventsOnceAFrame();
             left = static_cast<std::int32_t>(deadline - milliseconds());
         }

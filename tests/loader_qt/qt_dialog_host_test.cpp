@@ -604,19 +604,30 @@ TEST(Waiting, TheCancelButtonDuringAnUpdatesWaitIsACancelRequest) {
     EXPECT_EQ(shown.dialog.calls, (std::vector<std::string>{"init", "click 1033"}));
 }
 
+// A clock whose millisecond ticks over at every reading, as a loaded machine's may between a
+// read and the wait behind it.
+class TickingClock final : public Clock {
+public:
+    std::uint32_t milliseconds() override { return ++count; }
+    std::int64_t calendarSeconds() override { return 0; }
+
+private:
+    std::uint32_t count = 0;
+};
+
 // A serial read that found nothing sleeps its poll in the clock, where the window's events are
-// taken, once a frame. Between an answer and the next packet, never.
+// taken, once a frame, even when the poll's millisecond is over before the wait. Between an
+// answer and the next packet, never.
 TEST(Waiting, ASerialReadThatFoundNothingTakesTheEventsOnceAFrame) {
-    WaitingWindow waiting;
+    TickingClock ticking;
+    WindowClock clock(ticking);
     test::FakeMidiSystem midi;
     test::FakeSerialSystem serial;
     serial.ports[1].incoming = {0xFC};
-    BoardLink link{LinkSystems{midi, serial, waiting.clock}};
+    BoardLink link{LinkSystems{midi, serial, clock}};
     ASSERT_TRUE(link.Open(makeSerialSelector(1), SpeedStandard));
     Delivery receiver;
     QCoreApplication::postEvent(&receiver, new QEvent(Delivery::Type));
-    QTest::qSleep(static_cast<int>(WindowClock::Frame.count()) + 1);
-    waiting.clock.milliseconds();
     std::uint8_t byte = 0;
     std::size_t got = 0;
     ASSERT_TRUE(link.ReadBytes(&byte, 1, got));
