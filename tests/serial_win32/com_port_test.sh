@@ -26,6 +26,8 @@ fi
 # A prefix of this test's own: the port table changes, and Wine reads it when its server starts.
 # Console programs need neither Wine's .NET nor its browser engine.
 export WINEDEBUG=-all WINEPREFIX=$work/wineprefix WINEDLLOVERRIDES=mscoree,mshtml=
+# Wine, started again when it ended before the program ran (as for every Windows test).
+wine_run=$(dirname "$0")/../../cmake/wine_run.sh
 mkdir -p "$work"
 com5=$work/com5 # Wine's COM5: a link to the pseudo-terminal of the board that runs now
 board_pid=
@@ -88,7 +90,7 @@ fail() {
     failures=$((failures + 1))
 }
 
-timeout -k 5 60 wine "$port_tests" >"$work/out.txt" 2>&1 || fail "the adapter's port table"
+timeout -k 5 60 bash "$wine_run" wine "$port_tests" >"$work/out.txt" 2>&1 || fail "the adapter's port table"
 
 # A host path as Windows programs see it: on drive Z:, the host's root.
 windows_path() {
@@ -107,7 +109,7 @@ run_exe() {
         *) arguments+=("$word") ;;
         esac
     done
-    timeout -k 5 90 wine "$exe" "${arguments[@]}" >"$work/out.txt" 2>&1
+    timeout -k 5 90 bash "$wine_run" wine "$exe" "${arguments[@]}" >"$work/out.txt" 2>&1
 }
 
 # name | board options | tonquill.exe command | exit code | texts expected in its output, and
