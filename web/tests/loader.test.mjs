@@ -66,7 +66,8 @@ export default [
       await openLoader(page, origin, '?sim&faults=nack-every');
       const nacked = await update(page, presetPath());
       assert.deepEqual(nacked.boxes, []);
-      assert.match(nacked.status.at(-1), /^\{Elapsed time in (less than 1 second|\d+ s) \(erased in less than 1 second\)\}\n/);
+      // Whole seconds of the calendar: a short erase that spans a second's turn shows 1 s.
+      assert.match(nacked.status.at(-1), /^\{Elapsed time in (less than 1 second|\d+ s) \(erased in (less than 1 second|\d+ s)\)\}\n/);
       assert.ok(nacked.status.at(-1).endsWith(`}\n${FailureOnNacks}`), nacked.status.at(-1));
 
       await openLoader(page, origin, '?sim&faults=no-identity');
