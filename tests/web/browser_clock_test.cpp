@@ -77,11 +77,13 @@ TEST_P(BrowserWait, EndsOnItsDeadlineANotifyOrACancelRequestAndSleepsMeanwhile) 
     EXPECT_FALSE(clock.wakeup().cancelRequested()) << "taken once";
 }
 
+// Node counts a timer from its loop's time, taken when the loop last turned: the 100 ms timer
+// may come a little before 100 ms of the steady clock have passed.
 INSTANTIATE_TEST_SUITE_P(
     Ends, BrowserWait,
     ::testing::Values(WaitCase{"OnTheDeadline", FromTimer::Nothing, 300, 300ms, 800ms},
-                      WaitCase{"OnANotifyFromATimer", FromTimer::Notify, 10'000, 100ms, 1000ms},
-                      WaitCase{"OnACancelRequestFromATimer", FromTimer::Cancel, 10'000, 100ms,
+                      WaitCase{"OnANotifyFromATimer", FromTimer::Notify, 10'000, 90ms, 1000ms},
+                      WaitCase{"OnACancelRequestFromATimer", FromTimer::Cancel, 10'000, 90ms,
                                1000ms}),
     [](const auto& param) { return std::string(param.param.name); });
 
