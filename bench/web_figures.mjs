@@ -15,7 +15,7 @@ import { gzipSync } from 'node:zlib';
 import { launchChromium, serve } from '../web/tests/run.mjs';
 import { noteUpdateTimes, timedUpdate } from './update_timing.mjs';
 import {
-  bankFile, Control, fileOnDisk, giveFile, openLoader, runTonquill, setDestination,
+  bankFile, Control, fileOnDisk, giveFile, goAhead, openLoader, runTonquill, setDestination,
   tonquillProgram,
 } from '../web/tests/loader_helpers.mjs';
 
@@ -121,7 +121,6 @@ async function pageUpload(browser, origin, path) {
     await giveFile(page, path);
     await noteUpdateTimes(page);
     await page.evaluate(() => { window.timers = []; });
-    const goAhead = (box) => ['OK', 'Yes', 'Ignore'].find((name) => box.buttons.includes(name));
     let update;
     const busy = await cpuShare(page, async () => { update = await timedUpdate(page, goAhead); });
     const { took, result, boxes } = update;

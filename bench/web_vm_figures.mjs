@@ -11,12 +11,13 @@
 import { readdirSync, readFileSync } from 'node:fs';
 import { launchChromium, serve } from '../web/tests/run.mjs';
 import {
-  bankFile, Control, fileOnDisk, giveFile, openLoader, runTonquill, setDestination, untilIdle,
+  bankFile, Control, fileOnDisk, giveFile, goAhead, openLoader, runTonquill, setDestination,
+  untilIdle,
 } from '../web/tests/loader_helpers.mjs';
 import { openOnAdapter } from '../web/tests/vm/serial_adapters.mjs';
 import { startBoard } from '../web/tests/vm/vm_board.mjs';
 import { noteUpdateTimes, timedUpdate } from './update_timing.mjs';
-import { goAhead, presetPath } from '../web/tests/vm/vm_page.mjs';
+import { presetPath } from '../web/tests/vm/vm_page.mjs';
 
 const Rounds = Number(process.env.ROUNDS ?? 2);
 const WaitSeconds = Number(process.env.WAIT_SECONDS ?? 5);

@@ -51,13 +51,14 @@ window.tonquillDevices = (() => {
       devices.midi = await navigator.requestMIDIAccess({sysex: true});
       watchMidiDevices(devices.midi);
     } catch (error) {
-      if ((error.name === 'NotAllowedError' || error.name === 'SecurityError') && fromFile) {
+      const refused = error.name === 'NotAllowedError' || error.name === 'SecurityError';
+      if (refused && fromFile) {
         // The browser keeps no answer for a file: it asks again at the next start.
         say('This copy of the page, opened from a file, may not use your MIDI devices: the ' +
             'permission was refused. The lists hold only the simulated board. To reach a ' +
             'board over MIDI, reload the page and allow the browser\'s question, or open the ' +
             'page from its web site.');
-      } else if (error.name === 'NotAllowedError' || error.name === 'SecurityError') {
+      } else if (refused) {
         say('This page may not use your MIDI devices: the permission was refused. The lists ' +
             'hold only the simulated board. To reach a board over MIDI, allow this site to ' +
             'control and reprogram your MIDI devices (the MIDI permission in the site ' +

@@ -75,6 +75,9 @@ async function watchWindow(page) {
   }, Control.status, Control.boardInfo);
 }
 
+// A go-ahead for every question, an OK for a lone OK (as `tonquill upload --yes` answers).
+export const goAhead = (box) => ['OK', 'Yes', 'Ignore'].find((name) => box.buttons.includes(name));
+
 // Runs `act` (a click, a key) and waits until the window's handler has ended; the box that came
 // up meanwhile is answered by `answerBoxes` (text -> button name), the texts of all are returned.
 export async function untilIdle(page, act, answerBoxes = () => null) {

@@ -8,8 +8,8 @@
 import assert from 'node:assert/strict';
 import { basename } from 'node:path';
 import {
-  bankFile, boardQuery, comparableLines, Control, fileOnDisk, firmwareImage, giveFile, openLoader,
-  runTonquill, text, tonquillProgram, untilIdle,
+  bankFile, boardQuery, comparableLines, Control, fileOnDisk, firmwareImage, giveFile, goAhead,
+  openLoader, runTonquill, text, tonquillProgram, untilIdle,
 } from './loader_helpers.mjs';
 
 const program = tonquillProgram();
@@ -38,7 +38,6 @@ async function pageRun(page, origin, path, boardWords) {
   const fileLines = (await text(page, Control.status)).split('\n');
   await page.evaluate(() => { window.shownLog = []; });
   // --yes: every question gets its go-ahead, a lone OK its OK.
-  const goAhead = (box) => ['OK', 'Yes', 'Ignore'].find((name) => box.buttons.includes(name));
   const boxes = await untilIdle(page, () => page.click(Control.update), goAhead);
   const shownLines = (await page.evaluate(() => window.shownLog)).flatMap((t) => t.split('\n'));
   return { lines: [...boardLines, ...fileLines, ...shownLines].filter((line) => line !== ''),

@@ -3,10 +3,7 @@
 // the moment a transfer is under way.
 
 import assert from 'node:assert/strict';
-import { Control, fileOnDisk, giveFile, runTonquill, untilIdle } from '../loader_helpers.mjs';
-
-// A go-ahead for every question, an OK for a lone OK.
-export const goAhead = (box) => ['OK', 'Yes', 'Ignore'].find((name) => box.buttons.includes(name));
+import { Control, fileOnDisk, giveFile, goAhead, runTonquill, untilIdle } from '../loader_helpers.mjs';
 
 // A preset as `tonquill preset write` makes it.
 export async function presetPath() {
