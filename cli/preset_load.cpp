@@ -29,17 +29,14 @@ int loadPreset(const std::string& path, presetedit::PresetState& state) {
     case PresetFileStatus::WriteFailed:
         reportFileError(path, "cannot read", result.errorNumber);
         return ExitFileError;
-    case PresetFileStatus::Ok:
-        break;
-    }
-    // The editor shows its defaults for any file; a script is told that this one holds no preset,
-    // as the loader would not take it for one.
-    if (!result.headerRecord) {
+    case PresetFileStatus::NoRecord:
+        // The editor keeps what it had and says only "Read Failed."; a script learns why.
         std::fprintf(stderr,
-                     "tonquill: %s: not a preset file: it does not begin with the header record "
-                     "B9 F6\n",
+                     "tonquill: %s: not a preset file: its first record is no preset record\n",
                      path.c_str());
         return ExitNotPresetFile;
+    case PresetFileStatus::Ok:
+        break;
     }
     // The editor takes such files silently; here the user learns why values may be missing.
     switch (result.stop) {

@@ -13,7 +13,7 @@ namespace tonquill {
 constexpr int ExitNotPresetFile = 4;
 
 // Reads path into state as the editor's Load does; returns ExitOk, ExitFileError, or
-// ExitNotPresetFile when the file does not begin with a preset's header record.
+// ExitNotPresetFile when the reader takes no record from it (state is then unchanged).
 int loadPreset(const std::string& path, presetedit::PresetState& state);
 
 // "PATH: WHAT: REASON", the one-line message for a file that could not be opened, read or

@@ -17,9 +17,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     PresetState state;
     const PresetFileResult read = readPresetFile(input.path(), state);
-    require(read.ok() && read.stop != ReadStop::Error && read.stopOffset <= size &&
+    require((read.ok() || read.status == PresetFileStatus::NoRecord) &&
+            read.stop != ReadStop::Error && read.stopOffset <= size &&
             read.stopOffset % PresetRecordSize == 0);
-    require(read.headerRecord == (size >= PresetRecordSize && data[0] == 0xB9 && data[1] == 0xF6));
+    // Nothing is taken exactly when the reader ends at the first record; a header is taken.
+    require(read.tookRecords() == (read.status == PresetFileStatus::Ok));
+    require(read.ok() == (read.stopOffset > 0));
+    if (size >= PresetRecordSize && data[0] == 0xB9 && data[1] == 0xF6) {
+        require(read.ok());
+    }
     for (const PresetParam& param : presetParams()) {
         const int value = state.value(param);
         require(value >= minValue(param) && value <= maxValue(param));
@@ -27,14 +33,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The same bytes in memory read as the file reads.
     PresetState fromBytes;
     const PresetFileResult bytesRead = readPresetBytes(std::span(data, size), fromBytes);
-    require(bytesRead.ok() && bytesRead.stop == read.stop &&
+    require(bytesRead.status == read.status && bytesRead.stop == read.stop &&
             bytesRead.stopOffset == read.stopOffset && fromBytes == state);
 
     const PresetFileBytes bytes = presetFileBytes(state);
     written.assign(bytes.data(), bytes.size());
     PresetState again;
     const PresetFileResult reread = readPresetFile(written.path(), again);
-    require(reread.ok() && reread.stop == ReadStop::EndRecord && reread.headerRecord &&
+    require(reread.ok() && reread.stop == ReadStop::EndRecord && reread.recordsTaken == 28 &&
             again == state);
     return 0;
 }

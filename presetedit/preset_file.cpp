@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 namespace presetedit {
 namespace {
@@ -47,6 +48,47 @@ std::uint16_t word(const std::uint8_t* bytes) {
     return static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8);
 }
 
+enum class RecordMeaning { Parameter, Skipped, Separator, End, Foreign };
+struct RecordKind {
+    RecordMeaning meaning;
+    const PresetParam* param = nullptr; // set for Parameter only
+};
+
+RecordKind recordKind(const std::uint8_t* record) {
+    if (record[1] == RecordTag) {
+        const NumberLookup lookup = lookupNumber(record[0]);
+        switch (lookup.meaning) {
+        case NumberMeaning::Parameter:
+            return {RecordMeaning::Parameter, lookup.param};
+        case NumberMeaning::KnownWithoutControl:
+            return {RecordMeaning::Skipped};
+        case NumberMeaning::Foreign:
+            return {RecordMeaning::Foreign};
+        }
+    }
+    const std::uint16_t word0 = word(record);
+    const std::uint16_t word1 = word(record + 2);
+    if (word0 == MarkWord && word1 == SeparatorValue) {
+        return {RecordMeaning::Separator};
+    }
+    return {word0 == MarkWord && word1 == EndValue ? RecordMeaning::End : RecordMeaning::Foreign};
+}
+
+// Why the reader would stop at the first record; nothing when it would take that record.
+std::optional<ReadStop> firstRecordStop(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() < PresetRecordSize) {
+        return ReadStop::EndOfFile;
+    }
+    switch (recordKind(bytes.data()).meaning) {
+    case RecordMeaning::End:
+        return ReadStop::EndRecord;
+    case RecordMeaning::Foreign:
+        return ReadStop::ForeignRecord;
+    default:
+        return std::nullopt;
+    }
+}
+
 PresetFileResult failure(PresetFileStatus status, int errorNumber) {
     PresetFileResult result;
     result.status = status;
@@ -87,11 +129,17 @@ PresetFileResult writePresetFile(const std::string& path, const PresetControls& 
 }
 
 PresetFileResult readPresetBytes(std::span<const std::uint8_t> bytes, PresetControls& controls) {
+    PresetFileResult result;
+    // Found before anything is cleared: a file without a single record leaves the preset alone.
+    if (const std::optional<ReadStop> stop = firstRecordStop(bytes)) {
+        result.status = PresetFileStatus::NoRecord;
+        result.stop = *stop;
+        return result;
+    }
     for (const PresetParam& param : presetParams()) {
         controls.setIncluded(param, false);
     }
 
-    PresetFileResult result;
     bool including = true;
     for (std::size_t records = 0; records < RecordLimit; ++records) {
         result.stopOffset = records * PresetRecordSize;
@@ -100,28 +148,25 @@ PresetFileResult readPresetBytes(std::span<const std::uint8_t> bytes, PresetCont
             return result;
         }
         const std::uint8_t* record = bytes.data() + result.stopOffset;
-        const std::uint16_t word0 = word(record);
-        const std::uint16_t word1 = word(record + 2);
-        if (records == 0) {
-            result.headerRecord = record[0] == HeaderNumber && record[1] == RecordTag;
-        }
-        if (record[1] == RecordTag) {
-            const NumberLookup lookup = lookupNumber(record[0]);
-            if (lookup.meaning == NumberMeaning::Foreign) {
-                result.stop = ReadStop::ForeignRecord;
-                return result;
-            }
-            if (lookup.meaning == NumberMeaning::Parameter) {
-                controls.setIncluded(*lookup.param, including);
-                controls.setValue(*lookup.param, decodeValue(*lookup.param, word1));
-            }
-        } else if (word0 == MarkWord && word1 == SeparatorValue) {
+        const RecordKind kind = recordKind(record);
+        switch (kind.meaning) {
+        case RecordMeaning::Parameter:
+            controls.setIncluded(*kind.param, including);
+            controls.setValue(*kind.param, decodeValue(*kind.param, word(record + 2)));
+            break;
+        case RecordMeaning::Skipped:
+            break;
+        case RecordMeaning::Separator:
             including = false;
-        } else {
-            result.stop = word0 == MarkWord && word1 == EndValue ? ReadStop::EndRecord
-                                                                 : ReadStop::ForeignRecord;
+            break;
+        case RecordMeaning::End:
+            result.stop = ReadStop::EndRecord;
+            return result;
+        case RecordMeaning::Foreign:
+            result.stop = ReadStop::ForeignRecord;
             return result;
         }
+        ++result.recordsTaken;
     }
     result.stopOffset = ReadableSize;
     result.stop = ReadStop::RecordLimit;

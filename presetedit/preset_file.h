@@ -41,6 +41,7 @@ enum class PresetFileStatus {
     OpenFailed,  // nothing was read or written
     ReadFailed,  // the records before the failure stay applied
     WriteFailed, // the file that was there stays as it was
+    NoRecord,    // the reader took no record from it, so it holds no preset: nothing changed
 };
 
 // Why the reader stopped reading records.
@@ -58,11 +59,15 @@ struct PresetFileResult {
     // Reading only:
     ReadStop stop = ReadStop::Error;
     std::size_t stopOffset = 0; // byte offset of the record that stopped the reader
-    // The first record is the header record (B9 F6, its value unexamined), as the loader knows a
-    // preset file. The editor reads a file without it all the same.
-    bool headerRecord = false;
+    // The records the reader accepted (parameters, the numbers it skips, separators); the header
+    // record is one of them but not needed.
+    std::size_t recordsTaken = 0;
 
     bool ok() const { return status == PresetFileStatus::Ok; }
+    // A load that took no record changed nothing, and says so; any other load shows its file.
+    bool tookRecords() const { return recordsTaken > 0; }
+    // What the editor says "Read Failed." for: a read that failed, or a file that gave nothing.
+    bool readFailed() const { return !tookRecords() || status == PresetFileStatus::ReadFailed; }
 };
 
 // Saves presetFileBytes as the file's whole contents, or fails and leaves the file that was there
@@ -75,11 +80,13 @@ inline constexpr char ReadFailedText[] = "Read Failed.";
 
 // Reads records into the controls as the editor's Load does: every include flag is cleared first,
 // then records apply one by one until a stop rule ends the load. Nothing behind the
-// PresetRecordLimit-th record is looked at. The status is always Ok.
+// PresetRecordLimit-th record is looked at. Bytes whose first record the reader would not take
+// (none at all, another tag, a number outside the table, the end record) are no preset: the
+// status is NoRecord and the controls stay as they were; otherwise it is Ok.
 PresetFileResult readPresetBytes(std::span<const std::uint8_t> bytes, PresetControls& controls);
 
 // readPresetBytes over the file's bytes, once the file is open. A read that fails ends the load
-// where the bytes read before it ran out.
+// where the bytes read before it ran out; when none were, nothing changed.
 PresetFileResult readPresetFile(const std::string& path, PresetControls& controls);
 
 } // namespace presetedit

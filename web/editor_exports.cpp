@@ -337,7 +337,9 @@ EMSCRIPTEN_KEEPALIVE std::uint8_t* tq_editor_load_buffer(int size) {
 }
 
 // Reads the preset as Load does: the bytes given, or, when the browser could not read the file,
-// none at all with the failure said. What the editor's status line then says.
+// none at all. What the editor's status line then says: nothing when records were taken, and
+// the file name box shows the file; "Read Failed." when none were (the browser reads a file
+// whole or not at all), and the editor is as it was.
 EMSCRIPTEN_KEEPALIVE const char* tq_editor_load(const std::uint8_t* bytes, int size, int readOk) {
     if (!editor) {
         return "";
@@ -345,8 +347,8 @@ EMSCRIPTEN_KEEPALIVE const char* tq_editor_load(const std::uint8_t* bytes, int s
     const std::span<const std::uint8_t> read =
         readOk != 0 ? std::span(bytes, static_cast<std::size_t>(std::max(size, 0)))
                     : std::span<const std::uint8_t>();
-    presetedit::readPresetBytes(read, *editor);
-    return readOk != 0 ? "" : presetedit::ReadFailedText;
+    return presetedit::readPresetBytes(read, *editor).readFailed() ? presetedit::ReadFailedText
+                                                                   : "";
 }
 
 // The preset file's bytes (the layout's fileSize of them) for the state now. Valid until the

@@ -254,21 +254,19 @@ void PresetWindow::loadPreset() {
 }
 
 PresetFileStatus PresetWindow::loadPresetFile(const QString& name) {
-    // A file that cannot be opened leaves the window as it is, silently.
     const PresetFileResult result = readPresetFile(QFile::encodeName(name).toStdString(), *this);
-    if (result.status == PresetFileStatus::ReadFailed) {
+    if (result.readFailed()) {
         std::puts(ReadFailedText);
     }
-    PresetFileName->setText(name);
+    // A file that gave nothing is not the window's file: a Save must not go over it unasked.
+    if (result.tookRecords()) {
+        PresetFileName->setText(name);
+    }
     return result.status;
 }
 
 void PresetWindow::openAtStart(const QString& name) {
-    // The file dialog offers only files that are there; a name given at start may not be, and
-    // the user who gave it is told.
-    if (loadPresetFile(name) == PresetFileStatus::OpenFailed) {
-        std::puts(ReadFailedText);
-    }
+    loadPresetFile(name);
     // Seen now, not when the window closes: a file manager's log may be all the user has.
     std::fflush(stdout);
 }

@@ -39,10 +39,10 @@ public:
     QCheckBox* includeBox(const PresetParam& param) const { return rows[param.index].check; }
 
     // Reads a preset into the controls as Load does once its dialog has a name, and shows the
-    // name; a file that fails while being read says "Read Failed." on stdout.
+    // name; a file that fails while being read says "Read Failed." on stdout, and one that gave
+    // no record (or could not be opened) says so too and leaves the window as it was.
     PresetFileStatus loadPresetFile(const QString& name);
-    // The preset named on the command line: loaded as above, and a file that cannot be opened
-    // says so too.
+    // The preset named on the command line: loaded as above, said at once.
     void openAtStart(const QString& name);
 
     QGroupBox* globalGroup;

@@ -136,12 +136,12 @@ Bytes preset(std::initializer_list<Bytes> parts) {
     return bytes;
 }
 
-Bytes hundredAndFiftyRecords() {
-    // The header, then up to record 100, which sets ReverbTime; record 101, which must not be
-    // read, sets ReverbEchoFeedback.
+Bytes hundredAndFiftyRecords(const Bytes& first) {
+    // The first record, then up to record 100, which sets ReverbTime; record 101, which must not
+    // be read, sets ReverbEchoFeedback.
     Bytes bytes;
     for (int i = 1; i <= 150; ++i) {
-        const Bytes record = i == 1     ? header
+        const Bytes record = i == 1     ? first
                              : i == 100 ? Bytes{0x07, 0xF6, 0x05, 0x00}
                              : i == 101 ? Bytes{0x09, 0xF6, 0x06, 0x00}
                                         : Bytes{0x05, 0xF6, 0x01, 0x00};
@@ -189,7 +189,7 @@ TEST_F(PresetCli, ShowReadsFilesAsTheEditorsLoadDoes) {
          preset({{0x02, 0xF6, 0x03, 0x00}, {0x03, 0xF6}}),
          {{"ReverbType", 3, true}}},
         {"150 records",
-         hundredAndFiftyRecords(),
+         hundredAndFiftyRecords(header),
          {{"ReverbLevel", 1, true}, {"ReverbTime", 5, true}}},
         {"117 bytes", withTrailingByte(workedExample), example},
         {"values clamped and lists left without item",
@@ -209,6 +209,24 @@ TEST_F(PresetCli, ShowReadsFilesAsTheEditorsLoadDoes) {
         {"offset encoding clamps high",
          preset({{0x20, 0xF6, 0xFF, 0xFF}}),
          {{"GeneralOutputLevel", 127, true}}},
+        // The header record is not needed: parameter records from the first byte on.
+        {"no header: records, a separator, the end record",
+         records({{0x02, 0xF6, 0x01, 0x00}, separator, {0x01, 0xF6, 0x00, 0x00}, end}),
+         {{"ReverbType", 1, true}, {"ReverbOnOff", 0, false}}},
+        {"no header: 150 records",
+         hundredAndFiftyRecords({0x06, 0xF6, 0x02, 0x00}),
+         {{"ReverbSize", 2, true}, {"ReverbLevel", 1, true}, {"ReverbTime", 5, true}}},
+        {"no header: values clamped",
+         records({{0x05, 0xF6, 0x80, 0x00}, {0x31, 0xF6, 0xFF, 0xFF}}),
+         {{"ReverbLevel", 127, true}, {"EqLowGain", 127, true}}},
+        {"no header: short last record",
+         records({{0x02, 0xF6, 0x03, 0x00}, {0x03, 0xF6}}),
+         {{"ReverbType", 3, true}}},
+        {"no header: a number without control first",
+         records({{0x40, 0xF6, 1, 0}, {0x02, 0xF6, 0x05, 0x00}}),
+         {{"ReverbType", 5, true}}},
+        {"no header: the separator first", records({separator, {0x02, 0xF6, 0x05, 0x00}}),
+         {{"ReverbType", 5, false}}},
     };
     for (const ReadCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -222,20 +240,18 @@ TEST_F(PresetCli, ShowReadsFilesAsTheEditorsLoadDoes) {
     }
 }
 
-// The editor reads any file, showing its defaults for what is missing; tonquill refuses a file
-// that does not begin as a preset begins, so that a script does not take defaults for a preset.
-TEST_F(PresetCli, FilesWithoutTheHeaderRecordAreNoPresets) {
+// A file whose first record the reader does not take holds no preset: the editor keeps what it
+// had, and tonquill refuses it, so that a script does not take defaults for a preset.
+TEST_F(PresetCli, FilesWithoutARecordTheReaderTakesAreNoPresets) {
     std::mt19937 random(1000);
     Bytes noise(1000);
     for (std::uint8_t& byte : noise) {
         byte = static_cast<std::uint8_t>(std::uniform_int_distribution(0, 255)(random));
     }
-    noise[0] = 0x00; // however the bytes fall, no header record
+    noise[1] = 0x00; // however the bytes fall, the first record has no tag the reader takes
     const std::pair<const char*, Bytes> cases[] = {
         {"empty file", {}},
         {"1000 random bytes", noise},
-        {"parameter records first",
-         records({{0x10, 0xF6, 0x00, 0x00}, separator, {0x11, 0xF6, 0x07, 0x00}, end})},
         {"foreign first record", records({{0x08, 0xF6, 0, 0}, {0x02, 0xF6, 0x01, 0x00}})},
         {"the header cut short", {0xB9, 0xF6, 0x01}},
         {"the header's number under another tag", records({{0xB9, 0xF5, 0x01, 0x00}, end})},
@@ -254,16 +270,15 @@ TEST_F(PresetCli, FilesWithoutTheHeaderRecordAreNoPresets) {
             EXPECT_EQ(run.exitCode, 4);
             EXPECT_EQ(run.out, "");
             EXPECT_EQ(run.err, "tonquill: " + in +
-                                   ": not a preset file: it does not begin with the header record "
-                                   "B9 F6\n");
+                                   ": not a preset file: its first record is no preset record\n");
             EXPECT_FALSE(std::filesystem::exists(out));
         }
     }
 #ifndef _WIN32
     const RunResult run = runTonquillProcess({"preset", "show", "/dev/null"});
     EXPECT_EQ(run.exitCode, 4);
-    EXPECT_EQ(run.err, "tonquill: /dev/null: not a preset file: it does not begin with the header "
-                       "record B9 F6\n");
+    EXPECT_EQ(run.err,
+              "tonquill: /dev/null: not a preset file: its first record is no preset record\n");
 #endif
 }
 
@@ -427,7 +442,7 @@ TEST_F(PresetCli, ReadingThatEndsEarlyIsWarnedAbout) {
     const std::pair<Bytes, std::string> cases[] = {
         {records({header, {0x08, 0xF6, 0, 0}}), "stopped at byte 4, a record that is no preset"},
         {records({header, {0x02, 0xF6}}), "no end record; the whole records end at byte 4"},
-        {hundredAndFiftyRecords(), "stopped after 100 records"},
+        {hundredAndFiftyRecords(header), "stopped after 100 records"},
         {workedExample, ""},
     };
     for (const auto& [bytes, warning] : cases) {

@@ -129,16 +129,18 @@ TEST_F(PresetFileTest, FilesThatCannotBeOpenedChangeNothing) {
 #ifndef _WIN32
 // Saying so is up to the face: the editor window prints ReadFailedText, tonquill a line of its
 // own.
-TEST_F(PresetFileTest, ReadErrorIsReturnedWithoutPrintingAndKeepsFlagsCleared) {
+TEST_F(PresetFileTest, ReadErrorIsReturnedWithoutPrintingAndChangesNothingWhenNothingWasRead) {
     PresetState state;
     state.setIncluded(param("EqLowGain"), true);
+    const PresetState before = state;
     // A directory opens for reading but cannot be read.
     ::testing::internal::CaptureStdout();
     const PresetFileResult result = readPresetFile(dir.string(), state);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(result.status, PresetFileStatus::ReadFailed);
     EXPECT_EQ(result.errorNumber, EISDIR);
-    EXPECT_EQ(state, PresetState());
+    EXPECT_FALSE(result.tookRecords());
+    EXPECT_EQ(state, before);
 }
 #endif
 
@@ -147,6 +149,7 @@ struct StopCase {
     Bytes bytes;
     ReadStop stop;
     std::size_t offset;
+    std::size_t recordsTaken;
 };
 
 Bytes repeated(const Bytes& record, int times) {
@@ -160,19 +163,18 @@ Bytes repeated(const Bytes& record, int times) {
 TEST_F(PresetFileTest, ReaderTellsWhereAndWhyItStopped) {
     const Bytes header = {0xB9, 0xF6, 0x01, 0x00};
     const StopCase cases[] = {
-        {"empty", {}, ReadStop::EndOfFile, 0},
-        {"short record", {0xB9, 0xF6, 0x01}, ReadStop::EndOfFile, 0},
-        {"foreign number", {0xB9, 0xF6, 0x01, 0x00, 0x08, 0xF6, 0, 0}, ReadStop::ForeignRecord, 4},
-        {"other tag", {0x01, 0xF7, 0, 0}, ReadStop::ForeignRecord, 0},
-        {"0xFF record", {0xFF, 0xFF, 0xEE, 0xEF}, ReadStop::ForeignRecord, 0},
+        {"foreign number", {0xB9, 0xF6, 0x01, 0x00, 0x08, 0xF6, 0, 0}, ReadStop::ForeignRecord, 4,
+         1},
         {"end record",
          {0x04, 0xF6, 0, 0, 0x40, 0xF6, 0, 0, 0x41, 0xF6, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF},
          ReadStop::EndRecord,
-         12},
-        {"150 records", repeated({0x05, 0xF6, 0x10, 0x00}, 150), ReadStop::RecordLimit, 400},
-        {"100 records", repeated({0x05, 0xF6, 0x10, 0x00}, 100), ReadStop::RecordLimit, 400},
-        {"99 records", repeated({0x05, 0xF6, 0x10, 0x00}, 99), ReadStop::EndOfFile, 396},
-        {"header only", header, ReadStop::EndOfFile, 4},
+         12,
+         3},
+        {"150 records", repeated({0x05, 0xF6, 0x10, 0x00}, 150), ReadStop::RecordLimit, 400, 100},
+        {"100 records", repeated({0x05, 0xF6, 0x10, 0x00}, 100), ReadStop::RecordLimit, 400, 100},
+        {"99 records", repeated({0x05, 0xF6, 0x10, 0x00}, 99), ReadStop::EndOfFile, 396, 99},
+        {"header only", header, ReadStop::EndOfFile, 4, 1},
+        {"separator only", {0xFF, 0xFF, 0xEE, 0xEE}, ReadStop::EndOfFile, 4, 1},
     };
     for (const StopCase& c : cases) {
         PresetState state;
@@ -180,6 +182,7 @@ TEST_F(PresetFileTest, ReaderTellsWhereAndWhyItStopped) {
         EXPECT_TRUE(result.ok()) << c.what;
         EXPECT_EQ(result.stop, c.stop) << c.what;
         EXPECT_EQ(result.stopOffset, c.offset) << c.what;
+        EXPECT_EQ(result.recordsTaken, c.recordsTaken) << c.what;
 
         // A page that holds the file's bytes reads them as the file is read.
         PresetState fromBytes;
@@ -189,6 +192,37 @@ TEST_F(PresetFileTest, ReaderTellsWhereAndWhyItStopped) {
         EXPECT_EQ(bytesResult.stop, c.stop) << c.what;
         EXPECT_EQ(bytesResult.stopOffset, c.offset) << c.what;
         EXPECT_EQ(fromBytes, state) << c.what;
+    }
+}
+
+// Bytes whose first record the reader does not take hold no preset: the holder keeps its values
+// and flags, where any other file first clears every flag.
+TEST_F(PresetFileTest, WithoutARecordTakenNothingChanges) {
+    const struct {
+        const char* what;
+        Bytes bytes;
+        ReadStop stop;
+    } cases[] = {
+        {"empty", {}, ReadStop::EndOfFile},
+        {"short record", {0xB9, 0xF6, 0x01}, ReadStop::EndOfFile},
+        {"a number outside the table", {0x08, 0xF6, 0, 0, 0x02, 0xF6, 1, 0}, ReadStop::ForeignRecord},
+        {"other tag", {0x01, 0xF7, 0, 0}, ReadStop::ForeignRecord},
+        {"0xFF record", {0xFF, 0xFF, 0xEE, 0xEF}, ReadStop::ForeignRecord},
+        {"end record first", {0xFF, 0xFF, 0xFF, 0xFF, 0xB9, 0xF6, 1, 0}, ReadStop::EndRecord},
+    };
+    PresetState before;
+    before.setIncluded(param("ReverbLevel"), true);
+    before.setValue(param("ReverbType"), 6);
+    for (const auto& c : cases) {
+        PresetState state = before;
+        const PresetFileResult result = readPresetBytes(c.bytes, state);
+        EXPECT_EQ(result.status, PresetFileStatus::NoRecord) << c.what;
+        EXPECT_EQ(result.stop, c.stop) << c.what;
+        EXPECT_FALSE(result.tookRecords()) << c.what;
+        EXPECT_EQ(state, before) << c.what;
+        EXPECT_EQ(readPresetFile(file(c.bytes), state).status, PresetFileStatus::NoRecord)
+            << c.what;
+        EXPECT_EQ(state, before) << c.what;
     }
 }
 
@@ -204,31 +238,14 @@ TEST_F(PresetFileTest, WorkedExampleBytesReadAndWriteBackUnchanged) {
     EXPECT_EQ(Bytes(written.begin(), written.end()), example);
 }
 
-// The loader takes a file for a preset by its header record; the reader tells whether the file
-// begins with one, and reads a file without it all the same.
-TEST_F(PresetFileTest, HeaderRecordIsToldButNotRequired) {
-    const Bytes header = {0xB9, 0xF6, 0x01, 0x00};
-    const struct {
-        const char* what;
-        Bytes bytes;
-        bool headerRecord;
-    } cases[] = {
-        {"empty", {}, false},
-        {"header only", header, true},
-        {"header of another value", {0xB9, 0xF6, 0x07, 0x00}, true},
-        {"header cut short", {0xB9, 0xF6, 0x01}, false},
-        {"the header's number under another tag", {0xB9, 0xF5, 0x01, 0x00}, false},
-        {"parameter records first", {0x10, 0xF6, 0x00, 0x00, 0xB9, 0xF6, 0x01, 0x00}, false},
-    };
-    for (const auto& c : cases) {
-        PresetState state;
-        EXPECT_EQ(readPresetFile(file(c.bytes), state).headerRecord, c.headerRecord) << c.what;
-    }
-
+// The loader takes a file for a preset by its header record; the editor reads one without it
+// all the same.
+TEST_F(PresetFileTest, HeaderRecordIsNotRequired) {
     PresetState state;
     const PresetFileResult result = readPresetFile(
         file({0x10, 0xF6, 0x00, 0x00, 0xFF, 0xFF, 0xEE, 0xEE, 0x11, 0xF6, 0x07, 0x00}), state);
-    EXPECT_FALSE(result.headerRecord);
+    EXPECT_TRUE(result.ok());
+    EXPECT_EQ(result.recordsTaken, 3u);
     PresetState expected;
     expected.setValue(param("ChorusOnOff"), 0);
     expected.setIncluded(param("ChorusOnOff"), true);

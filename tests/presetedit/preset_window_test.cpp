@@ -470,23 +470,45 @@ TEST_F(EditorWindow, CancelledLoadKeepsTheTypedNameAndLoadsNothing) {
     EXPECT_EQ(form.GeneralOutputLevelLabel->text(), "0 dB");
 }
 
-TEST_F(EditorWindow, LoadOfAMissingFileChangesNothingButTheName) {
-    form.includeBox(param("ReverbType"))->setChecked(true);
-    load(path("missing.TQP"));
-    EXPECT_EQ(form.PresetFileName->text(), path("missing.TQP"));
-    EXPECT_TRUE(form.isIncluded(param("ReverbType")));
-}
-
-TEST_F(EditorWindow, LoadThatFailsWhileReadingSaysReadFailedOnStandardOutput) {
-    form.includeBox(param("ReverbType"))->setChecked(true);
+// A Load that takes no record from its file changes nothing, not even the name a Save would
+// write to, and says "Read Failed."; a file without the header record is read all the same.
+TEST_F(EditorWindow, LoadThatTakesNoRecordChangesNothingAndSaysReadFailed) {
+    const auto write = [&](const char* name, const std::string& bytes) {
+        std::ofstream(path(name).toStdString(), std::ios::binary) << bytes;
+        return path(name);
+    };
     // It opens, but its first bytes cannot be read.
     const QString unreadable = path("unreadable.TQP");
     ASSERT_TRUE(QFile::link("/proc/self/mem", unreadable));
+    const QString files[] = {
+        path("missing.TQP"),
+        unreadable,
+        write("empty.TQP", ""),
+        write("foreign.TQP", std::string("\x08\xF6\x00\x00\x02\xF6\x01\x00", 8)),
+        write("text.TQP", "not a preset"),
+    };
+    for (const QString& file : files) {
+        SCOPED_TRACE(file.toStdString());
+        form.PresetFileName->setText("mine.TQP");
+        form.includeBox(param("ReverbType"))->setChecked(true);
+        form.EqLowGain->SetPosition(70);
+        ::testing::internal::CaptureStdout();
+        load(file);
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Read Failed.\n");
+        EXPECT_EQ(form.PresetFileName->text(), "mine.TQP");
+        EXPECT_TRUE(form.isIncluded(param("ReverbType")));
+        EXPECT_EQ(form.EqLowGain->Position(), 70);
+    }
+
+    const QString headerless =
+        write("headerless.TQP", std::string("\x31\xF6\x50\x00\xFF\xFF\xEE\xEE", 8));
     ::testing::internal::CaptureStdout();
-    load(unreadable);
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Read Failed.\n");
-    EXPECT_EQ(form.PresetFileName->text(), unreadable);
+    load(headerless);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(form.PresetFileName->text(), headerless);
     EXPECT_FALSE(form.isIncluded(param("ReverbType")));
+    EXPECT_TRUE(form.isIncluded(param("EqLowGain")));
+    EXPECT_EQ(form.EqLowGain->Position(), 0x50);
 }
 
 TEST_F(EditorWindow, FileNamedAtStartIsLoadedAsLoadWould) {
@@ -509,7 +531,7 @@ TEST_F(EditorWindow, FileNamedAtStartIsLoadedAsLoadWould) {
 }
 
 // A file named at start that cannot be read: said once, as a failed load says it, and the
-// window keeps its defaults.
+// window keeps its defaults and no file name.
 class EditorWindowStart : public EditorWindow, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(EditorWindowStart, FileThatCannotBeReadIsSaidAndLoadsNothing) {
@@ -521,7 +543,7 @@ TEST_P(EditorWindowStart, FileThatCannotBeReadIsSaidAndLoadsNothing) {
     ::testing::internal::CaptureStdout();
     form.openAtStart(name);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Read Failed.\n");
-    EXPECT_EQ(form.PresetFileName->text(), name);
+    EXPECT_EQ(form.PresetFileName->text(), "");
     const PresetState defaults;
     for (const PresetParam& p : presetParams()) {
         EXPECT_EQ(form.value(p), defaults.value(p)) << p.name;

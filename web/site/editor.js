@@ -231,7 +231,10 @@
       }
       status.textContent = module.UTF8ToString(
         module._tq_editor_load(buffer, bytes ? bytes.length : 0, bytes ? 1 : 0));
-      fileNameBox.value = file.name;
+      // A file that gave no record is not the editor's file: a Save must not take its name.
+      if (!status.textContent) {
+        fileNameBox.value = file.name;
+      }
       showAll();
     };
     loadButton.addEventListener('click', () => picker.click());

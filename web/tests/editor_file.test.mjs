@@ -1,6 +1,7 @@
 // The preset editor's files in the page: Save downloads the bytes tonquill writes for the same
 // values, Load (the picker or a drop) reads a file into the controls, a file the browser cannot
-// read says "Read Failed.", and Write to board hands the loader the preset's 116 bytes.
+// read or that gives no record says "Read Failed." and changes nothing, and Write to board hands
+// the loader the preset's 116 bytes.
 
 import assert from 'node:assert/strict';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
@@ -144,7 +145,7 @@ export default [
     },
   },
   {
-    name: 'a file dropped on the editor is loaded; one the browser cannot read says "Read Failed."',
+    name: 'a file dropped on the editor is loaded; one the browser cannot read, or without a record, says "Read Failed." and changes nothing',
     async run({ page, origin }) {
       await withFolder(async (folder) => {
         await openEditor(page, origin);
@@ -159,25 +160,36 @@ export default [
         assert.equal(await page.$eval('#CheckMIDIInputRoute', (box) => box.checked), true);
         assert.equal((await knobState(page, 'GeneralOutputLevel')).now, 70);
 
-        // A folder is picked as a file, but reading it fails: what was included is no more,
-        // the values stay.
-        await chooseFile(page, folder);
-        await page.waitForFunction(() => document.getElementById('editor-status').textContent);
-        assert.equal(await statusOf(page), 'Read Failed.');
-        assert.equal(await page.$$eval('.editor-include input:checked', (b) => b.length), 0);
-        assert.equal((await knobState(page, 'GeneralOutputLevel')).now, 70);
-
-        // A file of three bytes holds no whole record: read as the desktop editor reads it,
-        // every include flag cleared and nothing said.
+        // A folder is picked as a file, but reading it fails; a file of three bytes holds no
+        // whole record, one of text no record the reader takes: each says "Read Failed." and
+        // leaves the editor as it was, the file name too.
         const short = join(folder, 'short.TQP');
         writeFileSync(short, Buffer.from([0xB9, 0xF6, 0x01]));
+        const text = join(folder, 'text.TQP');
+        writeFileSync(text, 'not a preset');
         await page.click('#CheckEqLowGain');
-        await chooseFile(page, short);
+        for (const path of [folder, short, text]) {
+          await page.$eval('#editor-status', (status) => { status.textContent = ''; });
+          await chooseFile(page, path);
+          await page.waitForFunction(() => document.getElementById('editor-status').textContent);
+          assert.equal(await statusOf(page), 'Read Failed.', path);
+          assert.equal(await fileNameOf(page), 'example.TQP', path);
+          assert.equal(await page.$eval('#CheckEqLowGain', (box) => box.checked), true, path);
+          assert.equal(await page.$eval('#CheckMIDIInputRoute', (box) => box.checked), true, path);
+          assert.equal((await knobState(page, 'GeneralOutputLevel')).now, 70, path);
+        }
+
+        // Records without the header record are a preset all the same: EqLowGain = 80,
+        // included, every other flag cleared.
+        const headerless = join(folder, 'headerless.TQP');
+        writeFileSync(headerless, Buffer.from('31F65000FFFFEEEE', 'hex'));
+        await chooseFile(page, headerless);
         await page.waitForFunction(() =>
-          document.getElementById('PresetFileName').value === 'short.TQP');
+          document.getElementById('PresetFileName').value === 'headerless.TQP');
         assert.equal(await statusOf(page), '');
-        assert.equal(await page.$eval('#CheckEqLowGain', (box) => box.checked), false);
-        assert.equal((await knobState(page, 'GeneralOutputLevel')).now, 70);
+        assert.deepEqual(await page.$$eval('.editor-include input:checked', (b) => b.map((x) => x.id)),
+                         ['CheckEqLowGain']);
+        assert.equal((await knobState(page, 'EqLowGain')).now, 80);
       });
     },
   },
