@@ -334,6 +334,8 @@ bool LoaderDialog::CheckBeforeUpdate() {
     if (!file) {
         return stopUpdate(Outcome::Refused);
     }
+    // As the transfer counts them: an odd last byte takes a word of its own.
+    const std::uint64_t words = (file->length() + 1) / 2;
     bool firmware = isFirmwareImage(*file);
     bool downgrade = false;
     if (firmware) {
@@ -350,7 +352,23 @@ bool LoaderDialog::CheckBeforeUpdate() {
         }
     }
     file.reset();
+    // Asked last: the address rules may move a firmware image to 0.
+    return CheckAddressRules(firmware, downgrade) && CheckFitsMemory(words);
+}
 
+bool LoaderDialog::CheckFitsMemory(std::uint64_t words) {
+    // Past its end the erasure would wrap onto the flash's first sectors.
+    if (fitsMemory(words, destinationAddress, memoryTypeIndex)) {
+        return true;
+    }
+    Warn(format(text(Text::BeyondFlashEnd).c_str(), static_cast<unsigned long>(words),
+                static_cast<unsigned long>(destinationAddress),
+                static_cast<unsigned long>(FlashEnd)),
+         text(Text::OperationCanceledCaption), MessageButtons::Ok);
+    return stopUpdate(Outcome::Refused);
+}
+
+bool LoaderDialog::CheckAddressRules(bool firmware, bool downgrade) {
     if (firmware && destinationAddress == 0) {
         if (!board.firmwareUpdateAllowed) {
             Warn(text(Text::FirmwareUpdateNotSupported), text(Text::OperationCanceledCaption),

@@ -6,7 +6,7 @@ namespace boardload {
 
 namespace {
 
-constexpr std::uint32_t FlashWords = 0x200000;
+constexpr std::uint32_t FlashWords = FlashEnd;
 constexpr std::uint32_t SmallSector = 0x1000;
 constexpr std::uint32_t LargeSector = 0x8000;
 
@@ -54,6 +54,14 @@ std::uint32_t sectorStart(std::uint32_t address, std::uint16_t memoryTypeIndex) 
     const std::uint32_t offset = address & (layout.period - 1);
     const std::uint32_t base = address & ~(layout.period - 1);
     return base + layout.sectorStarts[sectorIndex(layout, offset)];
+}
+
+bool fitsMemory(std::uint64_t words, std::uint32_t start, std::uint16_t memoryTypeIndex) {
+    // Written without erasing: every word a sector, no end known.
+    if (sectorLayout(memoryTypeIndex).noErase != 0) {
+        return true;
+    }
+    return start + words <= FlashEnd;
 }
 
 std::uint32_t sectorsTouched(std::uint32_t length, std::uint32_t start,

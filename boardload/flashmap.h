@@ -29,6 +29,13 @@ const SectorLayout& sectorLayout(std::uint16_t memoryTypeIndex);
 // The word address at which the sector holding the address begins.
 std::uint32_t sectorStart(std::uint32_t address, std::uint16_t memoryTypeIndex);
 
+// The first word past the flash: its sector layout repeats beyond, its memory does not.
+constexpr std::uint32_t FlashEnd = 0x200000;
+
+// Whether words words written from start stay within the memory: on the flash the last one
+// comes before FlashEnd; RAM has no size here.
+bool fitsMemory(std::uint64_t words, std::uint32_t start, std::uint16_t memoryTypeIndex);
+
 // How many sectors the range [start, start + length) overlaps; a range may run on into the
 // following periods, and past the 32-bit address space without wrapping. Length 0 counts as the
 // sector holding start.

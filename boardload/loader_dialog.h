@@ -43,6 +43,10 @@ public:
     void InspectChosenFile();
     bool RefreshFileState(unsigned flags);
     bool CheckBeforeUpdate();
+    // CheckBeforeUpdate's last steps: the confirmations and address rules, then whether the file
+    // fits the memory from its destination.
+    bool CheckAddressRules(bool firmware, bool downgrade);
+    bool CheckFitsMemory(std::uint64_t words);
 
     // ---- The update (update.cpp) ----
     void OnUpdateButton();

@@ -121,6 +121,9 @@ constexpr auto Texts = std::to_array<StringEntry>({
     entry(Text::PacketSizeOutOfRange, "Please enter an integer between %u and %u."),
     entry(Text::IdentityQueryUnderWay, "Send SyxID request ..."),
     entry(Text::NoIdentityAnswer, "No answer !"),
+    entry(Text::BeyondFlashEnd,
+          "The file does not fit into the flash memory:\n0x%lX words from 0x%lx would run past "
+          "its end at 0x%lx.\nOPERATION NOT ALLOWED !"),
 });
 
 // The lookup below depends on the order; the numbered texts come first.

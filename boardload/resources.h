@@ -104,6 +104,8 @@ enum class Text : unsigned {
     PacketSizeOutOfRange,
     IdentityQueryUnderWay,
     NoIdentityAnswer,
+    // The file checks'.
+    BeyondFlashEnd,
 };
 
 struct StringEntry {

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <string_view>
 
 namespace tonquill {
 
@@ -20,20 +22,54 @@ bool isSet(const char* name) {
     return value != nullptr && *value != '\0';
 }
 
-// Where Qt would find no display to show a window on. Only the plain case is told: nothing
-// names a display, a Qt platform or a Wayland compositor; a display that is named but not
-// there is left to Qt.
-bool noDisplay(int argc, const char* const* argv) {
+// A Qt platform (a name, perhaps with options after ':') that shows its windows through a
+// display server.
+bool needsDisplayServer(std::string_view platform) {
+    const std::string_view name = platform.substr(0, platform.find(':'));
+    return name == "xcb" || name.starts_with("wayland");
+}
+
+// Whether every platform of a list that Qt would try in turn needs a display server.
+bool onlyDisplayServers(std::string_view platforms) {
+    while (true) {
+        const std::size_t end = platforms.find(';');
+        if (!needsDisplayServer(platforms.substr(0, end))) {
+            return false;
+        }
+        if (end == std::string_view::npos) {
+            return true;
+        }
+        platforms.remove_prefix(end + 1);
+    }
+}
+
+// The platforms named by -platform, else by QT_QPA_PLATFORM; none: nothing names one.
+std::optional<std::string_view> namedPlatforms(int argc, const char* const* argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
         if (argument == "--") {
             break;
         }
         if (argument == "-platform" || argument == "--platform") {
-            return false;
+            // Without its value Qt says what is wrong.
+            return i + 1 < argc ? std::string_view(argv[i + 1]) : std::string_view();
         }
     }
-    return !isSet("DISPLAY") && !isSet("WAYLAND_DISPLAY") && !isSet("QT_QPA_PLATFORM");
+    if (isSet("QT_QPA_PLATFORM")) {
+        return std::string_view(std::getenv("QT_QPA_PLATFORM"));
+    }
+    return std::nullopt;
+}
+
+// Where Qt would find no display to show a window on: nothing names a display, and either no Qt
+// platform is named or each one named is a display server's (xcb, wayland), which would abort
+// the program. A display that is named but not there is left to Qt.
+bool noDisplay(int argc, const char* const* argv) {
+    if (isSet("DISPLAY") || isSet("WAYLAND_DISPLAY")) {
+        return false;
+    }
+    const std::optional<std::string_view> platforms = namedPlatforms(argc, argv);
+    return !platforms || onlyDisplayServers(*platforms);
 }
 #endif
 

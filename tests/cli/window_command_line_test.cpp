@@ -44,14 +44,34 @@ protected:
     }
 };
 
+// Also where a platform that needs a display server is named, in a profile or on the command
+// line: Qt would abort the program there.
 TEST_P(WindowCommandLine, WithoutADisplayEndsWithOneLine) {
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{GetParam().path}, {GetParam().path, "some.TQP"}}) {
-        const Finished run = tonquill::testing::run(args);
-        EXPECT_EQ(run.exitCode, 1) << run.err;
+    const struct {
+        std::vector<std::string> environment;
+        std::vector<std::string> args;
+    } cases[] = {
+        {{}, {}},
+        {{}, {"some.TQP"}},
+        {{"QT_QPA_PLATFORM=xcb"}, {}},
+        {{"QT_QPA_PLATFORM=wayland"}, {"some.TQP"}},
+        {{"QT_QPA_PLATFORM=wayland-egl;xcb:nograb"}, {}},
+        {{}, {"-platform", "xcb", "some.TQP"}},
+        {{"QT_QPA_PLATFORM=offscreen"}, {"-platform", "wayland"}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {GetParam().path};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        ProcessOptions options;
+        options.environment = c.environment;
+        const Finished run = tonquill::testing::run(args, options);
+        const std::string context = (c.environment.empty() ? "" : c.environment[0]) + " " +
+                                    (c.args.empty() ? "" : c.args[0]);
+        EXPECT_EQ(run.exitCode, 1) << context << run.err;
         EXPECT_EQ(run.err, std::string(GetParam().name) +
-                               ": no display found: DISPLAY and WAYLAND_DISPLAY are not set\n");
-        EXPECT_EQ(run.out, "");
+                               ": no display found: DISPLAY and WAYLAND_DISPLAY are not set\n")
+            << context;
+        EXPECT_EQ(run.out, "") << context;
     }
 }
 

@@ -141,6 +141,26 @@ INSTANTIATE_TEST_SUITE_P(
                 "The board fixes the memory type: - Flash -."}),
     [](const auto& param) { return std::string(param.param.name); });
 
+// The flash ends at 0x200000: the 8 KiB bank fits from 0x1FF000 exactly, one word more does not
+// and is refused before the board is asked anything.
+TEST_F(SimUpload, AFileRunningPastTheFlashEndIsRefused) {
+    Finished run = tonquill::testing::run(tonquill({"upload", bank, "--sim", "--address", "0x1ff000"}));
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("0x1000 words written into memory"), std::string::npos) << run.out;
+
+    boardload::testing::Bytes longer = soundBank();
+    longer.resize(longer.size() + 2);
+    const std::string path = folder.write("longer.TQB", longer);
+    run = tonquill::testing::run(tonquill({"upload", path, "--sim", "--address", "0x1ff000"}));
+    EXPECT_EQ(run.exitCode, 4) << run.out << run.err;
+    EXPECT_NE(run.err.find("Operation canceled: The file does not fit into the flash memory:\n"
+                           "0x1001 words from 0x1ff000 would run past its end at 0x200000.\n"
+                           "OPERATION NOT ALLOWED !\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.out.find("Requesting Target IDs"), std::string::npos) << run.out;
+}
+
 // A file that cannot be read is refused before the board is asked anything, naming the file
 // and the reason, on stderr and in the summary.
 TEST_F(SimUpload, AFileThatCannotBeReadIsNamedWithTheReason) {

@@ -5,6 +5,7 @@
 #include "boardload/disk_files.h"
 #include "boardload/loader_dialog.h"
 #include "boardload/resources.h"
+#include "boardload/text_format.h"
 #include "sim/in_process_board.h"
 #include "testing/full_match.h"
 #include "testing/quiet_devices.h"
@@ -556,6 +557,60 @@ TEST_F(UpdateTest, RefusedFileLeavesTheBoardAlone) {
     EXPECT_TRUE(record().packets.empty());
     EXPECT_TRUE(host.isControlEnabled(IdUpdateButton));
     EXPECT_EQ(lastUpdate().outcome, Outcome::Refused);
+}
+
+// The flash ends at 0x200000: a file whose last word would lie there or beyond is refused before
+// anything is erased (the erasure would wrap onto the flash's first sectors).
+TEST_F(UpdateTest, FileRunningPastTheFlashEndIsRefused) {
+    const struct {
+        const char* what;
+        std::uint32_t address;
+        std::size_t bytes;
+        bool written;
+    } cases[] = {
+        {"ends at the last word", 0x1FF000, 0x2000, true},
+        {"one word past it", 0x1FF000, 0x2002, false},
+        {"its odd last byte past it", 0x1FF000, 0x2001, false},
+        {"4 MiB from 0x1F0000", 0x1F0000, 0x400000, false},
+        {"in the next period", 0x201000, 2, false},
+    };
+    openWindow();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::size_t boxes = host.boxes().size();
+        const std::size_t erasures = record().erasures.size();
+        host.setControlText(IdDestinationField, format("0x%lx", static_cast<unsigned long>(c.address)));
+        upload("data.bin", plainData(c.bytes));
+        EXPECT_EQ(lastUpdate().outcome, c.written ? Outcome::Written : Outcome::Refused);
+        EXPECT_EQ(record().erasures.size(), erasures + (c.written ? 1 : 0));
+        if (c.written) {
+            EXPECT_EQ(host.boxes().size(), boxes);
+            EXPECT_EQ(boardWords(c.address, c.bytes / 2), fileWords(plainData(c.bytes)));
+            continue;
+        }
+        ASSERT_EQ(host.boxes().size(), boxes + 1);
+        EXPECT_EQ(host.boxes().back().caption, "Operation canceled");
+        EXPECT_EQ(host.boxes().back().text,
+                  format(text(Text::BeyondFlashEnd).c_str(),
+                         static_cast<unsigned long>((c.bytes + 1) / 2),
+                         static_cast<unsigned long>(c.address), 0x200000ul));
+    }
+    EXPECT_EQ(text(Text::BeyondFlashEnd), "The file does not fit into the flash memory:\n0x%lX "
+                                          "words from 0x%lx would run past its end at "
+                                          "0x%lx.\nOPERATION NOT ALLOWED !");
+}
+
+// RAM has no size here: nothing past 0x200000 is refused.
+TEST_F(UpdateTest, RamTakesAFileBeyondTheFlashEnd) {
+    sim::BoardConfig ram;
+    ram.code = 0x01;
+    startBoard(ram);
+    openWindow();
+    host.setControlText(IdDestinationField, "0x1ff000");
+    upload("data.bin", plainData(0x2002));
+    EXPECT_EQ(lastUpdate().outcome, Outcome::Written);
+    EXPECT_TRUE(host.boxes().empty());
+    EXPECT_EQ(boardWords(0x1FF000, 0x1001), fileWords(plainData(0x2002)));
 }
 
 TEST_F(UpdateTest, FileVanishingBeforeTheTransfer) {

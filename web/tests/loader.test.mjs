@@ -149,6 +149,25 @@ export default [
     },
   },
   {
+    name: 'a file that would run past the flash\'s end at 0x200000 is refused before anything is erased; one that ends there is written',
+    async run({ page, origin }) {
+      await openLoader(page, origin);
+      const past = await update(page, fileOnDisk('PAST.BIN', new Uint8Array(0x2002)),
+                                { address: '0x1ff000', answer: () => 'OK' });
+      assert.deepEqual(past.boxes.map((box) => [box.caption, box.text, box.buttons]), [[
+        'Operation canceled',
+        'The file does not fit into the flash memory:\n0x1001 words from 0x1ff000 would run past ' +
+          'its end at 0x200000.\nOPERATION NOT ALLOWED !',
+        ['OK']]]);
+      assert.deepEqual(past.status, []);
+
+      const fits = await update(page, fileOnDisk('FITS.BIN', new Uint8Array(0x2000)),
+                                { address: '0x1ff000' });
+      assert.deepEqual(fits.boxes, []);
+      assert.match(fits.status.at(-1), /^0x1000 words written into memory in /);
+    },
+  },
+  {
     name: 'a file reaches the window by its "..." button\'s picker, a cancelled picker leaves it, and a drop on the window replaces it',
     async run({ page, origin }) {
       await openLoader(page, origin);
