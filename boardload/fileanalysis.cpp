@@ -361,7 +361,7 @@ bool LoaderDialog::CheckFitsMemory(std::uint64_t words) {
     if (fitsMemory(words, destinationAddress, memoryTypeIndex)) {
         return true;
     }
-    Warn(format(text(Text::BeyondFlashEnd).c_str(), static_cast<unsigned long>(words),
+    Warn(format(text(Text::BeyondFlashEnd).c_str(), static_cast<unsigned long long>(words),
                 static_cast<unsigned long>(destinationAddress),
                 static_cast<unsigned long>(FlashEnd)),
          text(Text::OperationCanceledCaption), MessageButtons::Ok);

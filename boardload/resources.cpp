@@ -122,7 +122,7 @@ constexpr auto Texts = std::to_array<StringEntry>({
     entry(Text::IdentityQueryUnderWay, "Send SyxID request ..."),
     entry(Text::NoIdentityAnswer, "No answer !"),
     entry(Text::BeyondFlashEnd,
-          "The file does not fit into the flash memory:\n0x%lX words from 0x%lx would run past "
+          "The file does not fit into the flash memory:\n0x%llX words from 0x%lx would run past "
           "its end at 0x%lx.\nOPERATION NOT ALLOWED !"),
 });
 

@@ -133,7 +133,16 @@ fi
 # unplugs the adapter.
 adapter=()
 boards=()
-trap 'kill "${boards[@]}" 2>/dev/null; wait "${boards[@]}" 2>/dev/null || true; [ -n "${VM_KEEP:-}" ] || rm -rf "$results"' EXIT
+# Under set -e a failing command here would become the script's status, so nothing here fails:
+# without VM_SERIAL there are no boards to end.
+end_boards() {
+    if [ "${#boards[@]}" -gt 0 ]; then
+        kill "${boards[@]}" 2>/dev/null || true
+        wait "${boards[@]}" 2>/dev/null || true
+    fi
+    [ -n "${VM_KEEP:-}" ] || rm -rf "$results"
+}
+trap end_boards EXIT
 serial_board() { # LOG OPTIONS...: a board on a pseudo-terminal; prints the terminal's path
     local log=$1 line
     shift

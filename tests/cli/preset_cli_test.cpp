@@ -225,7 +225,8 @@ TEST_F(PresetCli, ShowReadsFilesAsTheEditorsLoadDoes) {
         {"no header: a number without control first",
          records({{0x40, 0xF6, 1, 0}, {0x02, 0xF6, 0x05, 0x00}}),
          {{"ReverbType", 5, true}}},
-        {"no header: the separator first", records({separator, {0x02, 0xF6, 0x05, 0x00}}),
+        {"no header: the separator first",
+         records({separator, {0x02, 0xF6, 0x05, 0x00}}),
          {{"ReverbType", 5, false}}},
     };
     for (const ReadCase& c : cases) {

@@ -144,7 +144,8 @@ INSTANTIATE_TEST_SUITE_P(
 // The flash ends at 0x200000: the 8 KiB bank fits from 0x1FF000 exactly, one word more does not
 // and is refused before the board is asked anything.
 TEST_F(SimUpload, AFileRunningPastTheFlashEndIsRefused) {
-    Finished run = tonquill::testing::run(tonquill({"upload", bank, "--sim", "--address", "0x1ff000"}));
+    Finished run =
+        tonquill::testing::run(tonquill({"upload", bank, "--sim", "--address", "0x1ff000"}));
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.out.find("0x1000 words written into memory"), std::string::npos) << run.out;
 

@@ -579,7 +579,8 @@ TEST_F(UpdateTest, FileRunningPastTheFlashEndIsRefused) {
         SCOPED_TRACE(c.what);
         const std::size_t boxes = host.boxes().size();
         const std::size_t erasures = record().erasures.size();
-        host.setControlText(IdDestinationField, format("0x%lx", static_cast<unsigned long>(c.address)));
+        host.setControlText(IdDestinationField,
+                            format("0x%lx", static_cast<unsigned long>(c.address)));
         upload("data.bin", plainData(c.bytes));
         EXPECT_EQ(lastUpdate().outcome, c.written ? Outcome::Written : Outcome::Refused);
         EXPECT_EQ(record().erasures.size(), erasures + (c.written ? 1 : 0));
@@ -592,10 +593,10 @@ TEST_F(UpdateTest, FileRunningPastTheFlashEndIsRefused) {
         EXPECT_EQ(host.boxes().back().caption, "Operation canceled");
         EXPECT_EQ(host.boxes().back().text,
                   format(text(Text::BeyondFlashEnd).c_str(),
-                         static_cast<unsigned long>((c.bytes + 1) / 2),
+                         static_cast<unsigned long long>((c.bytes + 1) / 2),
                          static_cast<unsigned long>(c.address), 0x200000ul));
     }
-    EXPECT_EQ(text(Text::BeyondFlashEnd), "The file does not fit into the flash memory:\n0x%lX "
+    EXPECT_EQ(text(Text::BeyondFlashEnd), "The file does not fit into the flash memory:\n0x%llX "
                                           "words from 0x%lx would run past its end at "
                                           "0x%lx.\nOPERATION NOT ALLOWED !");
 }
@@ -806,6 +807,10 @@ TEST_F(UpdateTest, FileBeyondTheAddressSpaceSendsNothing) {
 #ifdef __EMSCRIPTEN__
     GTEST_SKIP() << "the browser's files live in memory, none past 4 GiB";
 #endif
+    // Into RAM: the file checks refuse a file that does not fit the flash before this.
+    sim::BoardConfig ram;
+    ram.code = 0x01;
+    startBoard(ram);
     openWindow();
     host.setControlText(IdDestinationField, "0x8000");
     std::string path = folder.write("huge.bin", {});

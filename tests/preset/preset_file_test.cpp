@@ -163,7 +163,10 @@ Bytes repeated(const Bytes& record, int times) {
 TEST_F(PresetFileTest, ReaderTellsWhereAndWhyItStopped) {
     const Bytes header = {0xB9, 0xF6, 0x01, 0x00};
     const StopCase cases[] = {
-        {"foreign number", {0xB9, 0xF6, 0x01, 0x00, 0x08, 0xF6, 0, 0}, ReadStop::ForeignRecord, 4,
+        {"foreign number",
+         {0xB9, 0xF6, 0x01, 0x00, 0x08, 0xF6, 0, 0},
+         ReadStop::ForeignRecord,
+         4,
          1},
         {"end record",
          {0x04, 0xF6, 0, 0, 0x40, 0xF6, 0, 0, 0x41, 0xF6, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF},
@@ -205,7 +208,9 @@ TEST_F(PresetFileTest, WithoutARecordTakenNothingChanges) {
     } cases[] = {
         {"empty", {}, ReadStop::EndOfFile},
         {"short record", {0xB9, 0xF6, 0x01}, ReadStop::EndOfFile},
-        {"a number outside the table", {0x08, 0xF6, 0, 0, 0x02, 0xF6, 1, 0}, ReadStop::ForeignRecord},
+        {"a number outside the table",
+         {0x08, 0xF6, 0, 0, 0x02, 0xF6, 1, 0},
+         ReadStop::ForeignRecord},
         {"other tag", {0x01, 0xF7, 0, 0}, ReadStop::ForeignRecord},
         {"0xFF record", {0xFF, 0xFF, 0xEE, 0xEF}, ReadStop::ForeignRecord},
         {"end record first", {0xFF, 0xFF, 0xFF, 0xFF, 0xB9, 0xF6, 1, 0}, ReadStop::EndRecord},

@@ -79,9 +79,8 @@ std::uint32_t drawDataPacketSize(Draw& draw) {
     return draw.between(2, 256);
 }
 
-// A flash sector start at or above the lowest data address, below the highest destination.
-std::uint32_t drawSectorStart(Draw& draw) {
-    const std::uint32_t period = 0x200000 * draw.between(0, 15);
+// A flash sector start at or above the lowest data address in the given period of the layout.
+std::uint32_t drawSectorStart(Draw& draw, std::uint32_t period) {
     switch (draw.between(0, 3)) {
     case 0:
         return period + 0x1000 * draw.between(period == 0 ? 4 : 0, 7);
@@ -92,9 +91,19 @@ std::uint32_t drawSectorStart(Draw& draw) {
     }
 }
 
-std::uint32_t drawDestination(Draw& draw, bool sectorStartNeeded) {
-    return sectorStartNeeded || draw.chance(0.3) ? drawSectorStart(draw)
-                                                 : draw.between(0x4000, 0x1FFFFFF);
+// Where a file of that many bytes goes: on the flash a sector start from which it fits (the
+// checks refuse one past the flash's end); in RAM anywhere below the highest destination.
+std::uint32_t drawDestination(Draw& draw, bool flash, std::size_t bytes) {
+    if (flash) {
+        while (true) {
+            const std::uint32_t start = drawSectorStart(draw, 0);
+            if (start + (bytes + 1) / 2 <= 0x200000) {
+                return start;
+            }
+        }
+    }
+    return draw.chance(0.3) ? drawSectorStart(draw, 0x200000 * draw.between(0, 15))
+                            : draw.between(0x4000, 0x1FFFFFF);
 }
 
 // At most this many packets, so that a run stays short at small packet sizes.
@@ -150,7 +159,7 @@ SoakFile plainFile(Draw& draw, const Scenario& scenario) {
             file.bytes[0] = 0x11;
         }
     }
-    file.destination = drawDestination(draw, comboMemoryType(scenario) == 1);
+    file.destination = drawDestination(draw, comboMemoryType(scenario) == 1, file.bytes.size());
     file.typedDestination = file.destination;
     return file;
 }
@@ -186,7 +195,8 @@ SoakFile bankFile(Draw& draw, const Scenario& scenario) {
     file.bytes[3] = 'k';
     const bool defaultPlace = draw.chance(0.2);
     file.destination =
-        defaultPlace ? 0x80000 : drawDestination(draw, comboMemoryType(scenario) == 1);
+        defaultPlace ? 0x80000
+                     : drawDestination(draw, comboMemoryType(scenario) == 1, file.bytes.size());
     putU32(file.bytes, 4, defaultPlace ? 0 : file.destination);
     file.bytes[146] = '0';
     file.bytes[147] = '0';

@@ -9,7 +9,6 @@
 // or no web build on the host) the tests are skipped: exit status 77, the reason said.
 
 import { existsSync } from 'node:fs';
-import { runTests } from '../run.mjs';
 
 const Skipped = 77;
 // Chromium under plain emulation: its start and the page's waits take some five times as long.
@@ -43,6 +42,8 @@ async function warmUp(browser) {
   await page.close();
 }
 
+// Loaded only now: a skipped test needs neither puppeteer-core nor the tests' other modules.
+const { runTests } = await import('../run.mjs');
 const port = Number(new URL(origin).port);
 const failed = await runTests(site, testFiles, { port, slowness: Slowness, prepare: warmUp });
 process.exit(failed === 0 ? 0 : 1);
