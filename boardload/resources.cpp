@@ -124,6 +124,7 @@ constexpr auto Texts = std::to_array<StringEntry>({
     entry(Text::BeyondFlashEnd,
           "The file does not fit into the flash memory:\n0x%llX words from 0x%lx would run past "
           "its end at 0x%lx.\nOPERATION NOT ALLOWED !"),
+    entry(Text::DoesNotFitFlash, "The file does not fit into the flash memory"),
 });
 
 // The lookup below depends on the order; the numbered texts come first.

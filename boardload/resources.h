@@ -106,6 +106,7 @@ enum class Text : unsigned {
     NoIdentityAnswer,
     // The file checks'.
     BeyondFlashEnd,
+    DoesNotFitFlash,
 };
 
 struct StringEntry {

@@ -192,6 +192,7 @@ struct LoaderDialog::Transfer {
 
     std::optional<TransferFailure> failure;
     bool aborted = false;
+    bool refused = false; // the file does not fit the memory the board's identity chose
     AnswerCode lastAnswer = AnswerTimeout;
     std::uint32_t attemptCount = 0;
     std::uint32_t sent = 0;
@@ -216,6 +217,7 @@ UpdateResult LoaderDialog::Transfer::result(std::int64_t end) const {
     const bool boardReached = !failure || (failure->step != TransferStep::SpeedChange &&
                                            failure->step != TransferStep::Identification);
     UpdateResult result{.outcome = aborted        ? Outcome::Aborted
+                                   : refused      ? Outcome::Refused
                                    : !failure     ? Outcome::Written
                                    : boardReached ? Outcome::TransferFailed
                                                   : Outcome::NoBoard,
@@ -249,6 +251,10 @@ std::string LoaderDialog::Transfer::statusText(const UpdateResult& result) const
                             result.words, timeLine.c_str())
                    : format(text(Text::AbortedBeforeWriting).c_str(), fileName.c_str(),
                             eraseStart ? text(Text::WhileErasing).c_str() : "");
+    }
+    if (refused) {
+        return format(text(Text::NothingSent).c_str(), fileName.c_str(),
+                      text(Text::DoesNotFitFlash).c_str());
     }
     if (!result.failure) {
         return format(text(Text::WordsWritten).c_str(), result.words, timeLine.c_str());
@@ -389,7 +395,9 @@ bool LoaderDialog::IdentifyForTransfer(Transfer& transfer) {
     transfer.writeBase =
         board.writeBaseOverride != 0 ? board.writeBaseOverride : destinationAddress;
     transfer.memoryType = memoryTypeIndex;
-    return true;
+    // The board may have switched RAM, which the file checks passed, to the flash.
+    transfer.refused = !CheckFitsMemory(transfer.words);
+    return !transfer.refused;
 }
 
 bool LoaderDialog::EraseRange(Transfer& transfer) {

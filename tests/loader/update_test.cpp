@@ -842,6 +842,29 @@ TEST_F(UpdateTest, FlashQuestionForAnUnnamedBoard) {
     EXPECT_TRUE(host.isControlEnabled(IdMemoryTypeCombo));
 }
 
+// RAM passes the file checks whatever the size; a board that then switches to the flash gets
+// nothing that runs past its end.
+TEST_F(UpdateTest, FlashChosenByTheBoardRefusesAFileThatDoesNotFit) {
+    sim::BoardConfig config;
+    config.model = 99;
+    startBoard(config);
+    openWindow();
+    host.choose(IdMemoryTypeCombo, 0);
+    host.answerNext(MessageResult::Yes);
+    host.setControlText(IdDestinationField, "0x1ff000");
+    EXPECT_EQ(upload("big.bin", plainData(0x2002)),
+              "big.bin\nThe file does not fit into the flash memory: nothing was sent.");
+    EXPECT_EQ(boxTexts(), (std::vector<std::string>{
+                              "This product was registered with flash memory.\nSwitch to flash "
+                              "memory ?",
+                              "The file does not fit into the flash memory:\n0x1001 words from "
+                              "0x1ff000 would run past its end at 0x200000.\nOPERATION NOT "
+                              "ALLOWED !"}));
+    EXPECT_TRUE(record().erasures.empty());
+    EXPECT_TRUE(record().packets.empty());
+    EXPECT_EQ(lastUpdate().outcome, Outcome::Refused);
+}
+
 TEST_F(UpdateTest, ControlsWhileTheTransferRuns) {
     openWindow();
     std::map<int, std::pair<bool, bool>> during; // id -> enabled, shown

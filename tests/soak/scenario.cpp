@@ -91,19 +91,27 @@ std::uint32_t drawSectorStart(Draw& draw, std::uint32_t period) {
     }
 }
 
-// Where a file of that many bytes goes: on the flash a sector start from which it fits (the
-// checks refuse one past the flash's end); in RAM anywhere below the highest destination.
-std::uint32_t drawDestination(Draw& draw, bool flash, std::size_t bytes) {
-    if (flash) {
-        while (true) {
-            const std::uint32_t start = drawSectorStart(draw, 0);
-            if (start + (bytes + 1) / 2 <= 0x200000) {
-                return start;
-            }
+// Whether the transfer writes into the flash: the window's choice, or the board's when the user
+// agrees to switch from RAM.
+bool writesFlash(const Scenario& scenario) {
+    return comboMemoryType(scenario) == 1 || (scenario.chooseRam && !scenario.keepRam);
+}
+
+// Where a file of that many bytes goes: a sector start where the window validates with the
+// flash, else anywhere below the highest destination; within the flash when the transfer writes
+// there (the loader refuses a file that runs past its end).
+std::uint32_t drawDestination(Draw& draw, const Scenario& scenario, std::size_t bytes) {
+    const bool sectorStartNeeded = comboMemoryType(scenario) == 1;
+    const bool intoFlash = writesFlash(scenario);
+    while (true) {
+        const std::uint32_t start =
+            sectorStartNeeded || draw.chance(0.3)
+                ? drawSectorStart(draw, intoFlash ? 0 : 0x200000 * draw.between(0, 15))
+                : draw.between(0x4000, intoFlash ? 0x1FFFFF : 0x1FFFFFF);
+        if (!intoFlash || start + (bytes + 1) / 2 <= 0x200000) {
+            return start;
         }
     }
-    return draw.chance(0.3) ? drawSectorStart(draw, 0x200000 * draw.between(0, 15))
-                            : draw.between(0x4000, 0x1FFFFFF);
 }
 
 // At most this many packets, so that a run stays short at small packet sizes.
@@ -159,7 +167,7 @@ SoakFile plainFile(Draw& draw, const Scenario& scenario) {
             file.bytes[0] = 0x11;
         }
     }
-    file.destination = drawDestination(draw, comboMemoryType(scenario) == 1, file.bytes.size());
+    file.destination = drawDestination(draw, scenario, file.bytes.size());
     file.typedDestination = file.destination;
     return file;
 }
@@ -194,9 +202,7 @@ SoakFile bankFile(Draw& draw, const Scenario& scenario) {
     file.bytes[2] = 'n';
     file.bytes[3] = 'k';
     const bool defaultPlace = draw.chance(0.2);
-    file.destination =
-        defaultPlace ? 0x80000
-                     : drawDestination(draw, comboMemoryType(scenario) == 1, file.bytes.size());
+    file.destination = defaultPlace ? 0x80000 : drawDestination(draw, scenario, file.bytes.size());
     putU32(file.bytes, 4, defaultPlace ? 0 : file.destination);
     file.bytes[146] = '0';
     file.bytes[147] = '0';
