@@ -1,11 +1,9 @@
 // The preset editor in the page: its layout for the page's script to build the controls from,
-// and the editor's state, a PresetState the core's reader and writer work on, with the five knobs
-// on canvas elements of the page. Parameters are named by their index in table order; the
-// elements by the layout's names.
+// and the editor's model, with the five knobs on canvas elements of the page. Parameters are named
+// by their index in table order; the elements by the layout's names.
 
 #include "presetedit/editor_layout.h"
-#include "presetedit/preset_file.h"
-#include "presetedit/preset_state.h"
+#include "presetedit/preset_editor.h"
 #include "web/html_knob.h"
 
 #include <algorithm>
@@ -32,7 +30,8 @@ EM_JS(void, tq_editor_knob_changed, (int index), {
     }
 });
 
-class PageEditor final : public presetedit::PresetControls {
+// The editor's model with the page's five knobs, which draw their parameters' values.
+class PageEditor {
 public:
     PageEditor() {
         const EditorLayout& layout = presetedit::editorLayout();
@@ -44,37 +43,27 @@ public:
             auto& knob = knobs[param.index];
             knob = std::make_unique<web::HtmlKnob>(std::string(param.name), row.valueControl.width,
                                                    row.valueControl.height);
-            knob->model().SetPosition(state.value(param));
-            readouts[param.index] = std::string(row.readout->text);
+            knob->model().SetPosition(model.value(param));
             // Wired after the first position: the read-outs keep their first texts until a knob
             // changes.
             knob->model().OnChange = [this, &param] {
-                state.setValue(param, knobs[param.index]->model().Position());
-                readouts[param.index] = presetedit::knobReadout(param, state.value(param));
-                tq_editor_knob_changed(static_cast<int>(param.index));
+                if (!drawing) {
+                    model.setValue(param, knobs[param.index]->model().Position());
+                }
             };
         }
+        model.onChange = [this](const presetedit::PresetEditor::Change& change) {
+            if (change.part == presetedit::PresetEditor::Part::Value) {
+                drawKnob(*change.param);
+            }
+        };
     }
 
-    int value(const PresetParam& param) const override { return state.value(param); }
-    void setValue(const PresetParam& param, int newValue) override {
-        if (knobs[param.index]) {
-            // Its OnChange keeps the state and the read-out.
-            knobs[param.index]->model().SetPosition(newValue);
-        } else {
-            state.setValue(param, newValue);
-        }
-    }
-    bool isIncluded(const PresetParam& param) const override { return state.isIncluded(param); }
-    void setIncluded(const PresetParam& param, bool included) override {
-        state.setIncluded(param, included);
-    }
+    presetedit::PresetEditor model;
+    std::string decimalPoint = ".";
 
     web::HtmlKnob* knob(int index) {
         return validIndex(index) ? knobs[static_cast<std::size_t>(index)].get() : nullptr;
-    }
-    const std::string& readout(int index) const {
-        return readouts[static_cast<std::size_t>(index)];
     }
 
     static bool validIndex(int index) {
@@ -82,9 +71,23 @@ public:
     }
 
 private:
-    presetedit::PresetState state;
+    // The page's script draws the rest from the model when it asks for it.
+    void drawKnob(const PresetParam& param) {
+        const std::unique_ptr<web::HtmlKnob>& knob = knobs[param.index];
+        if (!knob) {
+            return;
+        }
+        drawing = true;
+        if (knob->model().Position() != model.value(param)) {
+            knob->model().SetPosition(model.value(param));
+        }
+        drawing = false;
+        tq_editor_knob_changed(static_cast<int>(param.index));
+    }
+
     std::array<std::unique_ptr<web::HtmlKnob>, presetedit::ParamCount> knobs;
-    std::array<std::string, presetedit::ParamCount> readouts;
+    // Set while a knob draws the model: its OnChange is then not the user's.
+    bool drawing = false;
 };
 
 std::unique_ptr<PageEditor> editor;
@@ -254,21 +257,6 @@ std::string layoutJson() {
     return json.result();
 }
 
-// The file's name as a download takes it: the last part of a path, with the default extension
-// when it has none; "preset" and the extension when nothing is left.
-std::string downloadName(std::string_view boxText) {
-    const std::string_view extension = presetedit::editorLayout().defaultExtension;
-    std::string_view name = boxText;
-    if (const std::size_t slash = name.find_last_of("/\\"); slash != std::string_view::npos) {
-        name.remove_prefix(slash + 1);
-    }
-    std::string result(name.empty() ? "preset" : name);
-    if (result.find('.') == std::string::npos) {
-        result += extension;
-    }
-    return result;
-}
-
 } // namespace
 
 extern "C" {
@@ -287,17 +275,17 @@ EMSCRIPTEN_KEEPALIVE void tq_editor_start() {
 
 EMSCRIPTEN_KEEPALIVE int tq_editor_value(int index) {
     const PresetParam* p = param(index);
-    return p != nullptr && editor ? editor->value(*p) : 0;
+    return p != nullptr && editor ? editor->model.value(*p) : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE int tq_editor_included(int index) {
     const PresetParam* p = param(index);
-    return p != nullptr && editor && editor->isIncluded(*p) ? 1 : 0;
+    return p != nullptr && editor && editor->model.isIncluded(*p) ? 1 : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE void tq_editor_set_included(int index, int included) {
     if (const PresetParam* p = param(index); p != nullptr && editor) {
-        editor->setIncluded(*p, included != 0);
+        editor->model.setIncluded(*p, included != 0);
     }
 }
 
@@ -305,8 +293,8 @@ EMSCRIPTEN_KEEPALIVE void tq_editor_set_included(int index, int included) {
 EMSCRIPTEN_KEEPALIVE void tq_editor_set_choice(int index, int chosen) {
     if (const PresetParam* p = param(index);
         p != nullptr && editor && p->kind == presetedit::ParamKind::Choice) {
-        editor->setValue(*p,
-                         std::clamp(chosen, presetedit::minValue(*p), presetedit::maxValue(*p)));
+        editor->model.setValue(
+            *p, std::clamp(chosen, presetedit::minValue(*p), presetedit::maxValue(*p)));
     }
 }
 
@@ -319,14 +307,23 @@ EMSCRIPTEN_KEEPALIVE int tq_editor_set_number_text(int index, const char* text) 
     }
     const int value =
         presetedit::numberTextValue(text, presetedit::minValue(*p), presetedit::maxValue(*p));
-    editor->setValue(*p, value);
+    editor->model.setValue(*p, value);
     return value;
 }
 
-// A knob's read-out as it shows now. Valid until the read-out changes.
+// The user's decimal separator, which the read-outs are written with.
+EMSCRIPTEN_KEEPALIVE void tq_editor_set_decimal_point(const char* point) {
+    if (editor) {
+        editor->decimalPoint = point;
+    }
+}
+
+// A knob's read-out as it shows now. Valid until the next call.
 EMSCRIPTEN_KEEPALIVE const char* tq_editor_readout(int index) {
-    static const std::string none;
-    return PageEditor::validIndex(index) && editor ? editor->readout(index).c_str() : none.c_str();
+    static std::string shown;
+    const PresetParam* p = param(index);
+    shown = p != nullptr && editor ? editor->model.readout(*p, editor->decimalPoint) : "";
+    return shown.c_str();
 }
 
 // Room for a file's bytes, which tq_editor_load then reads.
@@ -336,19 +333,19 @@ EMSCRIPTEN_KEEPALIVE std::uint8_t* tq_editor_load_buffer(int size) {
     return buffer.data();
 }
 
-// Reads the preset as Load does: the bytes given, or, when the browser could not read the file,
-// none at all. What the editor's status line then says: nothing when records were taken, and
-// the file name box shows the file; "Read Failed." when none were (the browser reads a file
-// whole or not at all), and the editor is as it was.
-EMSCRIPTEN_KEEPALIVE const char* tq_editor_load(const std::uint8_t* bytes, int size, int readOk) {
+// Reads the preset as Load does: the bytes given, from a file of that name, or, when the browser
+// could not read the file, none at all. What the editor's status line then says: nothing when
+// records were taken, "Read Failed." when none were (the browser reads a file whole or not at
+// all), and the editor is as it was.
+EMSCRIPTEN_KEEPALIVE const char* tq_editor_load(const std::uint8_t* bytes, int size, int readOk,
+                                                const char* name) {
     if (!editor) {
         return "";
     }
     const std::span<const std::uint8_t> read =
         readOk != 0 ? std::span(bytes, static_cast<std::size_t>(std::max(size, 0)))
                     : std::span<const std::uint8_t>();
-    return presetedit::readPresetBytes(read, *editor).readFailed() ? presetedit::ReadFailedText
-                                                                   : "";
+    return editor->model.loadBytes(read, name).saysReadFailed() ? presetedit::ReadFailedText : "";
 }
 
 // The preset file's bytes (the layout's fileSize of them) for the state now. Valid until the
@@ -356,15 +353,31 @@ EMSCRIPTEN_KEEPALIVE const char* tq_editor_load(const std::uint8_t* bytes, int s
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* tq_editor_file_bytes() {
     static presetedit::PresetFileBytes bytes{};
     if (editor) {
-        bytes = presetedit::presetFileBytes(*editor);
+        bytes = editor->model.fileBytes();
     }
     return bytes.data();
+}
+
+// The file name box's text, as the user typed it.
+EMSCRIPTEN_KEEPALIVE void tq_editor_set_file_name(const char* boxText) {
+    if (editor) {
+        editor->model.setFileName(boxText);
+    }
+}
+
+// The file name the editor shows now. Valid until the name changes.
+EMSCRIPTEN_KEEPALIVE const char* tq_editor_shown_file_name() {
+    return editor ? editor->model.fileName().c_str() : "";
 }
 
 // The name a save gives the file, from the file name box's text. Valid until the next call.
 EMSCRIPTEN_KEEPALIVE const char* tq_editor_file_name(const char* boxText) {
     static std::string name;
-    name = downloadName(boxText);
+    if (!editor) {
+        return "";
+    }
+    editor->model.setFileName(boxText);
+    name = editor->model.downloadName();
     return name.c_str();
 }
 

@@ -6,7 +6,6 @@
 #include <QMessageBox>
 #include <QPalette>
 #include <cstdio>
-#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -113,18 +112,43 @@ PresetWindow::PresetWindow(QWidget* parent) : QWidget(parent) {
     arrangeTabOrder(layout.tabOrder);
     openDialog = createFileDialog(QFileDialog::AcceptOpen, "openDialog");
     saveDialog = createFileDialog(QFileDialog::AcceptSave, "saveDialog");
-
-    // Wired after the knobs took their first positions: the read-outs keep their first texts
-    // until a knob changes.
-    for (const PresetParam& p : presetParams()) {
-        if (KnobWidget* knob = rows[p.index].knob; knob != nullptr) {
-            connect(knob, &KnobWidget::changed, this, [this, &p] { showReadout(p); });
-        }
-    }
     connect(ButtonLoadPreset, &QPushButton::clicked, this, &PresetWindow::loadPreset);
     connect(ButtonSavePreset, &QPushButton::clicked, this, &PresetWindow::savePreset);
 
     setUp();
+    connectToEditor();
+}
+
+void PresetWindow::connectToEditor() {
+    // Wired once the controls show the editor's first state, so that nothing of setting them up
+    // reaches it as the user's.
+    for (const PresetParam& p : presetParams()) {
+        const Row& row = rows[p.index];
+        const auto set = [this, &p](int newValue) {
+            if (!drawing) {
+                editor.setValue(p, newValue);
+            }
+        };
+        if (row.choice != nullptr) {
+            connect(row.choice, &QComboBox::currentIndexChanged, this, set);
+        } else if (row.number != nullptr) {
+            connect(row.number, &QSpinBox::valueChanged, this, set);
+        } else {
+            connect(row.knob, &KnobWidget::changed, this,
+                    [set, knob = row.knob] { set(knob->Position()); });
+        }
+        connect(row.check, &QCheckBox::toggled, this, [this, &p](bool included) {
+            if (!drawing) {
+                editor.setIncluded(p, included);
+            }
+        });
+    }
+    connect(PresetFileName, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (!drawing) {
+            editor.setFileName(QFile::encodeName(text).toStdString());
+        }
+    });
+    editor.onChange = [this](const PresetEditor::Change& change) { draw(change); };
 }
 
 void PresetWindow::createRow(const ParamLayout& layout, QWidget* group) {
@@ -223,8 +247,33 @@ int PresetWindow::value(const PresetParam& param) const {
     return 0;
 }
 
-void PresetWindow::setValue(const PresetParam& param, int newValue) {
+bool PresetWindow::isIncluded(const PresetParam& param) const {
+    return rows[param.index].check->isChecked();
+}
+
+void PresetWindow::draw(const PresetEditor::Change& change) {
+    drawing = true;
+    switch (change.part) {
+    case PresetEditor::Part::Value:
+        drawValue(*change.param);
+        break;
+    case PresetEditor::Part::Included:
+        rows[change.param->index].check->setChecked(editor.isIncluded(*change.param));
+        break;
+    case PresetEditor::Part::FileName:
+        // Typing goes on where it was: the box is set only when the name is another.
+        if (const QString name = QFile::decodeName(editor.fileName().c_str());
+            name != PresetFileName->text()) {
+            PresetFileName->setText(name);
+        }
+        break;
+    }
+    drawing = false;
+}
+
+void PresetWindow::drawValue(const PresetParam& param) {
     const Row& row = rows[param.index];
+    const int newValue = editor.value(param);
     switch (param.kind) {
     case ParamKind::Choice:
         row.choice->setCurrentIndex(newValue);
@@ -233,17 +282,14 @@ void PresetWindow::setValue(const PresetParam& param, int newValue) {
         row.number->SetValue(newValue);
         break;
     case ParamKind::Knob:
-        row.knob->SetPosition(newValue);
+        if (row.knob->Position() != newValue) {
+            row.knob->SetPosition(newValue);
+        }
+        row.readout->setText(QString::fromStdString(
+            editor.readout(param, QString(QLocale().decimalPoint()).toStdString())));
+        row.readout->adjustSize();
         break;
     }
-}
-
-bool PresetWindow::isIncluded(const PresetParam& param) const {
-    return rows[param.index].check->isChecked();
-}
-
-void PresetWindow::setIncluded(const PresetParam& param, bool included) {
-    rows[param.index].check->setChecked(included);
 }
 
 void PresetWindow::loadPreset() {
@@ -254,15 +300,12 @@ void PresetWindow::loadPreset() {
 }
 
 PresetFileStatus PresetWindow::loadPresetFile(const QString& name) {
-    const PresetFileResult result = readPresetFile(QFile::encodeName(name).toStdString(), *this);
-    if (result.readFailed()) {
+    const std::string path = QFile::encodeName(name).toStdString();
+    const PresetEditor::LoadResult result = editor.loadFile(path, path);
+    if (result.saysReadFailed()) {
         std::puts(ReadFailedText);
     }
-    // A file that gave nothing is not the window's file: a Save must not go over it unasked.
-    if (result.tookRecords()) {
-        PresetFileName->setText(name);
-    }
-    return result.status;
+    return result.read.status;
 }
 
 void PresetWindow::openAtStart(const QString& name) {
@@ -276,27 +319,14 @@ void PresetWindow::savePreset() {
     if (saveDialog->exec() != QDialog::Accepted || saveDialog->selectedFiles().isEmpty()) {
         return;
     }
-    PresetFileName->setText(saveDialog->selectedFiles().constFirst());
-    const QString path = PresetFileName->text();
-    const PresetFileResult result = writePresetFile(QFile::encodeName(path).toStdString(), *this);
+    const std::string path =
+        QFile::encodeName(saveDialog->selectedFiles().constFirst()).toStdString();
+    const PresetFileResult result = editor.saveFile(path);
     // A save that fails in silence would leave the user believing the preset is on disk.
     if (!result.ok()) {
-        QString reason = result.errorNumber != 0
-                             ? QString::fromLocal8Bit(std::strerror(result.errorNumber))
-                             : QStringLiteral("the file could not be written");
-        QMessageBox::warning(
-            this, "Save Preset",
-            QStringLiteral("The preset was not saved to %1: %2.").arg(path, reason));
+        QMessageBox::warning(this, "Save Preset",
+                             QString::fromLocal8Bit(PresetEditor::saveFailedText(path, result)));
     }
-}
-
-void PresetWindow::showReadout(const PresetParam& knob) {
-    const Row& row = rows[knob.index];
-    QString text = QString::fromStdString(knobReadout(knob, row.knob->Position()));
-    // The number is written with a point; users read their own decimal separator.
-    text.replace(QLatin1Char('.'), QLocale().decimalPoint());
-    row.readout->setText(text);
-    row.readout->adjustSize();
 }
 
 } // namespace presetedit

@@ -1,11 +1,10 @@
 #pragma once
 // The preset editor's window: a control and an include check box for each of the 26
 // preset parameters, five knob read-outs, a file name box, Load and Save, built from the editor's
-// layout. The controls are the preset; loading and saving go through the same reader and writer
-// as the command line.
+// layout. It draws the editor's model (PresetEditor) and hands it what the user does.
 
 #include "presetedit/editor_layout.h"
-#include "presetedit/preset_file.h"
+#include "presetedit/preset_editor.h"
 #include "presetedit/qt/knob_widget.h"
 #include "presetedit/qt/number_box.h"
 
@@ -24,17 +23,15 @@
 
 namespace presetedit {
 
-class PresetWindow final : public QWidget, public PresetControls {
+class PresetWindow final : public QWidget {
     Q_OBJECT
 
 public:
     explicit PresetWindow(QWidget* parent = nullptr);
 
-    // PresetControls: the value a parameter's control shows and its include check box.
-    int value(const PresetParam& param) const override;
-    void setValue(const PresetParam& param, int newValue) override;
-    bool isIncluded(const PresetParam& param) const override;
-    void setIncluded(const PresetParam& param, bool included) override;
+    // What the window shows: the value a parameter's control shows and its include check box.
+    int value(const PresetParam& param) const;
+    bool isIncluded(const PresetParam& param) const;
 
     QCheckBox* includeBox(const PresetParam& param) const { return rows[param.index].check; }
 
@@ -87,8 +84,14 @@ private:
     void createRow(const ParamLayout& layout, QWidget* group);
     void arrangeTabOrder(const std::vector<std::string_view>& order);
     QFileDialog* createFileDialog(QFileDialog::AcceptMode mode, const char* name);
-    void showReadout(const PresetParam& knob);
+    void connectToEditor();
+    // Draws what the editor says changed.
+    void draw(const PresetEditor::Change& change);
+    void drawValue(const PresetParam& param);
 
+    PresetEditor editor;
+    // Set while the window draws the editor: what the controls then signal is not the user's.
+    bool drawing = false;
     std::array<Row, ParamCount> rows;
     // Every control the layout names, by its name.
     QHash<QString, QWidget*> controls;

@@ -35,10 +35,9 @@
     return shown;
   }
 
-  // The user's decimal separator, as the desktop editor shows its read-outs.
+  // The user's decimal separator, which the editor writes its read-outs with.
   const decimalPoint = new Intl.NumberFormat().formatToParts(0.5)
     .find((part) => part.type === 'decimal')?.value ?? '.';
-  const localised = (readout) => readout.replace('.', decimalPoint);
 
   function start(module, section) {
     const layout = JSON.parse(module.UTF8ToString(module._tq_editor_layout()));
@@ -175,11 +174,15 @@
     panes.append(first, fileArea, ...others);
 
     module._tq_editor_start();
+    tonquillCall(module, 'tq_editor_set_decimal_point', null, ['string'], [decimalPoint]);
+    const setFileName = (name) => tonquillCall(module, 'tq_editor_set_file_name', null, ['string'],
+                                               [name]);
+    fileNameBox.addEventListener('input', () => setFileName(fileNameBox.value));
 
     // The controls as the state says.
     const showKnob = (index) => {
       const { value, readout } = controls.get(index);
-      const text = localised(module.UTF8ToString(module._tq_editor_readout(index)));
+      const text = module.UTF8ToString(module._tq_editor_readout(index));
       readout.textContent = text;
       value.setAttribute('aria-valuenow', module._tq_editor_value(index));
       value.setAttribute('aria-valuetext', text);
@@ -229,12 +232,11 @@
       if (bytes) {
         module.HEAPU8.set(bytes, buffer);
       }
-      status.textContent = module.UTF8ToString(
-        module._tq_editor_load(buffer, bytes ? bytes.length : 0, bytes ? 1 : 0));
-      // A file that gave no record is not the editor's file: a Save must not take its name.
-      if (!status.textContent) {
-        fileNameBox.value = file.name;
-      }
+      status.textContent = tonquillCall(module, 'tq_editor_load', 'string',
+                                        ['number', 'number', 'number', 'string'],
+                                        [buffer, bytes ? bytes.length : 0, bytes ? 1 : 0,
+                                         file.name]);
+      fileNameBox.value = module.UTF8ToString(module._tq_editor_shown_file_name());
       showAll();
     };
     loadButton.addEventListener('click', () => picker.click());
@@ -266,6 +268,7 @@
     saveButton.addEventListener('click', () => {
       const { name, bytes } = presetFile();
       fileNameBox.value = name;
+      setFileName(name);
       const link = element('a', { download: name });
       link.href = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
       link.hidden = true;
