@@ -1,6 +1,7 @@
 #include "boardload/about_dialog.h"
 
 #include "boardload/fileanalysis.h"
+#include "boardload/flash_switch_box.h"
 #include "boardload/loader_dialog.h"
 #include "boardload/protocol.h"
 #include "boardload/text_format.h"

@@ -1,6 +1,7 @@
 #include "boardload/loader_dialog.h"
 
 #include "boardload/device_names.h"
+#include "boardload/flash_switch_box.h"
 #include "boardload/resources.h"
 #include "boardload/text_format.h"
 

@@ -433,11 +433,6 @@ std::optional<BoardPacketSize> boardPacketSize(const BoardIdentity& identity) {
     return fixed;
 }
 
-bool FlashSwitchBox::askSwitchToFlash() {
-    return host.messageBox(text(Text::SwitchToFlashQuestion), "", MessageButtons::YesNo,
-                           MessageIcon::None) == MessageResult::Yes;
-}
-
 std::string InterpretIdentity(const BoardIdentity& identity, std::uint32_t destinationAddress,
                               BoardState& board, IdentityTargets targets,
                               FlashSwitchQuestion& question) {

@@ -4,7 +4,6 @@
 // selection after an upload and the notice after identifying short-form boards; and how an
 // identity reply turns into memory type, packet size, board settings and a description.
 
-#include "boardload/dialog.h"
 #include "boardload/link.h"
 
 #include <array>
@@ -221,16 +220,6 @@ public:
     virtual ~FlashSwitchQuestion() = default;
     // True for switching.
     virtual bool askSwitchToFlash() = 0;
-};
-
-// Asks it in a Yes/No box over the host.
-class FlashSwitchBox final : public FlashSwitchQuestion {
-public:
-    explicit FlashSwitchBox(DialogHost& boxHost) : host(boxHost) {}
-    bool askSwitchToFlash() override;
-
-private:
-    DialogHost& host;
 };
 
 // What sets a board's words per data packet, over what the window is set to: the code's

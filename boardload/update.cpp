@@ -2,6 +2,7 @@
 // the board once it has started a new firmware.
 
 #include "boardload/fileanalysis.h"
+#include "boardload/flash_switch_box.h"
 #include "boardload/flashmap.h"
 #include "boardload/loader_dialog.h"
 #include "boardload/resources.h"

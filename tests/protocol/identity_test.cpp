@@ -1,5 +1,6 @@
 // What an identity reply does to the board state, the description it yields, and the box in
 // which the windows ask its flash question.
+#include "boardload/flash_switch_box.h"
 #include "boardload/flashmap.h"
 #include "boardload/protocol.h"
 #include "testing/fake_systems.h"

@@ -1,0 +1,12 @@
+#include "boardload/flash_switch_box.h"
+
+#include "boardload/resources.h"
+
+namespace boardload {
+
+bool FlashSwitchBox::askSwitchToFlash() {
+    return host.messageBox(text(Text::SwitchToFlashQuestion), "", MessageButtons::YesNo,
+                           MessageIcon::None) == MessageResult::Yes;
+}
+
+} // namespace boardload
