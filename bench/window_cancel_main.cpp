@@ -132,7 +132,7 @@ int main(int argc, char** argv) {
 
     bench::chooseQtPlatform();
     QApplication application(argc, argv);
-    // As boardload/qt/main.cpp builds its systems.
+    // As qt/boardload/main.cpp builds its systems.
     platform::RtMidiSystem midi("Tonquill Window Cancel");
     platform::PosixSerialSystem serial;
     boardload::SteadyClock steadyClock;

@@ -1,7 +1,7 @@
 // The knob widget in a real window on the offscreen platform: events reach the model, focus and
 // arrow keys behave, and what the model draws shows up in the widget's pixels.
 
-#include "presetedit/qt/knob_widget.h"
+#include "qt/presetedit/knob_widget.h"
 
 #include <QAccessible>
 #include <QAccessibleValueInterface>

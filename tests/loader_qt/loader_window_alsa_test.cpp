@@ -4,8 +4,8 @@
 
 #include "boardload/disk_files.h"
 #include "boardload/loader_dialog.h"
-#include "boardload/qt/qt_dialog_host.h"
-#include "boardload/qt/window_clock.h"
+#include "qt/boardload/qt_dialog_host.h"
+#include "qt/boardload/window_clock.h"
 #include "boardload/resources.h"
 #include "platform/midi_rtmidi.h"
 #include "testing/quiet_devices.h"

@@ -2,7 +2,7 @@
 // after start, its layout, the knob read-outs, and loading and saving through the file dialogs.
 
 #include "presetedit/preset_state.h"
-#include "presetedit/qt/preset_window.h"
+#include "qt/presetedit/preset_window.h"
 #include "testing/full_folder.h"
 #include "tests/preset/worked_example.h"
 

@@ -1,4 +1,4 @@
-#include "boardload/qt/window_clock.h"
+#include "qt/boardload/window_clock.h"
 
 #include <QCoreApplication>
 #include <algorithm>

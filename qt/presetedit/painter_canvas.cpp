@@ -1,4 +1,4 @@
-#include "presetedit/qt/painter_canvas.h"
+#include "qt/presetedit/painter_canvas.h"
 
 #include <QPainterPath>
 #include <QPalette>

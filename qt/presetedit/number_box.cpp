@@ -1,4 +1,4 @@
-#include "presetedit/qt/number_box.h"
+#include "qt/presetedit/number_box.h"
 
 #include "presetedit/preset_params.h"
 

@@ -1,4 +1,4 @@
-#include "boardload/qt/message_box.h"
+#include "qt/boardload/message_box.h"
 
 #include "boardload/message_box_rules.h"
 

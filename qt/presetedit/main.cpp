@@ -3,7 +3,7 @@
 //     presetedit [--] [FILE]  the window, with FILE loaded as its Load button would
 //     presetedit --version
 
-#include "presetedit/qt/preset_window.h"
+#include "qt/presetedit/preset_window.h"
 #include "version/window_command_line.h"
 
 #include <QApplication>

@@ -3,7 +3,7 @@
 // the model draws on.
 
 #include "presetedit/knob_model.h"
-#include "presetedit/qt/painter_canvas.h"
+#include "qt/presetedit/painter_canvas.h"
 
 #include <QLabel>
 #include <QMetaObject>

@@ -7,7 +7,7 @@
 // the controls show, QtDialogHost draws from the model.
 
 #include "boardload/input_guard.h"
-#include "boardload/qt/busy_input.h"
+#include "qt/boardload/busy_input.h"
 #include "boardload/resources.h"
 #include "boardload/template_host.h"
 

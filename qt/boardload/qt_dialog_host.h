@@ -9,8 +9,8 @@
 #include "boardload/clock.h"
 #include "boardload/dialog.h"
 #include "boardload/input_guard.h"
-#include "boardload/qt/dialog_window.h"
-#include "boardload/qt/frame_pace.h"
+#include "qt/boardload/dialog_window.h"
+#include "qt/boardload/frame_pace.h"
 #include "boardload/template_host.h"
 
 #include <memory>

@@ -1,4 +1,4 @@
-#include "boardload/qt/eliding_combo_box.h"
+#include "qt/boardload/eliding_combo_box.h"
 
 #include <QFontMetrics>
 #include <QStyleOptionComboBox>

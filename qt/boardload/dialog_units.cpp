@@ -1,4 +1,4 @@
-#include "boardload/qt/dialog_units.h"
+#include "qt/boardload/dialog_units.h"
 
 #include <QFontMetrics>
 

@@ -1,4 +1,4 @@
-#include "boardload/qt/file_dialog.h"
+#include "qt/boardload/file_dialog.h"
 
 #include "boardload/file_filter.h"
 

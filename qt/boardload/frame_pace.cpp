@@ -1,4 +1,4 @@
-#include "boardload/qt/frame_pace.h"
+#include "qt/boardload/frame_pace.h"
 
 #include <QLabel>
 #include <QProgressBar>

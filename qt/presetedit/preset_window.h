@@ -5,8 +5,8 @@
 
 #include "presetedit/editor_layout.h"
 #include "presetedit/preset_editor.h"
-#include "presetedit/qt/knob_widget.h"
-#include "presetedit/qt/number_box.h"
+#include "qt/presetedit/knob_widget.h"
+#include "qt/presetedit/number_box.h"
 
 #include <QCheckBox>
 #include <QComboBox>

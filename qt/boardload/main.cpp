@@ -4,9 +4,9 @@
 //     boardload --version
 
 #include "boardload/disk_files.h"
-#include "boardload/qt/program_icon.h"
-#include "boardload/qt/qt_dialog_host.h"
-#include "boardload/qt/window_clock.h"
+#include "qt/boardload/program_icon.h"
+#include "qt/boardload/qt_dialog_host.h"
+#include "qt/boardload/window_clock.h"
 #include "boardload/startup.h"
 #include "platform/machine_serial.h"
 #include "platform/midi_rtmidi.h"

@@ -1,8 +1,8 @@
-#include "boardload/qt/qt_dialog_host.h"
+#include "qt/boardload/qt_dialog_host.h"
 
 #include "boardload/dialog_layout.h"
-#include "boardload/qt/file_dialog.h"
-#include "boardload/qt/message_box.h"
+#include "qt/boardload/file_dialog.h"
+#include "qt/boardload/message_box.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>

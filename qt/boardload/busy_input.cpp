@@ -1,7 +1,7 @@
-#include "boardload/qt/busy_input.h"
+#include "qt/boardload/busy_input.h"
 
 #include "boardload/input_guard.h"
-#include "boardload/qt/dialog_window.h"
+#include "qt/boardload/dialog_window.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>

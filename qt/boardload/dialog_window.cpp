@@ -1,9 +1,9 @@
-#include "boardload/qt/dialog_window.h"
+#include "qt/boardload/dialog_window.h"
 
 #include "boardload/dialog_layout.h"
-#include "boardload/qt/dialog_units.h"
-#include "boardload/qt/eliding_combo_box.h"
-#include "boardload/qt/program_icon.h"
+#include "qt/boardload/dialog_units.h"
+#include "qt/boardload/eliding_combo_box.h"
+#include "qt/boardload/program_icon.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "presetedit/qt/preset_window.h"
+#include "qt/presetedit/preset_window.h"
 
 #include <QFile>
 #include <QFont>

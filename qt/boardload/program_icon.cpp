@@ -1,4 +1,4 @@
-#include "boardload/qt/program_icon.h"
+#include "qt/boardload/program_icon.h"
 
 #include <QPainter>
 #include <QPainterPath>

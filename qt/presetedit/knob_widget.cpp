@@ -1,6 +1,6 @@
-#include "presetedit/qt/knob_widget.h"
+#include "qt/presetedit/knob_widget.h"
 
-#include "presetedit/qt/knob_accessible.h"
+#include "qt/presetedit/knob_accessible.h"
 
 #include <QAccessible>
 #include <QKeyEvent>
