@@ -1,8 +1,8 @@
 #include "cli/board_scan.h"
 
 #include "boardload/device_names.h"
+#include "boardload/json_text.h"
 #include "boardload/text_format.h"
-#include "cli/json_text.h"
 #include "cli/merged_inputs.h"
 #include "cli/one_line.h"
 #include "cli/run_summary.h"
@@ -28,14 +28,15 @@ std::string deviceText(const ScannedDevice& device) {
 }
 
 std::string jsonMidiDevice(unsigned index, const std::string& name) {
-    return boardload::format("{\"index\": %u, \"name\": %s}", index, jsonText(name).c_str());
+    return boardload::format("{\"index\": %u, \"name\": %s}", index,
+                             boardload::jsonText(name).c_str());
 }
 
 std::string jsonDevice(const ScannedDevice& device) {
     if (device.comPort) {
         return boardload::format("\"midiOutput\": null, \"midiInput\": null, \"serialPort\": "
                                  "{\"com\": %u, \"path\": %s}",
-                                 *device.comPort, jsonText(device.serialPath).c_str());
+                                 *device.comPort, boardload::jsonText(device.serialPath).c_str());
     }
     return "\"midiOutput\": " + jsonMidiDevice(device.output, device.outputName) +
            ", \"midiInput\": " + jsonMidiDevice(device.input, device.inputName) +
@@ -151,7 +152,7 @@ void printScan(const ScanResult& result, bool json) {
         if (json) {
             std::printf("{%s, %s, \"description\": %s}\n", jsonDevice(board.device).c_str(),
                         jsonBoardFields(board.identity).c_str(),
-                        jsonText(board.description).c_str());
+                        boardload::jsonText(board.description).c_str());
         } else {
             std::printf("%s: %s\n", deviceText(board.device).c_str(),
                         oneLine(board.description).c_str());

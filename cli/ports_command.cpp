@@ -1,11 +1,11 @@
 #include "cli/ports_command.h"
 
 #include "boardload/disk_files.h"
+#include "boardload/json_text.h"
 #include "boardload/loader_dialog.h"
 #include "cli/board_exit.h"
 #include "cli/board_systems.h"
 #include "cli/console_host.h"
-#include "cli/json_text.h"
 #include "cli/one_line.h"
 
 #include <cstdio>
@@ -82,7 +82,7 @@ std::string jsonMidiList(const PortList& list) {
     std::string out;
     for (std::size_t i = 0; i < list.entries.size(); ++i) {
         out += (i == 0 ? "" : ", ") + std::string("{\"index\": ") + std::to_string(i) +
-               ", \"name\": " + jsonText(list.entries[i]) + "}";
+               ", \"name\": " + boardload::jsonText(list.entries[i]) + "}";
     }
     return "[" + out + "]";
 }
@@ -91,7 +91,7 @@ std::string jsonSerialList(const PortList& list) {
     std::string out;
     for (std::size_t i = 0; i < list.entries.size(); ++i) {
         out += (i == 0 ? "" : ", ") + std::string("{\"com\": ") + std::to_string(list.numbers[i]) +
-               ", \"path\": " + jsonText(list.paths[i]) + "}";
+               ", \"path\": " + boardload::jsonText(list.paths[i]) + "}";
     }
     return "[" + out + "]";
 }
@@ -111,7 +111,7 @@ void printJson(const PortList& outputs, const PortList& inputs, const PortList& 
                 jsonMidiList(outputs).c_str(), jsonMidiList(inputs).c_str(),
                 jsonSerialList(serial).c_str(), link, jsonOrNull(outputs.chosen).c_str(),
                 jsonOrNull(inputs.chosen).c_str(), jsonOrNull(serialPort).c_str(),
-                board.empty() ? "null" : jsonText(board).c_str());
+                board.empty() ? "null" : boardload::jsonText(board).c_str());
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "cli/run_summary.h"
 
+#include "boardload/json_text.h"
 #include "boardload/text_format.h"
-#include "cli/json_text.h"
 
 namespace tonquill {
 
@@ -11,7 +11,7 @@ std::string jsonBoardFields(const std::optional<boardload::BoardIdentity>& board
     }
     return boardload::format("\"code\": %u, \"device\": %u, \"model\": %u, \"version\": %s",
                              board->code, board->device, board->model,
-                             jsonText(boardload::versionText(board->version)).c_str());
+                             boardload::jsonText(boardload::versionText(board->version)).c_str());
 }
 
 void writeJson(std::FILE* out, const RunSummary& summary) {
@@ -19,9 +19,10 @@ void writeJson(std::FILE* out, const RunSummary& summary) {
     std::fprintf(out,
                  "{%s, \"description\": %s, \"result\": %s, \"wordsWritten\": %lu, "
                  "\"elapsedSeconds\": %.3f, \"outcome\": %s, \"exitCode\": %d}\n",
-                 board.c_str(), jsonText(summary.description).c_str(),
-                 jsonText(summary.result).c_str(), static_cast<unsigned long>(summary.wordsWritten),
-                 summary.elapsedSeconds, jsonText(summary.outcome).c_str(), summary.exitCode);
+                 board.c_str(), boardload::jsonText(summary.description).c_str(),
+                 boardload::jsonText(summary.result).c_str(),
+                 static_cast<unsigned long>(summary.wordsWritten), summary.elapsedSeconds,
+                 boardload::jsonText(summary.outcome).c_str(), summary.exitCode);
     std::fflush(out);
 }
 

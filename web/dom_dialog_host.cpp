@@ -1,6 +1,7 @@
 #include "web/dom_dialog_host.h"
 
 #include "boardload/dialog_layout.h"
+#include "boardload/json_text.h"
 #include "boardload/message_box_rules.h"
 #include "web/browser_clock.h"
 
@@ -102,8 +103,8 @@ std::string choicesJson(MessageButtons buttons) {
     std::string json = "[";
     for (const MessageChoice& choice : messageChoices(buttons)) {
         json += (json.size() > 1 ? "," : "") + std::string("{\"result\":") +
-                std::to_string(static_cast<int>(choice.result)) + ",\"name\":\"" + choice.name +
-                "\"}";
+                std::to_string(static_cast<int>(choice.result)) +
+                ",\"name\":" + boardload::jsonText(choice.name) + "}";
     }
     return json + "]";
 }

@@ -2,6 +2,7 @@
 // and the editor's model, with the five knobs on canvas elements of the page. Parameters are named
 // by their index in table order; the elements by the layout's names.
 
+#include "boardload/json_text.h"
 #include "presetedit/editor_layout.h"
 #include "presetedit/preset_editor.h"
 #include "web/html_knob.h"
@@ -9,7 +10,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstdio>
 #include <emscripten/emscripten.h>
 #include <memory>
 #include <span>
@@ -103,20 +103,7 @@ const PresetParam* param(int index) {
 class Json {
 public:
     Json& string(std::string_view text) {
-        out += '"';
-        for (const char c : text) {
-            if (c == '"' || c == '\\') {
-                out += '\\';
-                out += c;
-            } else if (static_cast<unsigned char>(c) < 0x20) {
-                std::array<char, 8> escaped{};
-                std::snprintf(escaped.data(), escaped.size(), "\\u%04x", c);
-                out += escaped.data();
-            } else {
-                out += c;
-            }
-        }
-        out += '"';
+        out += boardload::jsonText(std::string(text));
         valueWritten = true;
         return *this;
     }

@@ -7,9 +7,9 @@
 // the controls show, QtDialogHost draws from the model.
 
 #include "boardload/input_guard.h"
-#include "qt/boardload/busy_input.h"
 #include "boardload/resources.h"
 #include "boardload/template_host.h"
+#include "qt/boardload/busy_input.h"
 
 #include <QDialog>
 #include <map>

@@ -4,12 +4,12 @@
 //     boardload --version
 
 #include "boardload/disk_files.h"
-#include "qt/boardload/program_icon.h"
-#include "qt/boardload/qt_dialog_host.h"
-#include "qt/boardload/window_clock.h"
 #include "boardload/startup.h"
 #include "platform/machine_serial.h"
 #include "platform/midi_rtmidi.h"
+#include "qt/boardload/program_icon.h"
+#include "qt/boardload/qt_dialog_host.h"
+#include "qt/boardload/window_clock.h"
 #include "version/window_command_line.h"
 
 #include <QApplication>

@@ -9,9 +9,9 @@
 #include "boardload/clock.h"
 #include "boardload/dialog.h"
 #include "boardload/input_guard.h"
+#include "boardload/template_host.h"
 #include "qt/boardload/dialog_window.h"
 #include "qt/boardload/frame_pace.h"
-#include "boardload/template_host.h"
 
 #include <memory>
 #include <optional>

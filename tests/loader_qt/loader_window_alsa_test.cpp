@@ -4,10 +4,10 @@
 
 #include "boardload/disk_files.h"
 #include "boardload/loader_dialog.h"
-#include "qt/boardload/qt_dialog_host.h"
-#include "qt/boardload/window_clock.h"
 #include "boardload/resources.h"
 #include "platform/midi_rtmidi.h"
+#include "qt/boardload/qt_dialog_host.h"
+#include "qt/boardload/window_clock.h"
 #include "testing/quiet_devices.h"
 #include "testing/upload_files.h"
 #include "tests/cli_board/process.h"

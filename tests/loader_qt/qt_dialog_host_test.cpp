@@ -1,11 +1,11 @@
 // The Qt host on its own, with a dialog that records what reaches it: how the templates are
 // built, how the user's actions are routed, and the host's services.
 
+#include "boardload/resources.h"
 #include "qt/boardload/dialog_units.h"
 #include "qt/boardload/file_dialog.h"
 #include "qt/boardload/qt_dialog_host.h"
 #include "qt/boardload/window_clock.h"
-#include "boardload/resources.h"
 #include "testing/fake_systems.h"
 #include "testing/recording_dialog.h"
 

@@ -116,5 +116,69 @@ TEST(EditorLayout, TabOrderVisitsEveryControlThatTakesTheFocusOnce) {
     }
 }
 
+// Group by group as the window shows them: the global group's include boxes and lists, its knobs
+// each before its include box, the output level's knob last; the file's buttons and box; then
+// row by row, each include box before its control, but the routing list before its own.
+TEST(EditorLayout, TabOrderVisitsTheGroupsInTurn) {
+    const std::vector<std::string_view> expected = {
+        "CheckGeneralOutputLevel",
+        "CheckGeneralSwapStereo",
+        "GeneralSwapStereo",
+        "CheckReverbMix",
+        "ReverbMix",
+        "CheckChorusMix",
+        "ChorusMix",
+        "CheckEqualizerOnOff",
+        "EqualizerOnOff",
+        "EqLowFreq",
+        "CheckEqLowFreq",
+        "EqLowGain",
+        "CheckEqLowGain",
+        "EqHighFreq",
+        "CheckEqHighFreq",
+        "EqHighGain",
+        "CheckEqHighGain",
+        "GeneralOutputLevel",
+        "ButtonLoadPreset",
+        "ButtonSavePreset",
+        "PresetFileName",
+        "CheckChorusOnOff",
+        "ChorusOnOff",
+        "CheckChorusType",
+        "ChorusType",
+        "CheckChorusLPFilter",
+        "ChorusLPFilter",
+        "CheckChorusLevel",
+        "ChorusLevel",
+        "CheckChorusFeedback",
+        "ChorusFeedback",
+        "CheckChorusDelayTime",
+        "ChorusDelayTime",
+        "CheckChorusRate",
+        "ChorusRate",
+        "CheckChorusDepth",
+        "ChorusDepth",
+        "CheckChorusReverbSend",
+        "ChorusReverbSend",
+        "CheckReverbOnOff",
+        "ReverbOnOff",
+        "CheckReverbType",
+        "ReverbType",
+        "CheckReverbSize",
+        "ReverbSize",
+        "CheckReverbLPFilter",
+        "ReverbLPFilter",
+        "CheckReverbLevel",
+        "ReverbLevel",
+        "CheckReverbTime",
+        "ReverbTime",
+        "CheckReverbEchoFeedback",
+        "ReverbEchoFeedback",
+        "MIDIInputRoute",
+        "CheckMIDIInputRoute",
+    };
+    EXPECT_EQ(editorLayout().tabOrder, expected);
+}
+
 } // namespace
 } // namespace presetedit

@@ -368,62 +368,12 @@ TEST_F(EditorWindow, ChoicesNumberBoxesAndKnobsAreSetUpAsTheirParameters) {
     EXPECT_EQ(form.EqHighFreq->toolTip(), "Range: 1kHz to 5.8kHz");
 }
 
-TEST_F(EditorWindow, TabOrderFollowsTheGroups) {
-    const QStringList expected = {"CheckGeneralOutputLevel",
-                                  "CheckGeneralSwapStereo",
-                                  "GeneralSwapStereo",
-                                  "CheckReverbMix",
-                                  "ReverbMix",
-                                  "CheckChorusMix",
-                                  "ChorusMix",
-                                  "CheckEqualizerOnOff",
-                                  "EqualizerOnOff",
-                                  "EqLowFreq",
-                                  "CheckEqLowFreq",
-                                  "EqLowGain",
-                                  "CheckEqLowGain",
-                                  "EqHighFreq",
-                                  "CheckEqHighFreq",
-                                  "EqHighGain",
-                                  "CheckEqHighGain",
-                                  "GeneralOutputLevel",
-                                  "ButtonLoadPreset",
-                                  "ButtonSavePreset",
-                                  "PresetFileName",
-                                  "CheckChorusOnOff",
-                                  "ChorusOnOff",
-                                  "CheckChorusType",
-                                  "ChorusType",
-                                  "CheckChorusLPFilter",
-                                  "ChorusLPFilter",
-                                  "CheckChorusLevel",
-                                  "ChorusLevel",
-                                  "CheckChorusFeedback",
-                                  "ChorusFeedback",
-                                  "CheckChorusDelayTime",
-                                  "ChorusDelayTime",
-                                  "CheckChorusRate",
-                                  "ChorusRate",
-                                  "CheckChorusDepth",
-                                  "ChorusDepth",
-                                  "CheckChorusReverbSend",
-                                  "ChorusReverbSend",
-                                  "CheckReverbOnOff",
-                                  "ReverbOnOff",
-                                  "CheckReverbType",
-                                  "ReverbType",
-                                  "CheckReverbSize",
-                                  "ReverbSize",
-                                  "CheckReverbLPFilter",
-                                  "ReverbLPFilter",
-                                  "CheckReverbLevel",
-                                  "ReverbLevel",
-                                  "CheckReverbTime",
-                                  "ReverbTime",
-                                  "CheckReverbEchoFeedback",
-                                  "ReverbEchoFeedback",
-                                  "MIDIInputRoute",
-                                  "CheckMIDIInputRoute"};
+// The order itself is the layout's (its own test holds it); the window follows it.
+TEST_F(EditorWindow, TabOrderFollowsTheLayout) {
+    QStringList expected;
+    for (std::string_view name : editorLayout().tabOrder) {
+        expected << QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+    }
     child<QWidget>(expected.first())->setFocus(Qt::TabFocusReason);
     QStringList visited;
     for (qsizetype i = 0; i < expected.size(); ++i) {

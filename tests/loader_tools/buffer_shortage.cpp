@@ -1,4 +1,4 @@
-#include "tests/tools/buffer_shortage.h"
+#include "tests/loader_tools/buffer_shortage.h"
 
 #include <atomic>
 #include <cstddef>

@@ -1,6 +1,6 @@
 #include "boardload/about_dialog.h"
 #include "boardload/protocol.h"
-#include "tests/tools/window_fixture.h"
+#include "tests/loader_tools/window_fixture.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #include "boardload/protocol.h"
-#include "tests/tools/buffer_shortage.h"
-#include "tests/tools/window_fixture.h"
+#include "tests/loader_tools/buffer_shortage.h"
+#include "tests/loader_tools/window_fixture.h"
 
 #include <gmock/gmock.h>
 #include <vector>

@@ -6,7 +6,7 @@
 #include "boardload/protocol.h"
 #include "sim/in_process_board.h"
 #include "testing/scripted_host.h"
-#include "tests/tools/buffer_shortage.h"
+#include "tests/loader_tools/buffer_shortage.h"
 
 #include <gtest/gtest.h>
 #include <memory>

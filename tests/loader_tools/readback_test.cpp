@@ -1,7 +1,7 @@
 #include "boardload/loader_dialog.h"
 #include "boardload/read_back_dialog.h"
 #include "testing/scripted_host.h"
-#include "tests/tools/window_fixture.h"
+#include "tests/loader_tools/window_fixture.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -1,8 +1,8 @@
-#include "cli/json_text.h"
+#include "boardload/json_text.h"
 
 #include "boardload/text_format.h"
 
-namespace tonquill {
+namespace boardload {
 
 namespace {
 
@@ -54,10 +54,10 @@ std::string jsonText(const std::string& text) {
             out += "\\r";
             break;
         default:
-            out += byte < 0x20 ? boardload::format("\\u%04x", byte) : std::string(1, c);
+            out += byte < 0x20 ? format("\\u%04x", byte) : std::string(1, c);
         }
     }
     return out + "\"";
 }
 
-} // namespace tonquill
+} // namespace boardload

@@ -1,6 +1,6 @@
 #include "boardload/control_ids.h"
 #include "boardload/startup.h"
-#include "tests/tools/window_fixture.h"
+#include "tests/loader_tools/window_fixture.h"
 
 namespace boardload {
 namespace {
