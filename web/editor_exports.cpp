@@ -4,6 +4,7 @@
 
 #include "boardload/json_text.h"
 #include "presetedit/editor_layout.h"
+#include "presetedit/editor_scale.h"
 #include "presetedit/preset_editor.h"
 #include "web/html_knob.h"
 
@@ -22,6 +23,12 @@ namespace {
 using presetedit::EditorLayout;
 using presetedit::Place;
 using presetedit::PresetParam;
+
+// How wide the page draws a text in a control of that kind (presetedit::TextPlace), in CSS
+// pixels.
+EM_JS(int, tq_editor_measure, (int place, const char* text), {
+    return Math.ceil(Module.tqEditorMeasure(place, UTF8ToString(text)));
+});
 
 // Tells the page's script that a knob's position, and so its read-out, changed.
 EM_JS(void, tq_editor_knob_changed, (int index), {
@@ -170,8 +177,7 @@ const char* controlName(presetedit::ValueControl control) {
     return "knob";
 }
 
-std::string layoutJson() {
-    const EditorLayout& layout = presetedit::editorLayout();
+std::string layoutJson(const EditorLayout& layout) {
     Json json;
     json.open('{');
     json.key("caption").string(layout.caption);
@@ -248,9 +254,45 @@ std::string layoutJson() {
 
 extern "C" {
 
-// Valid as long as the module runs.
-EMSCRIPTEN_KEEPALIVE const char* tq_editor_layout() {
-    static const std::string json = layoutJson();
+// What the page measures its font by, before it asks for the layout: the layout's font
+// (families, size in pixels), the letters whose mean width is the average, and the kinds of
+// control whose texts it measures, by their numbers. Valid as long as the module runs.
+EMSCRIPTEN_KEEPALIVE const char* tq_editor_font() {
+    static const std::string json = [] {
+        const EditorLayout& layout = presetedit::editorLayout();
+        Json font;
+        font.open('{');
+        font.key("families").open('[');
+        for (std::string_view family : layout.fontFamilies) {
+            font.item().string(family);
+        }
+        font.close(']');
+        font.key("pixelSize").number(layout.fontPixelSize);
+        font.key("letters").string(presetedit::AverageWidthLetters);
+        font.key("textPlaces").open('{');
+        using presetedit::TextPlace;
+        font.key("includeBox").number(static_cast<int>(TextPlace::IncludeBox));
+        font.key("listEntry").number(static_cast<int>(TextPlace::ListEntry));
+        font.key("groupCaption").number(static_cast<int>(TextPlace::GroupCaption));
+        font.key("button").number(static_cast<int>(TextPlace::Button));
+        font.close('}');
+        font.close('}');
+        return font.result();
+    }();
+    return json.c_str();
+}
+
+// The layout with its places scaled for the page's font: the width of the editor's
+// AverageWidthLetters and a line's height in it, in CSS pixels, and the page's script measuring
+// each text as it draws it (Module.tqEditorMeasure). Valid until the next call.
+EMSCRIPTEN_KEEPALIVE const char* tq_editor_layout(int lettersWidth, int lineHeight) {
+    static std::string json;
+    const EditorLayout& layout = presetedit::editorLayout();
+    const presetedit::EditorScale scale = presetedit::fittingScale(
+        layout, lettersWidth, lineHeight, [](presetedit::TextPlace place, std::string_view text) {
+            return tq_editor_measure(static_cast<int>(place), std::string(text).c_str());
+        });
+    json = layoutJson(presetedit::scaledLayout(layout, scale));
     return json.c_str();
 }
 

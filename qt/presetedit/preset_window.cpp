@@ -2,9 +2,11 @@
 
 #include <QFile>
 #include <QFont>
+#include <QFontMetrics>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPalette>
+#include <QStyle>
 #include <cstdio>
 #include <string_view>
 #include <vector>
@@ -40,6 +42,33 @@ QString nameFilter(const FileFilter& filter) {
     return QStringLiteral("%1 (%2)").arg(qt(filter.description), pattern);
 }
 
+// How this window draws a text in each kind of control: as a widget of that kind in its font.
+int drawnWidth(const QFont& font, TextPlace place, std::string_view text) {
+    switch (place) {
+    case TextPlace::IncludeBox: {
+        QCheckBox box(qt(text));
+        box.setFont(font);
+        return box.sizeHint().width();
+    }
+    case TextPlace::ListEntry: {
+        QComboBox list;
+        list.setFont(font);
+        list.addItem(qt(text));
+        return list.sizeHint().width();
+    }
+    case TextPlace::GroupCaption: {
+        QGroupBox group(qt(text));
+        group.setFont(font);
+        return group.minimumSizeHint().width();
+    }
+    case TextPlace::Button:
+        break;
+    }
+    QPushButton button;
+    return QFontMetrics(font).horizontalAdvance(qt(text)) +
+           2 * button.style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, &button);
+}
+
 // Labels grow with their text from their top left corner.
 QLabel* label(const TextLayout& layout, QWidget* parent) {
     auto* shown = new QLabel(qt(layout.text), parent);
@@ -51,19 +80,24 @@ QLabel* label(const TextLayout& layout, QWidget* parent) {
 
 } // namespace
 
-PresetWindow::PresetWindow(QWidget* parent) : QWidget(parent) {
-    const EditorLayout& layout = editorLayout();
-    setObjectName("presetWindow");
-    setWindowTitle(qt(layout.caption));
-    resize(layout.window.width, layout.window.height);
+PresetWindow::PresetWindow(int fontPixelSize, QWidget* parent) : QWidget(parent) {
     QFont font;
     QStringList families;
-    for (std::string_view family : layout.fontFamilies) {
+    for (std::string_view family : editorLayout().fontFamilies) {
         families << qt(family);
     }
     font.setFamilies(families);
-    font.setPixelSize(layout.fontPixelSize);
+    font.setPixelSize(fontPixelSize);
     setFont(font);
+    // The places grow with the font that stands in for the layout's.
+    const QFontMetrics metrics(font);
+    scale = fittingScale(
+        editorLayout(), metrics.horizontalAdvance(qt(AverageWidthLetters)), metrics.height(),
+        [&font](TextPlace place, std::string_view text) { return drawnWidth(font, place, text); });
+    const EditorLayout layout = scaledLayout(editorLayout(), scale);
+    setObjectName("presetWindow");
+    setWindowTitle(qt(layout.caption));
+    resize(layout.window.width, layout.window.height);
     QPalette buttonFace = palette();
     buttonFace.setColor(QPalette::Window, buttonFace.color(QPalette::Button));
     setPalette(buttonFace);

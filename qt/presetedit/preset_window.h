@@ -4,6 +4,7 @@
 // layout. It draws the editor's model (PresetEditor) and hands it what the user does.
 
 #include "presetedit/editor_layout.h"
+#include "presetedit/editor_scale.h"
 #include "presetedit/preset_editor.h"
 #include "qt/presetedit/knob_widget.h"
 #include "qt/presetedit/number_box.h"
@@ -27,13 +28,17 @@ class PresetWindow final : public QWidget {
     Q_OBJECT
 
 public:
-    explicit PresetWindow(QWidget* parent = nullptr);
+    // Drawn in the layout's font families at the given size, its places scaled to that font.
+    explicit PresetWindow(int fontPixelSize = editorLayout().fontPixelSize,
+                          QWidget* parent = nullptr);
 
     // What the window shows: the value a parameter's control shows and its include check box.
     int value(const PresetParam& param) const;
     bool isIncluded(const PresetParam& param) const;
 
     QCheckBox* includeBox(const PresetParam& param) const { return rows[param.index].check; }
+    // How the layout's places were scaled for the window's font.
+    const EditorScale& layoutScale() const { return scale; }
 
     // Reads a preset into the controls as Load does once its dialog has a name, and shows the
     // name; a file that fails while being read says "Read Failed." on stdout, and one that gave
@@ -89,6 +94,7 @@ private:
     void draw(const PresetEditor::Change& change);
     void drawValue(const PresetParam& param);
 
+    EditorScale scale;
     PresetEditor editor;
     // Set while the window draws the editor: what the controls then signal is not the user's.
     bool drawing = false;

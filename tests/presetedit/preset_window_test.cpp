@@ -163,7 +163,9 @@ protected:
 
 TEST_F(EditorWindow, StartsWithTheDefaultsAndNothingIncluded) {
     EXPECT_EQ(form.windowTitle(), "Quendal Q4/Q6S Preset Editor");
-    EXPECT_EQ(form.size(), QSize(685, 666));
+    // The layout's size, scaled as the window's font asks.
+    const presetedit::Place size = form.layoutScale().place({30, 30, 685, 666});
+    EXPECT_EQ(form.size(), QSize(size.width, size.height));
     EXPECT_EQ(form.pos(), QPoint(30, 30));
     const PresetState defaults;
     for (const PresetParam& p : presetParams()) {
@@ -273,8 +275,17 @@ TEST_F(EditorWindow, ControlsSitWhereTheLayoutPutsThem) {
         {"EqHighGain", {144, 360, 49, 49}},
         {"CheckEqHighGain", {144, 416, 97, 17}},
     };
+    // The layout's places, scaled as the window's font asks; the knobs keep their round shape.
+    const EditorScale& scale = form.layoutScale();
+    const auto scaled = [&scale](const QRect& rect, bool round = false) {
+        const presetedit::Place at = {rect.x(), rect.y(), rect.width(), rect.height()};
+        const presetedit::Place to = round ? scale.round(at) : scale.place(at);
+        return QRect(to.left, to.top, to.width, to.height);
+    };
     for (const Place& place : places) {
-        EXPECT_EQ(child<QWidget>(place.name)->geometry(), place.geometry) << place.name;
+        const bool knob = form.findChild<KnobWidget*>(place.name) != nullptr;
+        EXPECT_EQ(child<QWidget>(place.name)->geometry(), scaled(place.geometry, knob))
+            << place.name;
     }
 
     // Labels grow with their text from their top left corner.
@@ -285,7 +296,7 @@ TEST_F(EditorWindow, ControlsSitWhereTheLayoutPutsThem) {
         {"EqHighFreqLabel", {72, 392}}, {"EqHighGainLabel", {200, 392}},
     };
     for (const auto& [name, at] : labels) {
-        EXPECT_EQ(child<QLabel>(name)->pos(), at) << name;
+        EXPECT_EQ(child<QLabel>(name)->pos(), scaled(QRect(at, QSize(1, 1))).topLeft()) << name;
     }
     EXPECT_EQ(form.versionLabel->text(), "Q4/Q6S Preset Editor V1.0");
     EXPECT_EQ(form.fileNameLabel->text(), "File name :");
@@ -324,9 +335,61 @@ TEST_F(EditorWindow, ControlsSitWhereTheLayoutPutsThem) {
             auto* check = child<QWidget>(QString("Check") + name);
             EXPECT_EQ(control->parentWidget()->objectName(), group) << name;
             EXPECT_EQ(check->parentWidget()->objectName(), group) << name;
-            EXPECT_EQ(check->geometry(), QRect(16, top, 121, 17)) << name;
+            EXPECT_EQ(check->geometry(), scaled(QRect(16, top, 121, 17))) << name;
             const int height = qobject_cast<QComboBox*>(control) != nullptr ? 21 : 22;
-            EXPECT_EQ(control->geometry(), QRect(144, top, 153, height)) << name;
+            EXPECT_EQ(control->geometry(), scaled(QRect(144, top, 153, height))) << name;
+        }
+    }
+}
+
+// Texts fit where the layout, scaled for the window's font, puts them: the include boxes and the
+// lists' entries in their controls, the captions in their group boxes, the buttons' texts, and
+// the labels and every read-out a knob can show inside their group or the window. At the
+// layout's font size and one step larger.
+TEST(EditorWindowTexts, FitTheirPlacesInTheWindowsFont) {
+    for (const int pixelSize : {editorLayout().fontPixelSize, editorLayout().fontPixelSize + 1}) {
+        SCOPED_TRACE(pixelSize);
+        PresetWindow window(pixelSize);
+        const QFontMetrics metrics(window.font());
+        // The window's own controls, not its file dialogs'.
+        const auto own = [&window](QWidget* widget) { return widget->window() == &window; };
+        for (auto* check : window.findChildren<QCheckBox*>()) {
+            EXPECT_LE(check->sizeHint().width(), check->width()) << check->text().toStdString();
+        }
+        for (auto* list : window.findChildren<QComboBox*>()) {
+            if (own(list)) {
+                EXPECT_LE(list->sizeHint().width(), list->width())
+                    << list->objectName().toStdString();
+            }
+        }
+        for (auto* group : window.findChildren<QGroupBox*>()) {
+            EXPECT_LE(group->minimumSizeHint().width(), group->width())
+                << group->title().toStdString();
+        }
+        for (auto* button : {window.ButtonLoadPreset, window.ButtonSavePreset}) {
+            const int margin =
+                button->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button);
+            EXPECT_LE(metrics.horizontalAdvance(button->text()) + 2 * margin, button->width())
+                << button->text().toStdString();
+        }
+        for (auto* label : window.findChildren<QLabel*>()) {
+            if (!own(label)) {
+                continue;
+            }
+            EXPECT_LE(label->geometry().right(), label->parentWidget()->width())
+                << label->objectName().toStdString();
+        }
+        for (const PresetParam& p : presetParams()) {
+            if (p.kind != ParamKind::Knob) {
+                continue;
+            }
+            auto* knob = window.findChild<KnobWidget*>(qt(p.name));
+            auto* readout = window.findChild<QLabel*>(qt(p.name) + "Label");
+            for (int position = 0; position <= 127; ++position) {
+                knob->SetPosition(position);
+                EXPECT_LE(readout->geometry().right(), readout->parentWidget()->width())
+                    << p.name << " at " << position;
+            }
         }
     }
 }

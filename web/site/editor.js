@@ -39,12 +39,73 @@
   const decimalPoint = new Intl.NumberFormat().formatToParts(0.5)
     .find((part) => part.type === 'decimal')?.value ?? '.';
 
+  // How wide the page draws texts in the editor's font: a control of each kind with its text,
+  // at its own size, in a group of the editor's that is laid out but never seen (the editor's
+  // own section may be hidden behind its tab).
+  function textMeasure(section, font) {
+    const panes = element('div', { class: 'editor-panes editor-probe', 'aria-hidden': 'true' });
+    for (const name of ['--editor-font-size', '--editor-font-families']) {
+      panes.style.setProperty(name, section.style.getPropertyValue(name));
+    }
+    const probe = element('fieldset', { class: 'editor-group' });
+    const buttons = element('div', { class: 'editor-file' });
+    panes.append(probe, buttons);
+    document.body.append(panes);
+    const widthOf = (shown, box = probe) => {
+      box.replaceChildren(shown);
+      return shown.getBoundingClientRect().width;
+    };
+    const kinds = font.textPlaces;
+    return {
+      letters() {
+        return widthOf(element('span', { class: 'editor-label' }, font.letters));
+      },
+      lineHeight() {
+        const line = element('span', { class: 'editor-label' }, font.letters);
+        widthOf(line);
+        return line.getBoundingClientRect().height;
+      },
+      text(place, text) {
+        switch (place) {
+          case kinds.includeBox: {
+            const include = element('label', { class: 'editor-include' });
+            include.append(element('input', { type: 'checkbox' }), element('span', {}, text));
+            return widthOf(include);
+          }
+          case kinds.listEntry: {
+            const list = element('select');
+            list.append(element('option', {}, text));
+            return widthOf(list);
+          }
+          case kinds.groupCaption: {
+            // The caption's place in the frame: from its left inset to as far on the right.
+            const caption = element('legend', {}, text);
+            probe.replaceChildren(caption);
+            return caption.getBoundingClientRect().width + 2 * caption.offsetLeft;
+          }
+          default:
+            return widthOf(element('button', { type: 'button' }, text), buttons);
+        }
+      },
+      done() {
+        panes.remove();
+      },
+    };
+  }
+
   function start(module, section) {
-    const layout = JSON.parse(module.UTF8ToString(module._tq_editor_layout()));
-    section.style.setProperty('--editor-font-size', `${layout.fontPixelSize}px`);
+    const font = JSON.parse(module.UTF8ToString(module._tq_editor_font()));
+    // In rem, so that the editor's texts follow the size the user's browser sets for them.
+    section.style.setProperty('--editor-font-size', `${font.pixelSize / 16}rem`);
     section.style.setProperty('--editor-font-families',
-                              layout.fontFamilies.map((f) => JSON.stringify(f)).join(', ') +
+                              font.families.map((f) => JSON.stringify(f)).join(', ') +
                               ', sans-serif');
+    // The layout's places, scaled for the page's font as the desktop window scales them.
+    const measure = textMeasure(section, font);
+    module.tqEditorMeasure = measure.text;
+    const layout = JSON.parse(module.UTF8ToString(
+      module._tq_editor_layout(Math.round(measure.letters()), Math.round(measure.lineHeight()))));
+    measure.done();
     const panes = element('div', { class: 'editor-panes' });
     section.append(element('h2', { id: 'editor-title' }, layout.caption), panes);
     section.setAttribute('aria-labelledby', 'editor-title');

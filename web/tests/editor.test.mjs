@@ -135,6 +135,62 @@ export default [
     },
   },
   {
+    name: 'every text of the editor fits its place, at the browser\'s font size and one step larger',
+    async run({ page, origin }) {
+      for (const standard of [16, 17]) {
+        const session = await page.createCDPSession();
+        await session.send('Page.enable');
+        await session.send('Page.setFontSizes', { fontSizes: { standard, fixed: 13 } });
+        await openEditor(page, origin);
+        const overflows = await page.evaluate(() => {
+          const found = [];
+          // A control's own width against what it needs at its natural width.
+          const natural = (shown) => {
+            const copy = shown.cloneNode(true);
+            copy.removeAttribute('id');
+            copy.style.width = 'auto';
+            shown.parentNode.append(copy);
+            const width = copy.getBoundingClientRect().width;
+            copy.remove();
+            return width;
+          };
+          const fits = (shown, what) => {
+            if (natural(shown) > shown.getBoundingClientRect().width + 0.5) {
+              found.push(what);
+            }
+          };
+          document.querySelectorAll('#editor .editor-include').forEach((l) => fits(l, l.textContent));
+          document.querySelectorAll('#editor select').forEach((l) => fits(l, l.id));
+          document.querySelectorAll('#editor button').forEach((b) => fits(b, b.textContent));
+          document.querySelectorAll('#editor .editor-group').forEach((group) => {
+            const box = group.getBoundingClientRect();
+            const legend = group.querySelector('legend').getBoundingClientRect();
+            if (legend.right > box.right - 8) found.push(group.id);
+            group.querySelectorAll('.editor-label').forEach((label) => {
+              if (label.getBoundingClientRect().right > box.right) found.push(label.id);
+            });
+          });
+          return found;
+        });
+        assert.deepEqual(overflows, [], `at ${standard}px`);
+        // Every read-out a knob can show stays inside its group.
+        for (const knob of ['GeneralOutputLevel', 'EqLowFreq', 'EqLowGain', 'EqHighFreq',
+                            'EqHighGain']) {
+          await page.focus(`#${knob}`);
+          await page.keyboard.press('Home');
+          for (let position = 0; position <= 127; position += 1) {
+            const outside = await page.$eval(`#${knob}Label`, (label) =>
+              label.getBoundingClientRect().right >
+                label.closest('.editor-group').getBoundingClientRect().right);
+            assert.equal(outside, false, `${knob} at ${position}, ${standard}px`);
+            await page.keyboard.press('ArrowUp');
+          }
+        }
+        await session.detach();
+      }
+    },
+  },
+  {
     name: 'in a narrow window the groups wrap without scrolling sideways; knobs draw in device pixels',
     async run({ page, origin }) {
       // A phone's width, and a window at 200% zoom: twice the device pixels per CSS pixel.
