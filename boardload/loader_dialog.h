@@ -5,6 +5,7 @@
 // leaves its typed result (operation_result.h) in a member beside the texts it shows.
 
 #include "boardload/control_ids.h"
+#include "boardload/device_names.h"
 #include "boardload/dialog.h"
 #include "boardload/file.h"
 #include "boardload/link.h"
@@ -114,6 +115,15 @@ private:
     bool SendPackets(Transfer& transfer);
 
     void BuildDeviceLists(bool firstTime);
+    // BuildDeviceLists' steps: the serial ports' list, its number of ports returned; then the
+    // interface the window offers and the devices it chooses.
+    int fillSerialList(bool keep);
+    struct MidiPairs {
+        DevicePreference outputs;
+        DevicePreference inputs;
+        bool bothSides; // outputs and inputs to choose from
+    };
+    void chooseInterface(bool firstTime, bool keep, const MidiPairs& midi, int ports);
     void ProposeDestination(std::uint32_t address);
     void RunFirmwareRestartCheck(bool transferSucceeded);
     // Leaves the result of an Update stopped before its transfer; false, for the check that
