@@ -113,6 +113,11 @@ private:
     bool IdentifyForTransfer(Transfer& transfer);
     bool EraseRange(Transfer& transfer);
     bool SendPackets(Transfer& transfer);
+    // SendPackets' steps: the next packet's words read from the file into the buffer, padded as
+    // the board takes them (the words to send; none when the file could not give them), and
+    // that packet sent again after each NACK until the board takes it.
+    std::optional<std::uint32_t> ReadPacket(Transfer& transfer, std::uint32_t packetWords);
+    bool SendUntilAnswered(Transfer& transfer, std::uint32_t count);
 
     void BuildDeviceLists(bool firstTime);
     // BuildDeviceLists' steps: the serial ports' list, its number of ports returned; then the
