@@ -41,6 +41,32 @@ std::optional<unsigned> portNumberOf(const std::string& entry) {
     return number;
 }
 
+// One of the MIDI lists: its combo, how many devices it lists, and whether they are inputs.
+struct MidiList {
+    int comboId;
+    unsigned count;
+    bool inputs;
+};
+
+// Fills the list with the devices' names, or the text for none; selects the remembered entry, or
+// none (-1) the one the names prefer. What the names tell of the board's devices.
+DevicePreference fillMidiList(DialogHost& window, MidiSystem& midi, const MidiList& list,
+                              int remembered) {
+    DevicePreference found;
+    window.comboClear(list.comboId);
+    if (list.count == 0) {
+        window.comboAdd(list.comboId,
+                        text(list.inputs ? Text::NoMidiInDevice : Text::NoMidiOutDevice));
+    }
+    for (unsigned i = 0; i < list.count; ++i) {
+        std::string name = list.inputs ? midi.inputName(i) : midi.outputName(i);
+        window.comboAdd(list.comboId, name);
+        notePreference(found, static_cast<int>(i), name);
+    }
+    window.comboSelect(list.comboId, remembered >= 0 ? remembered : std::max(found.fallback, 0));
+    return found;
+}
+
 // Receives nothing worth keeping: the open test only proves that the input can be opened.
 class DiscardingSink final : public MidiInputSink {
 public:
@@ -138,36 +164,25 @@ void LoaderDialog::OnFilesDropped(const std::vector<std::string>& paths) {
 
 void LoaderDialog::BuildDeviceLists(bool firstTime) {
     DialogHost& window = host();
-    bool keep = !firstTime && keepDeviceChoice;
+    const bool keep = !firstTime && keepDeviceChoice;
     MidiSystem& midi = systems.midi;
+    const unsigned inputCount = midi.inputCount();
+    const unsigned outputCount = midi.outputCount();
+    const DevicePreference inputs = fillMidiList(
+        window, midi, {IdMidiInCombo, inputCount, true},
+        keepsRemembered(keep, midiInIndex, static_cast<int>(inputCount)) ? midiInIndex : -1);
+    const DevicePreference outputs = fillMidiList(
+        window, midi, {IdMidiOutCombo, outputCount, false},
+        keepsRemembered(keep, midiOutIndex, static_cast<int>(outputCount)) ? midiOutIndex : -1);
+    const int ports = fillSerialList(keep);
+    chooseInterface(firstTime, keep, {outputs, inputs, inputCount > 0 && outputCount > 0}, ports);
+}
 
-    auto fillMidiList = [&](int comboId, unsigned count, bool inputs, int remembered,
-                            Text noneText) {
-        DevicePreference found;
-        window.comboClear(comboId);
-        if (count == 0) {
-            window.comboAdd(comboId, text(noneText));
-        }
-        for (unsigned i = 0; i < count; ++i) {
-            std::string name = inputs ? midi.inputName(i) : midi.outputName(i);
-            window.comboAdd(comboId, name);
-            notePreference(found, static_cast<int>(i), name);
-        }
-        window.comboSelect(comboId, keepsRemembered(keep, remembered, static_cast<int>(count))
-                                        ? remembered
-                                        : std::max(found.fallback, 0));
-        return found;
-    };
-    unsigned inputCount = midi.inputCount();
-    unsigned outputCount = midi.outputCount();
-    DevicePreference inputs =
-        fillMidiList(IdMidiInCombo, inputCount, true, midiInIndex, Text::NoMidiInDevice);
-    DevicePreference outputs =
-        fillMidiList(IdMidiOutCombo, outputCount, false, midiOutIndex, Text::NoMidiOutDevice);
-
+int LoaderDialog::fillSerialList(bool keep) {
+    DialogHost& window = host();
     window.comboClear(IdSerialCombo);
     std::vector<DeniedDevice> denied;
-    if (std::optional<DeniedDevice> sequencer = midi.deniedAccess()) {
+    if (std::optional<DeniedDevice> sequencer = systems.midi.deniedAccess()) {
         denied.push_back(*sequencer);
     }
     BoardLink probe(systems);
@@ -192,22 +207,26 @@ void LoaderDialog::BuildDeviceLists(bool firstTime) {
     }
     window.comboSelect(IdSerialCombo,
                        keepsRemembered(keep, comPortIndex, ports) ? comPortIndex : 0);
+    return ports;
+}
 
-    auto selectPreferredPair = [&] {
-        if (outputs.preferred >= 0 && inputs.preferred >= 0) {
-            window.comboSelect(IdMidiOutCombo, outputs.preferred);
-            window.comboSelect(IdMidiInCombo, inputs.preferred);
-        } else if (outputs.alternative >= 0 && inputs.alternative >= 0) {
-            window.comboSelect(IdMidiOutCombo, outputs.alternative);
-            window.comboSelect(IdMidiInCombo, inputs.alternative);
+void LoaderDialog::chooseInterface(bool firstTime, bool keep, const MidiPairs& midi, int ports) {
+    DialogHost& window = host();
+    const auto selectPreferredPair = [&] {
+        if (midi.outputs.preferred >= 0 && midi.inputs.preferred >= 0) {
+            window.comboSelect(IdMidiOutCombo, midi.outputs.preferred);
+            window.comboSelect(IdMidiInCombo, midi.inputs.preferred);
+        } else if (midi.outputs.alternative >= 0 && midi.inputs.alternative >= 0) {
+            window.comboSelect(IdMidiOutCombo, midi.outputs.alternative);
+            window.comboSelect(IdMidiInCombo, midi.inputs.alternative);
         }
     };
-    auto checkInterface = [&](int radioId) {
+    const auto checkInterface = [&](int radioId) {
         window.setChecked(IdMidiRadio, radioId == IdMidiRadio);
         window.setChecked(IdSerialRadio, radioId == IdSerialRadio);
     };
 
-    if (inputCount > 0 && outputCount > 0) {
+    if (midi.bothSides) {
         window.enableControl(IdMidiRadio, true);
         if (firstTime) {
             checkInterface(IdMidiRadio);

@@ -5,6 +5,7 @@
 // leaves its typed result (operation_result.h) in a member beside the texts it shows.
 
 #include "boardload/control_ids.h"
+#include "boardload/device_names.h"
 #include "boardload/dialog.h"
 #include "boardload/file.h"
 #include "boardload/link.h"
@@ -112,8 +113,22 @@ private:
     bool IdentifyForTransfer(Transfer& transfer);
     bool EraseRange(Transfer& transfer);
     bool SendPackets(Transfer& transfer);
+    // SendPackets' steps: the next packet's words read from the file into the buffer, padded as
+    // the board takes them (the words to send; none when the file could not give them), and
+    // that packet sent again after each NACK until the board takes it.
+    std::optional<std::uint32_t> ReadPacket(Transfer& transfer, std::uint32_t packetWords);
+    bool SendUntilAnswered(Transfer& transfer, std::uint32_t count);
 
     void BuildDeviceLists(bool firstTime);
+    // BuildDeviceLists' steps: the serial ports' list, its number of ports returned; then the
+    // interface the window offers and the devices it chooses.
+    int fillSerialList(bool keep);
+    struct MidiPairs {
+        DevicePreference outputs;
+        DevicePreference inputs;
+        bool bothSides; // outputs and inputs to choose from
+    };
+    void chooseInterface(bool firstTime, bool keep, const MidiPairs& midi, int ports);
     void ProposeDestination(std::uint32_t address);
     void RunFirmwareRestartCheck(bool transferSucceeded);
     // Leaves the result of an Update stopped before its transfer; false, for the check that

@@ -456,51 +456,19 @@ bool LoaderDialog::SendPackets(Transfer& transfer) {
     window.progressSetRange(bar, 0, static_cast<int>(words - 1));
     window.progressSetPosition(bar, 0);
     WaitWithProgress(beforeFirstPacketMs, std::nullopt);
-    // Such a board always receives whole packets, padded with 0xFF.
-    bool fullPackets = (transfer.identity.code & 0x80) != 0;
-    auto& buffer = transfer.buffer;
     if (!transfer.file->seek(0)) {
         return transfer.fail(TransferStep::Download, std::nullopt);
     }
     while (transfer.sent < words) {
-        std::uint32_t packetWords = std::min(packetSize, words - transfer.sent);
+        const std::uint32_t packetWords = std::min(packetSize, words - transfer.sent);
         transfer.packetWords = packetWords;
         transfer.attemptCount = 0; // a packet that cannot be read has not been sent at all
-        bool lastOfOddFile = transfer.odd && transfer.sent + packetWords == words;
-        std::size_t fileBytes = 2 * std::size_t{packetWords} - (lastOfOddFile ? 1 : 0);
-        // A file that shrank under us must not send stale bytes as its content.
-        if (transfer.file->read(buffer.data(), fileBytes) != fileBytes) {
+        const std::optional<std::uint32_t> count = ReadPacket(transfer, packetWords);
+        if (!count) {
             return transfer.fail(TransferStep::Download, std::nullopt);
         }
-        if (lastOfOddFile) {
-            buffer[fileBytes] = 0xFF;
-        }
-        std::uint32_t count = packetWords;
-        if (fullPackets && packetWords < packetSize) {
-            std::fill(buffer.begin() + 2 * static_cast<std::ptrdiff_t>(packetWords),
-                      buffer.begin() + 2 * static_cast<std::ptrdiff_t>(packetSize), 0xFF);
-            count = packetSize;
-        }
-        do {
-            SendDataPacket(link, transfer.identity, transfer.writeBase + transfer.sent,
-                           std::span(buffer).first(2 * std::size_t{count}), 0, shortPacketForm);
-            transfer.lastAnswer = shortPacketForm ? AnswerAck : WaitAnswer(link, transfer.identity);
-            // A wait ended by a cancel request: the poll asks; kept on, the answer is waited
-            // for again.
-            while (transfer.lastAnswer == AnswerTimeout &&
-                   systems.clock.wakeup().cancelRequested()) {
-                if (PollAbort()) {
-                    transfer.aborted = true;
-                    return false;
-                }
-                transfer.lastAnswer = WaitAnswer(link, transfer.identity);
-            }
-            if (++transfer.attemptCount > maxAttemptCount) {
-                return transfer.fail(TransferStep::Download, transfer.lastAnswer);
-            }
-        } while (transfer.lastAnswer == AnswerNack);
-        if (transfer.lastAnswer != AnswerAck) {
-            return transfer.fail(TransferStep::Download, transfer.lastAnswer);
+        if (!SendUntilAnswered(transfer, *count)) {
+            return false;
         }
         transfer.sent += packetWords;
         window.progressSetPosition(bar, static_cast<int>(transfer.sent));
@@ -513,6 +481,51 @@ bool LoaderDialog::SendPackets(Transfer& transfer) {
         }
     }
     return true;
+}
+
+std::optional<std::uint32_t> LoaderDialog::ReadPacket(Transfer& transfer,
+                                                      std::uint32_t packetWords) {
+    auto& buffer = transfer.buffer;
+    const bool lastOfOddFile = transfer.odd && transfer.sent + packetWords == transfer.words;
+    const std::size_t fileBytes = 2 * std::size_t{packetWords} - (lastOfOddFile ? 1 : 0);
+    // A file that shrank under us must not send stale bytes as its content.
+    if (transfer.file->read(buffer.data(), fileBytes) != fileBytes) {
+        return std::nullopt;
+    }
+    if (lastOfOddFile) {
+        buffer[fileBytes] = 0xFF;
+    }
+    // Such a board always receives whole packets, padded with 0xFF.
+    const bool fullPackets = (transfer.identity.code & 0x80) != 0;
+    if (fullPackets && packetWords < packetSize) {
+        std::fill(buffer.begin() + 2 * static_cast<std::ptrdiff_t>(packetWords),
+                  buffer.begin() + 2 * static_cast<std::ptrdiff_t>(packetSize), 0xFF);
+        return packetSize;
+    }
+    return packetWords;
+}
+
+bool LoaderDialog::SendUntilAnswered(Transfer& transfer, std::uint32_t count) {
+    do {
+        SendDataPacket(link, transfer.identity, transfer.writeBase + transfer.sent,
+                       std::span(transfer.buffer).first(2 * std::size_t{count}), 0,
+                       shortPacketForm);
+        transfer.lastAnswer = shortPacketForm ? AnswerAck : WaitAnswer(link, transfer.identity);
+        // A wait ended by a cancel request: the poll asks; kept on, the answer is waited for
+        // again.
+        while (transfer.lastAnswer == AnswerTimeout && systems.clock.wakeup().cancelRequested()) {
+            if (PollAbort()) {
+                transfer.aborted = true;
+                return false;
+            }
+            transfer.lastAnswer = WaitAnswer(link, transfer.identity);
+        }
+        if (++transfer.attemptCount > maxAttemptCount) {
+            return transfer.fail(TransferStep::Download, transfer.lastAnswer);
+        }
+    } while (transfer.lastAnswer == AnswerNack);
+    return transfer.lastAnswer == AnswerAck ||
+           transfer.fail(TransferStep::Download, transfer.lastAnswer);
 }
 
 void LoaderDialog::WaitWithProgress(std::uint32_t milliseconds, std::optional<int> progressBarId) {

@@ -1,11 +1,13 @@
 #include "web/dom_dialog_host.h"
 
 #include "boardload/dialog_layout.h"
+#include "boardload/dialog_units.h"
 #include "boardload/json_text.h"
 #include "boardload/message_box_rules.h"
 #include "web/browser_clock.h"
 
 #include <emscripten/emscripten.h>
+#include <initializer_list>
 #include <utility>
 
 // The page's side (loader.js, as Module.tqLoaderView): each call draws and returns.
@@ -87,6 +89,15 @@ int flagsOf(const ControlTemplate& control, const PixelRect& area, int lineHeigh
            (has(StyleBorder) ? Bordered : 0);
 }
 
+// A JSON object of names and numbers.
+std::string numbersJson(std::initializer_list<std::pair<const char*, int>> numbers) {
+    std::string json = "{";
+    for (const auto& [name, number] : numbers) {
+        json += (json.size() > 1 ? "," : "") + jsonText(name) + ":" + std::to_string(number);
+    }
+    return json + "}";
+}
+
 std::string joinedEntries(const std::vector<std::string>& entries) {
     std::string joined;
     for (const std::string& entry : entries) {
@@ -141,6 +152,32 @@ void DomDialogHost::draw(const DialogTemplate& layout) {
             controlChanged(control.id);
         }
     }
+}
+
+const std::string& DomDialogHost::pageConstants() {
+    static const std::string json = [] {
+        const auto kind = [](ControlKind k) { return static_cast<int>(k); };
+        return "{\"kinds\":" +
+               numbersJson({{"GroupBox", kind(ControlKind::GroupBox)},
+                            {"Radio", kind(ControlKind::RadioButton)},
+                            {"Label", kind(ControlKind::Label)},
+                            {"Icon", kind(ControlKind::Icon)},
+                            {"Button", kind(ControlKind::PushButton)},
+                            {"DefaultButton", kind(ControlKind::DefaultButton)},
+                            {"DropDown", kind(ControlKind::DropDownList)},
+                            {"Edit", kind(ControlKind::Edit)},
+                            {"ProgressBar", kind(ControlKind::ProgressBar)}}) +
+               ",\"flags\":" +
+               numbersJson({{"PassesPresses", PassesPresses},
+                            {"ReportsClicks", ReportsClicks},
+                            {"LiesBeneath", LiesBeneath},
+                            {"Wraps", Wraps},
+                            {"Centred", Centred},
+                            {"Sunken", Sunken},
+                            {"Bordered", Bordered}}) +
+               ",\"averageWidthSample\":" + jsonText(std::string(AverageWidthSample)) + "}";
+    }();
+    return json;
 }
 
 int DomDialogHost::run() {

@@ -40,6 +40,9 @@ public:
 
     // The window the page's input goes to: the one opened last; null when none is open.
     static DomDialogHost* innermost();
+    // What loader.js reads the controls it is sent by, as JSON: the control kinds' numbers, the
+    // flags', and the letters whose mean width is the font's average.
+    static const std::string& pageConstants();
     // Input from the page, taken by the run's loop; false when a handler runs and it is dropped.
     bool post(Input input);
     bool isMainWindow() const { return depth == 0; }

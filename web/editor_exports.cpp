@@ -26,9 +26,8 @@ using presetedit::PresetParam;
 
 // How wide the page draws a text in a control of that kind (presetedit::TextPlace), in CSS
 // pixels.
-EM_JS(int, tq_editor_measure, (int place, const char* text), {
-    return Math.ceil(Module.tqEditorMeasure(place, UTF8ToString(text)));
-});
+EM_JS(int, tq_editor_measure, (int place, const char* text),
+      { return Math.ceil(Module.tqEditorMeasure(place, UTF8ToString(text))); });
 
 // Tells the page's script that a knob's position, and so its read-out, changed.
 EM_JS(void, tq_editor_knob_changed, (int index), {

@@ -62,6 +62,12 @@ extern "C" {
 // Runs the loader's window until it closes: 0, 1 when another operation runs, 2 when a fault
 // word names no fault or a board word is wrong (the word is logged). The page's font measures
 // convert the templates' dialog units. It waits: the page calls it through ccall with async set.
+// The numbers the page reads the dialogs' controls by (DomDialogHost::pageConstants). Valid as
+// long as the module runs.
+EMSCRIPTEN_KEEPALIVE const char* tq_loader_constants() {
+    return DomDialogHost::pageConstants().c_str();
+}
+
 EMSCRIPTEN_KEEPALIVE int tq_loader_run(const char* faultWords, const char* boardWords,
                                        int sampleWidth, int lineHeight) {
     if (web::RunningOperation::busy()) {

@@ -18,6 +18,7 @@
 //   B0 63 37 62 52.
 #include "boardload/protocol.h"
 #include "platform/midi_rtmidi.h"
+#include "testing/dead_link.h"
 #include "tests/platform/port_index.h"
 
 #include <cerrno>
@@ -337,7 +338,7 @@ struct NoSerial final : SerialSystem {
     std::unique_ptr<SerialPort> open(unsigned) override { return nullptr; }
 };
 
-class AlsaTest : public testing::Test {
+class AlsaTest : public ::testing::Test {
 protected:
     void SetUp() override {
         SKIP_OUTSIDE_THE_VM();
@@ -490,7 +491,7 @@ TEST_F(AlsaTest, EachInputIndexHearsItsOwnRawDevice) {
 
 // ---- SysEx out ---------------------------------------------------------------------------------
 
-class AlsaSysExOutTest : public AlsaTest, public testing::WithParamInterface<std::size_t> {};
+class AlsaSysExOutTest : public AlsaTest, public ::testing::WithParamInterface<std::size_t> {};
 
 // The identity request, the identity reply's length, either side of the sequencer's 256-byte
 // SysEx piece, and the long data packets: byte-exact on the cable, whether the sequencer carries
@@ -512,8 +513,8 @@ TEST_P(AlsaSysExOutTest, ArrivesByteExactOnTheCable) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, AlsaSysExOutTest,
-                         testing::Values(std::size_t{6}, IdentityReplyBytes, std::size_t{256},
-                                         std::size_t{257}, std::size_t{780}, SysExBufferSize));
+                         ::testing::Values(std::size_t{6}, IdentityReplyBytes, std::size_t{256},
+                                           std::size_t{257}, std::size_t{780}, SysExBufferSize));
 
 // ---- SysEx and short messages in ---------------------------------------------------------------
 
@@ -523,7 +524,7 @@ struct Pieces {
     int pauseMs;
 };
 
-class AlsaSysExInTest : public AlsaTest, public testing::WithParamInterface<Pieces> {};
+class AlsaSysExInTest : public AlsaTest, public ::testing::WithParamInterface<Pieces> {};
 
 // The kernel cuts what the cable brings into pieces of 256 bytes at most; the input hands the
 // message on whole, in order.
@@ -548,9 +549,10 @@ TEST_P(AlsaSysExInTest, ALongSysExArrivesReassembledInOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Writes, AlsaSysExInTest,
-                         testing::Values(Pieces{"OneWrite", 0, 0}, Pieces{"SevenBytePieces", 7, 1},
-                                         Pieces{"ByteByByte", 1, 0}),
-                         [](const testing::TestParamInfo<Pieces>& p) { return p.param.name; });
+                         ::testing::Values(Pieces{"OneWrite", 0, 0},
+                                           Pieces{"SevenBytePieces", 7, 1},
+                                           Pieces{"ByteByByte", 1, 0}),
+                         [](const ::testing::TestParamInfo<Pieces>& p) { return p.param.name; });
 
 // Real-time bytes may come anywhere on a line, inside a SysEx too. The kernel sends them at once
 // and the SysEx when its piece is full or ends, so a real-time byte written within the first
@@ -828,21 +830,7 @@ TEST_F(AlsaTest, LinkToAPeerThatHasGoneTimesOutNormally) {
     EXPECT_FALSE(link.SendLong(IdentityRequest.data(), IdentityRequest.size()));
     const std::array<std::uint8_t, 3> bankSelect = {0xB0, 0x00, 0x05};
     EXPECT_FALSE(link.SendShort(bankSelect.data(), bankSelect.size()));
-    BoardIdentity identity;
-    EXPECT_FALSE(RequestIdentity(link, identity));
-    EXPECT_EQ(identity, BoardIdentity{});
-    const BoardIdentity target{0x87, 0x05, 0x07, 0};
-    const Bytes words(2 * MaxPacketWords, 0x11);
-    SendDataPacket(link, target, 0x8000, words, 0, false);
-    link.SetTimeout(100);
-    EXPECT_EQ(WaitAnswer(link, target), AnswerTimeout);
-    SelectBankProgram(link, 0x8305);
-    std::uint8_t byte = 0;
-    std::size_t got = 0;
-    EXPECT_FALSE(link.ReadBytes(&byte, 1, got));
-    link.FreeSysExBuffers();
-    link.Close();
-    EXPECT_FALSE(link.isOpen());
+    boardload::testing::expectEveryOperationEndsOnADeadLink(link);
     // 400 ms for the identity, 100 ms each for the answer and the read, and the sends' checks.
     EXPECT_LT(Steady::now() - started, std::chrono::seconds(3));
 }

@@ -2,6 +2,7 @@
 // board's ports vanish (a USB MIDI interface unplugged), or the JACK server stops.
 #include "boardload/protocol.h"
 #include "platform/midi_rtmidi.h"
+#include "testing/dead_link.h"
 #include "tests/platform/port_index.h"
 
 #include <csignal>
@@ -56,21 +57,7 @@ public:
 
     // After the loss: waits end at their deadlines, sends tell, Close returns.
     void expectEveryOperationEnds() {
-        BoardIdentity identity;
-        EXPECT_FALSE(RequestIdentity(link, identity));
-        EXPECT_EQ(identity, BoardIdentity{});
-        const BoardIdentity target{0x87, 0x05, 0x07, 0};
-        const std::vector<std::uint8_t> words(2 * MaxPacketWords, 0x11);
-        SendDataPacket(link, target, 0x8000, words, 0, false);
-        link.SetTimeout(100);
-        EXPECT_EQ(WaitAnswer(link, target), AnswerTimeout);
-        SelectBankProgram(link, 0x8305);
-        std::uint8_t byte = 0;
-        std::size_t got = 0;
-        EXPECT_FALSE(link.ReadBytes(&byte, 1, got));
-        link.FreeSysExBuffers();
-        link.Close();
-        EXPECT_FALSE(link.isOpen());
+        boardload::testing::expectEveryOperationEndsOnADeadLink(link);
     }
 
     RtMidiSystem boardMidi{"Tonquill vanishing board"};

@@ -10,13 +10,12 @@
 'use strict';
 
 window.tonquillLoader = (() => {
-  // ControlKind and the flags of dom_dialog_host.cpp.
-  const Kind = { GroupBox: 0, Radio: 1, Label: 2, Icon: 3, Button: 4, DefaultButton: 5,
-                 DropDown: 6, Edit: 7, ProgressBar: 8 };
-  const Flag = { PassesPresses: 1, ReportsClicks: 2, LiesBeneath: 4, Wraps: 8, Centred: 16,
-                 Sunken: 32, Bordered: 64 };
+  // The controls' kinds and flags by their numbers, and the font's sample letters, as the
+  // module gives them at start.
+  let Kind = null;
+  let Flag = null;
+  let AverageWidthSample = '';
   const IdNone = -1;
-  const AverageWidthSample = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz';
 
   let module = null;
   const windows = new Map(); // depth -> { frame, surface, controls: Map(id -> {kind, element, focusable}), ... }
@@ -523,6 +522,8 @@ window.tonquillLoader = (() => {
 
   async function start(startedModule) {
     module = startedModule;
+    ({ kinds: Kind, flags: Flag, averageWidthSample: AverageWidthSample } =
+      JSON.parse(module.UTF8ToString(module._tq_loader_constants())));
     module.tqLoaderView = { open, addControl, controlChanged, menuEntry, acceptDrops, focus, busy,
                             close, messageBox, pickFile, writePresetDone };
     const section = document.getElementById('loader');
