@@ -27,9 +27,6 @@ namespace {
 using boardload::InputGuard;
 using web::DomDialogHost;
 
-// Where a preset from the editor goes in the board.
-constexpr const char* PresetDestination = "0x70000";
-
 boardload::MemoryFileStore& files() {
     static boardload::MemoryFileStore store;
     return store;
@@ -172,9 +169,9 @@ EMSCRIPTEN_KEEPALIVE void tq_loader_answer_file(const char* name, int picked) {
     DomDialogHost::answerFileDialog(picked != 0 ? std::optional<std::string>(name) : std::nullopt);
 }
 
-// The editor's "Write to board": the file put into the store under that name goes to its place
-// through the window's own Update, as if the user had dropped it, typed the address and clicked;
-// the page is told how it ended. False when the window is busy.
+// The editor's "Write to board": the file put into the store under that name goes to the place
+// the window proposes for a preset, through the window's own Update, as if the user had dropped
+// it and clicked; the page is told how it ended. False when the window is busy.
 EMSCRIPTEN_KEEPALIVE int tq_loader_write_preset(const char* name) {
     // Not while a box or another dialog is over the window.
     if (loader == nullptr || DomDialogHost::innermost() == nullptr ||
@@ -184,9 +181,6 @@ EMSCRIPTEN_KEEPALIVE int tq_loader_write_preset(const char* name) {
     DomDialogHost& host = *DomDialogHost::innermost();
     const std::string file = name;
     return host.post([file](InputGuard& input) { input.drop({file}); }) &&
-           host.post([](InputGuard& input) {
-               input.type(boardload::IdDestinationField, PresetDestination);
-           }) &&
            host.post([](InputGuard& input) { input.click(boardload::IdUpdateButton); }) &&
            host.post([](InputGuard&) {
                const bool ok = loader->updateResult &&
