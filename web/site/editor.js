@@ -93,26 +93,26 @@
     };
   }
 
-  function start(module, section) {
+  // The layout's places, scaled for the page's font as the desktop window scales them.
+  function scaledLayout(module, section) {
     const font = JSON.parse(module.UTF8ToString(module._tq_editor_font()));
     // In rem, so that the editor's texts follow the size the user's browser sets for them.
     section.style.setProperty('--editor-font-size', `${font.pixelSize / 16}rem`);
     section.style.setProperty('--editor-font-families',
                               font.families.map((f) => JSON.stringify(f)).join(', ') +
                               ', sans-serif');
-    // The layout's places, scaled for the page's font as the desktop window scales them.
     const measure = textMeasure(section, font);
     module.tqEditorMeasure = measure.text;
     const layout = JSON.parse(module.UTF8ToString(
       module._tq_editor_layout(Math.round(measure.letters()), Math.round(measure.lineHeight()))));
     measure.done();
-    const panes = element('div', { class: 'editor-panes' });
-    section.append(element('h2', { id: 'editor-title' }, layout.caption), panes);
-    section.setAttribute('aria-labelledby', 'editor-title');
+    return layout;
+  }
 
-    // Every element the layout names, and the box each goes into.
-    const named = new Map();
-    const boxOf = new Map();
+  // The group boxes and, in them, each parameter's include box, value control and read-out. The
+  // boxes by name; the parameters' controls by index; every element the layout names, and the
+  // box it goes into.
+  function buildGroups(layout, named, boxOf) {
     const groups = new Map();
     const origin = { left: 0, top: 0 };
     for (const group of layout.groups) {
@@ -134,26 +134,7 @@
       named.set(param.includeBoxName, includeLabel);
       boxOf.set(param.includeBoxName, box);
 
-      let value;
-      if (param.control === 'choice') {
-        value = element('select', { id: param.name, 'aria-labelledby': captionId });
-        for (const item of param.items) {
-          value.append(element('option', {}, item));
-        }
-      } else if (param.control === 'spin') {
-        value = element('input', {
-          type: 'number', id: param.name, min: param.min, max: param.max, step: 1,
-          'aria-labelledby': captionId,
-        });
-      } else {
-        value = element('canvas', {
-          id: param.name, class: 'editor-knob', role: 'slider', tabindex: 0,
-          'aria-labelledby': captionId, 'aria-valuemin': param.min, 'aria-valuemax': param.max,
-        });
-      }
-      if (param.hint) {
-        value.title = param.hint;
-      }
+      const value = valueControl(param, captionId);
       // A knob sizes itself.
       place(value, param.valueControl, origin, param.control !== 'knob');
       named.set(param.name, value);
@@ -167,9 +148,38 @@
       }
       controls.set(param.index, { param, include, value, readout });
     }
+    return { groups, controls };
+  }
 
-    // Outside the groups: the labels, the file name box and the buttons, in a box of their own
-    // at the top left corner of them all.
+  // A parameter's value control, after its kind: a list, a number box or a knob's canvas.
+  function valueControl(param, captionId) {
+    let value;
+    if (param.control === 'choice') {
+      value = element('select', { id: param.name, 'aria-labelledby': captionId });
+      for (const item of param.items) {
+        value.append(element('option', {}, item));
+      }
+    } else if (param.control === 'spin') {
+      value = element('input', {
+        type: 'number', id: param.name, min: param.min, max: param.max, step: 1,
+        'aria-labelledby': captionId,
+      });
+    } else {
+      value = element('canvas', {
+        id: param.name, class: 'editor-knob', role: 'slider', tabindex: 0,
+        'aria-labelledby': captionId, 'aria-valuemin': param.min, 'aria-valuemax': param.max,
+      });
+    }
+    if (param.hint) {
+      value.title = param.hint;
+    }
+    return value;
+  }
+
+  // Outside the groups: the labels, the file name box and the buttons, in a box of their own
+  // at the top left corner of them all, with Write to board beside Save; the status lines and
+  // the file picker below it.
+  function buildFileArea(layout, named, boxOf) {
     const outside = [layout.versionLabel, layout.creditLabel, layout.fileNameLabel,
                      layout.fileNameBox, layout.loadButton, layout.saveButton];
     const fileOrigin = {
@@ -220,27 +230,15 @@
     const status = element('p', { id: 'editor-status', class: 'editor-status', role: 'status' });
     const writeResult = element('p', { id: 'editor-write-result', class: 'editor-status',
                                        role: 'status' });
+    const area = element('div', { class: 'editor-file-area' });
+    area.append(fileBox, writeResult, status, picker);
+    return { area, fileBox, fileNameBox, loadButton, saveButton, writeButton, picker, status,
+             writeResult };
+  }
 
-    // In the order Tab visits them; Write to board after Save.
-    for (const name of layout.tabOrder) {
-      boxOf.get(name).append(named.get(name));
-      if (name === layout.saveButton.name) {
-        fileBox.append(writeButton);
-      }
-    }
-    const fileArea = element('div', { class: 'editor-file-area' });
-    fileArea.append(fileBox, writeResult, status, picker);
-    // The groups in their tab order, the file's box after the first as in the window.
-    const [first, ...others] = layout.groups.map((g) => groups.get(g.name));
-    panes.append(first, fileArea, ...others);
-
-    module._tq_editor_start();
-    tonquillCall(module, 'tq_editor_set_decimal_point', null, ['string'], [decimalPoint]);
-    const setFileName = (name) => tonquillCall(module, 'tq_editor_set_file_name', null, ['string'],
-                                               [name]);
-    fileNameBox.addEventListener('input', () => setFileName(fileNameBox.value));
-
-    // The controls as the state says.
+  // Each control hands its changes to the module; the knobs their events. How the controls
+  // show the module's state: showAll, and a knob's read-out as the module tells it changed.
+  function wireControls(module, controls) {
     const showKnob = (index) => {
       const { value, readout } = controls.get(index);
       const text = module.UTF8ToString(module._tq_editor_readout(index));
@@ -280,8 +278,18 @@
       }
     }
     showAll();
+    return showAll;
+  }
 
-    // Load: the picker, or a file dropped on the editor.
+  // Load (the picker, or a file dropped on the editor), Save (a download) and Write to board
+  // (handed to the loader's script), over the module's file name and bytes.
+  function wireFiles(module, layout, section, files, showAll) {
+    const { fileNameBox, loadButton, saveButton, writeButton, picker, status, writeResult } =
+      files;
+    const setFileName = (name) => tonquillCall(module, 'tq_editor_set_file_name', null, ['string'],
+                                               [name]);
+    fileNameBox.addEventListener('input', () => setFileName(fileNameBox.value));
+
     const load = async (file) => {
       let bytes = null;
       try {
@@ -345,9 +353,11 @@
     document.addEventListener('tonquill:write-preset-done', (event) => {
       writeResult.textContent = event.detail?.resultText ?? '';
     });
+  }
 
-    // A zoom or another screen changes the device pixels: the knobs draw afresh in them. A zoom
-    // resizes the window; a move to another screen may only change the resolution.
+  // A zoom or another screen changes the device pixels: the knobs draw afresh in them. A zoom
+  // resizes the window; a move to another screen may only change the resolution.
+  function watchResolution(module, controls) {
     let pixelRatio = window.devicePixelRatio;
     const renewKnobs = () => {
       if (window.devicePixelRatio === pixelRatio) {
@@ -360,17 +370,44 @@
         }
       }
     };
-    const watchResolution = () => {
+    const watch = () => {
       matchMedia(`(resolution: ${pixelRatio}dppx)`).addEventListener('change', () => {
         renewKnobs();
-        watchResolution();
+        watch();
       }, { once: true });
     };
-    watchResolution();
+    watch();
     window.addEventListener('resize', renewKnobs);
   }
 
-  // The knob's element's events, handed to the knob as the desktop's widget hands them.
+  function start(module, section) {
+    const layout = scaledLayout(module, section);
+    const panes = element('div', { class: 'editor-panes' });
+    section.append(element('h2', { id: 'editor-title' }, layout.caption), panes);
+    section.setAttribute('aria-labelledby', 'editor-title');
+
+    const named = new Map();
+    const boxOf = new Map();
+    const { groups, controls } = buildGroups(layout, named, boxOf);
+    const files = buildFileArea(layout, named, boxOf);
+    // In the order Tab visits them; Write to board after Save.
+    for (const name of layout.tabOrder) {
+      boxOf.get(name).append(named.get(name));
+      if (name === layout.saveButton.name) {
+        files.fileBox.append(files.writeButton);
+      }
+    }
+    // The groups in their tab order, the file's box after the first as in the window.
+    const [first, ...others] = layout.groups.map((g) => groups.get(g.name));
+    panes.append(first, files.area, ...others);
+
+    module._tq_editor_start();
+    tonquillCall(module, 'tq_editor_set_decimal_point', null, ['string'], [decimalPoint]);
+    const showAll = wireControls(module, controls);
+    wireFiles(module, layout, section, files, showAll);
+    watchResolution(module, controls);
+  }
+
   function wireKnob(module, index, knob) {
     const at = (event) => [Math.floor(event.offsetX), Math.floor(event.offsetY)];
     knob.addEventListener('pointermove', (event) => module._tq_knob_mouse_move(index, ...at(event)));
