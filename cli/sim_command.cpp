@@ -19,6 +19,14 @@
 
 namespace tonquill {
 
+// The board's way to the loader, one of them open: a pseudo-terminal, a raw MIDI device or
+// virtual MIDI ports.
+struct SimCommand::BoardLine {
+    std::unique_ptr<sim::PtyLine> pty;
+    std::unique_ptr<sim::RawMidiLine> rawMidi;
+    std::unique_ptr<sim::VirtualMidiPorts> midi;
+};
+
 namespace {
 
 constexpr int ExitDeviceError = 3; // no pseudo-terminal, no MIDI system, no raw MIDI device
@@ -68,6 +76,15 @@ std::string memoryImageProblem(const std::string& path) {
         return path + ": " + std::strerror(errno);
     }
     return {};
+}
+
+// What the board went through, once it stops.
+void printRecord(const sim::BoardRecord& record) {
+    std::printf("stopped: %s, %s, %s, %s ignored\n",
+                counted(record.identityRequests, "identity request").c_str(),
+                counted(record.erasures.size(), "erasure").c_str(),
+                counted(record.packets.size(), "packet").c_str(),
+                counted(record.ignored.size(), "message").c_str());
 }
 
 } // namespace
@@ -190,49 +207,14 @@ int SimCommand::run() {
     sim::SimBoard board(config, faults, timeline);
     board.setLog([&timeline](const std::string& line) { printLine(timeline, line); });
 
-    std::unique_ptr<sim::PtyLine> pty;
-    std::unique_ptr<sim::RawMidiLine> rawMidi;
-    std::unique_ptr<sim::VirtualMidiPorts> midi;
-    if (serial) {
-        pty = sim::PtyLine::open(board, error);
-        if (pty) {
-            loop.watch(pty->descriptor(), [&pty] { pty->onReadable(); });
-        }
-    } else if (onRawMidi) {
-        rawMidi = sim::RawMidiLine::open(board, rawMidiPath, error);
-        if (rawMidi) {
-            loop.watch(rawMidi->descriptor(), [&rawMidi, &loop] {
-                std::string failure;
-                if (!rawMidi->onReadable(failure)) {
-                    std::fprintf(stderr, "tonquill sim: raw MIDI device %s: %s\n",
-                                 rawMidi->path().c_str(), failure.c_str());
-                    loop.fail();
-                }
-            });
-        }
-    } else {
-        midi = sim::VirtualMidiPorts::open(board, loop, portNames(), error);
-    }
-    if ((!pty && !rawMidi && !midi) || !loop.isReady()) {
+    BoardLine line;
+    if (!openLine(line, board, loop, onRawMidi ? &rawMidiPath : nullptr, error) ||
+        !loop.isReady()) {
         std::fprintf(stderr, "tonquill sim: %s\n",
                      error.empty() ? "cannot wait for input" : error.c_str());
         return ExitDeviceError;
     }
-    std::printf("Simulated board: code 0x%02X, device %u, model %u, firmware %s\n", config.code,
-                config.device, config.model, boardload::versionText(config.version).c_str());
-    if (pty) {
-        std::printf("serial port: %s\n", pty->slavePath().c_str());
-    } else if (rawMidi) {
-        std::printf("raw MIDI device: %s\n", rawMidi->path().c_str());
-    } else if (receivePort.empty()) {
-        std::printf("MIDI ports: \"%s\" (%s)\n",
-                    midiName.empty() ? sim::VirtualMidiPorts::DefaultName : midiName.c_str(),
-                    midi->systemName().c_str());
-    } else {
-        std::printf("MIDI ports: receives on \"%s\", sends on \"%s\" (%s)\n", receivePort.c_str(),
-                    sendPort.c_str(), midi->systemName().c_str());
-    }
-    std::fflush(stdout);
+    announce(config, line);
 
     runningLoop = &loop;
     std::signal(SIGINT, stopOnSignal);
@@ -242,15 +224,8 @@ int SimCommand::run() {
     std::signal(SIGTERM, SIG_DFL);
     runningLoop = nullptr;
 
-    midi.reset();
-    rawMidi.reset();
-    pty.reset();
-    const auto& record = board.record();
-    std::printf("stopped: %s, %s, %s, %s ignored\n",
-                counted(record.identityRequests, "identity request").c_str(),
-                counted(record.erasures.size(), "erasure").c_str(),
-                counted(record.packets.size(), "packet").c_str(),
-                counted(record.ignored.size(), "message").c_str());
+    line = {};
+    printRecord(board.record());
     if (!ranToTheEnd) {
         std::fprintf(stderr, "tonquill sim: waiting for input failed\n");
     }
@@ -260,6 +235,51 @@ int SimCommand::run() {
         return ExitDeviceError;
     }
     return saved ? ExitOk : ExitFileError;
+}
+
+bool SimCommand::openLine(BoardLine& line, sim::SimBoard& board, sim::EventLoop& loop,
+                          const std::string* rawMidiPath, std::string& error) const {
+    if (serial) {
+        line.pty = sim::PtyLine::open(board, error);
+        if (line.pty) {
+            loop.watch(line.pty->descriptor(), [&line] { line.pty->onReadable(); });
+        }
+        return line.pty != nullptr;
+    }
+    if (rawMidiPath != nullptr) {
+        line.rawMidi = sim::RawMidiLine::open(board, *rawMidiPath, error);
+        if (line.rawMidi) {
+            loop.watch(line.rawMidi->descriptor(), [&line, &loop] {
+                std::string failure;
+                if (!line.rawMidi->onReadable(failure)) {
+                    std::fprintf(stderr, "tonquill sim: raw MIDI device %s: %s\n",
+                                 line.rawMidi->path().c_str(), failure.c_str());
+                    loop.fail();
+                }
+            });
+        }
+        return line.rawMidi != nullptr;
+    }
+    line.midi = sim::VirtualMidiPorts::open(board, loop, portNames(), error);
+    return line.midi != nullptr;
+}
+
+void SimCommand::announce(const sim::BoardConfig& config, const BoardLine& line) const {
+    std::printf("Simulated board: code 0x%02X, device %u, model %u, firmware %s\n", config.code,
+                config.device, config.model, boardload::versionText(config.version).c_str());
+    if (line.pty) {
+        std::printf("serial port: %s\n", line.pty->slavePath().c_str());
+    } else if (line.rawMidi) {
+        std::printf("raw MIDI device: %s\n", line.rawMidi->path().c_str());
+    } else if (receivePort.empty()) {
+        std::printf("MIDI ports: \"%s\" (%s)\n",
+                    midiName.empty() ? sim::VirtualMidiPorts::DefaultName : midiName.c_str(),
+                    line.midi->systemName().c_str());
+    } else {
+        std::printf("MIDI ports: receives on \"%s\", sends on \"%s\" (%s)\n", receivePort.c_str(),
+                    sendPort.c_str(), line.midi->systemName().c_str());
+    }
+    std::fflush(stdout);
 }
 
 } // namespace tonquill

@@ -11,8 +11,11 @@
 #include <string>
 
 namespace sim {
+struct BoardConfig;
+class EventLoop;
+class SimBoard;
 struct VirtualPortNames;
-}
+} // namespace sim
 
 namespace tonquill {
 
@@ -22,6 +25,13 @@ public:
     int run() override;
 
 private:
+    struct BoardLine;
+    // The line the options name, watched by the loop: a pseudo-terminal, a raw MIDI device (its
+    // path given) or virtual MIDI ports. False, with the reason in error, when it cannot open.
+    bool openLine(BoardLine& line, sim::SimBoard& board, sim::EventLoop& loop,
+                  const std::string* rawMidiPath, std::string& error) const;
+    // The board and where the loader finds it, on stdout.
+    void announce(const sim::BoardConfig& config, const BoardLine& line) const;
     bool saveMemory(const sim::MemoryImage& image) const;
     sim::VirtualPortNames portNames() const;
 
