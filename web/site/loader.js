@@ -155,31 +155,33 @@ window.tonquillLoader = (() => {
     element.style.height = `${control.height}px`;
   }
 
-  function addControl(depth, control) {
-    const view = windows.get(depth);
+  // A control's elements, after its kind: what is placed, and what takes the focus and the
+  // state (the same, but for a radio button's input in its label). None for a kind the page
+  // does not draw.
+  function createControl(depth, control, view) {
     const { id, kind, text, flags } = control;
     const click = () => module._tq_loader_click(id);
-    let element; // what is placed
-    let focusable; // what takes the focus and the state
+    const make = (tag, className) => {
+      const made = document.createElement(tag);
+      if (className) made.className = className;
+      return made;
+    };
     switch (kind) {
       case Kind.GroupBox: {
-        element = document.createElement('div');
-        element.className = 'tq-group';
+        const element = make('div', 'tq-group');
         element.setAttribute('role', 'group');
-        const legend = document.createElement('span');
-        legend.className = 'tq-legend';
+        const legend = make('span', 'tq-legend');
         legend.textContent = text;
         element.append(legend);
         element.setAttribute('aria-label', text);
-        break;
+        return { element };
       }
       case Kind.Radio: {
-        element = document.createElement('label');
-        element.className = 'tq-radio';
-        focusable = document.createElement('input');
+        const element = make('label', 'tq-radio');
+        const focusable = make('input');
         focusable.type = 'radio';
         focusable.name = `tq-d${depth}-group${control.radioGroup}`;
-        const caption = document.createElement('span');
+        const caption = make('span');
         caption.textContent = text;
         element.append(focusable, caption);
         // The check mark is the model's: the browser's own moves with the click (the model's
@@ -192,11 +194,10 @@ window.tonquillLoader = (() => {
             }
           }
         });
-        break;
+        return { element, focusable };
       }
-      case Kind.Label:
-        element = document.createElement('div');
-        element.className = 'tq-label';
+      case Kind.Label: {
+        const element = make('div', 'tq-label');
         element.textContent = text;
         if (flags & Flag.ReportsClicks) {
           element.setAttribute('role', 'button');
@@ -209,26 +210,29 @@ window.tonquillLoader = (() => {
             }
           });
         }
-        break;
-      case Kind.Icon:
-        element = document.createElement('div');
-        element.className = 'tq-icon';
+        return { element };
+      }
+      case Kind.Icon: {
+        const element = make('div', 'tq-icon');
         element.setAttribute('aria-hidden', 'true');
-        break;
+        return { element };
+      }
       case Kind.Button:
-      case Kind.DefaultButton:
-        element = document.createElement('button');
+      case Kind.DefaultButton: {
+        const element = make('button');
         element.type = 'button';
         element.textContent = text;
         if (kind === Kind.DefaultButton) element.classList.add('tq-default');
         element.addEventListener('click', click);
-        break;
-      case Kind.DropDown:
-        element = document.createElement('select');
+        return { element };
+      }
+      case Kind.DropDown: {
+        const element = make('select');
         element.addEventListener('change', () => module._tq_loader_choose(id, element.selectedIndex));
-        break;
-      case Kind.Edit:
-        element = document.createElement('input');
+        return { element };
+      }
+      case Kind.Edit: {
+        const element = make('input');
         element.type = 'text';
         element.spellcheck = false;
         element.value = text;
@@ -236,27 +240,35 @@ window.tonquillLoader = (() => {
           tonquillCall(module, 'tq_loader_type', 'number', ['number', 'string'],
                        [id, element.value]);
         });
-        break;
+        return { element };
+      }
       case Kind.ProgressBar: {
-        element = document.createElement('div');
-        element.className = 'tq-progress';
+        const element = make('div', 'tq-progress');
         element.setAttribute('role', 'progressbar');
-        const fill = document.createElement('div');
-        fill.className = 'tq-progress-fill';
-        element.append(fill);
-        break;
+        element.append(make('div', 'tq-progress-fill'));
+        return { element };
       }
       default:
-        return;
+        return null;
     }
-    focusable = focusable ?? element;
+  }
+
+  // The classes the template's flags give a control's element.
+  const FlagClasses = [['PassesPresses', 'tq-passes'], ['LiesBeneath', 'tq-beneath'],
+                       ['Wraps', 'tq-wraps'], ['Centred', 'tq-centred'],
+                       ['Sunken', 'tq-sunken'], ['Bordered', 'tq-bordered']];
+
+  function addControl(depth, control) {
+    const view = windows.get(depth);
+    const created = createControl(depth, control, view);
+    if (!created) return;
+    const { element } = created;
+    const focusable = created.focusable ?? element;
+    const { id, kind, flags } = control;
     element.classList.add('tq-control');
-    if (flags & Flag.PassesPresses) element.classList.add('tq-passes');
-    if (flags & Flag.LiesBeneath) element.classList.add('tq-beneath');
-    if (flags & Flag.Wraps) element.classList.add('tq-wraps');
-    if (flags & Flag.Centred) element.classList.add('tq-centred');
-    if (flags & Flag.Sunken) element.classList.add('tq-sunken');
-    if (flags & Flag.Bordered) element.classList.add('tq-bordered');
+    for (const [flag, className] of FlagClasses) {
+      if (flags & Flag[flag]) element.classList.add(className);
+    }
     place(element, control);
     if (kind === Kind.DropDown) element.style.height = '';
     if (id !== IdNone) {
