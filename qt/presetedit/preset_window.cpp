@@ -1,5 +1,7 @@
 #include "qt/presetedit/preset_window.h"
 
+#include "boardload/file_filter.h"
+
 #include <QFile>
 #include <QFont>
 #include <QFontMetrics>
@@ -31,15 +33,12 @@ const PresetParam& param(std::string_view name) {
 }
 
 // A filter as the file dialogs take it. The description keeps its pattern in view; the pattern
-// Qt matches comes last and is hidden, and it spells out both cases of each letter, so that a
-// preset is found whatever case its name is in, also in dialogs that match case-sensitively.
+// Qt matches comes last and is hidden, and it matches in any letter case, so that a preset is
+// found whatever case its name is in, also in dialogs that match case-sensitively.
 QString nameFilter(const FileFilter& filter) {
-    QString pattern;
-    for (const QChar c : qt(filter.pattern)) {
-        pattern +=
-            c.isLetter() ? QStringLiteral("[%1%2]").arg(c.toUpper(), c.toLower()) : QString(c);
-    }
-    return QStringLiteral("%1 (%2)").arg(qt(filter.description), pattern);
+    return QStringLiteral("%1 (%2)").arg(
+        qt(filter.description),
+        QString::fromStdString(boardload::anyCasePattern(std::string(filter.pattern))));
 }
 
 // How this window draws a text in each kind of control: as a widget of that kind in its font.
