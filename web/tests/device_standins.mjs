@@ -239,8 +239,9 @@ export function installStandIns(config) {
   }
 }
 
-// Opens the page with the stand-ins in place and starts a module of the test's own beside the
-// page's, once the page's loader has looked for its board.
+// Opens the page with the stand-ins in place and starts the adapters' test module (served under
+// /test/, not part of the site) beside the page's, once the page's loader has looked for its
+// board.
 export async function openWithStandIns(page, origin, config, query = '') {
   await page.evaluateOnNewDocument(installStandIns, config);
   const errors = [];
@@ -249,11 +250,12 @@ export async function openWithStandIns(page, origin, config, query = '') {
   // The page's loader looks for its board at start, through the stand-ins too: what the test's
   // own module sends comes after that.
   await page.waitForFunction(() => document.getElementById('tq-d0-1028')?.textContent);
+  await page.addScriptTag({ url: `${origin}/test/tonquill-adapters.js` });
   await page.evaluate(async () => {
     window.standIns.sent?.splice(0);
     window.standIns.sentTo?.splice(0);
     await window.tonquillDevices.ready;
-    window.testModule = await createTonquillModule();
+    window.testModule = await createAdapterTestModule();
   });
   return { errors };
 }

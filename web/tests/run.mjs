@@ -33,11 +33,19 @@ const ContentTypes = {
   '.wasm': 'application/wasm',
 };
 
-// The site's files as they are; nothing outside its folder. On a free port unless told one.
+// The site's files as they are, and under /test/ those of the tests' own module, which the site
+// does not ship (test-site/ beside it); nothing outside those folders. On a free port unless told
+// one.
 export function serve(site, port = 0) {
-  const root = resolve(site);
+  const siteRoot = resolve(site);
+  const testRoot = resolve(site, '..', 'test-site');
   const server = createServer(async (request, response) => {
-    const path = decodeURIComponent(new URL(request.url, 'http://host').pathname);
+    let path = decodeURIComponent(new URL(request.url, 'http://host').pathname);
+    let root = siteRoot;
+    if (path.startsWith('/test/')) {
+      root = testRoot;
+      path = path.slice('/test'.length);
+    }
     const file = resolve(root, '.' + (path.endsWith('/') ? path + 'index.html' : path));
     try {
       assert.ok(file.startsWith(root + sep));
