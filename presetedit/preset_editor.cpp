@@ -45,22 +45,20 @@ void PresetEditor::setFileName(std::string newName) {
     changed(Part::FileName, nullptr);
 }
 
-PresetEditor::LoadResult PresetEditor::loaded(const PresetFileResult& read,
-                                              const std::string& shownName) {
+PresetFileResult PresetEditor::loaded(const PresetFileResult& read, const std::string& shownName) {
     // A file that gave nothing is not the editor's file: a Save must not go over it unasked.
     if (read.tookRecords()) {
         setFileName(shownName);
     }
-    return LoadResult{read};
+    return read;
 }
 
-PresetEditor::LoadResult PresetEditor::loadFile(const std::string& path,
-                                                const std::string& shownName) {
+PresetFileResult PresetEditor::loadFile(const std::string& path, const std::string& shownName) {
     return loaded(readPresetFile(path, *this), shownName);
 }
 
-PresetEditor::LoadResult PresetEditor::loadBytes(std::span<const std::uint8_t> bytes,
-                                                 const std::string& shownName) {
+PresetFileResult PresetEditor::loadBytes(std::span<const std::uint8_t> bytes,
+                                         const std::string& shownName) {
     return loaded(readPresetBytes(bytes, *this), shownName);
 }
 

@@ -44,14 +44,10 @@ public:
     void setFileName(std::string newName);
 
     // Load: reads the file at path (or the bytes a face read from it) into the editor; the file
-    // name then shows `shownName`. A load that took no record changes nothing. True when the
-    // editor is to say "Read Failed." (ReadFailedText).
-    struct LoadResult {
-        PresetFileResult read;
-        bool saysReadFailed() const { return read.readFailed(); }
-    };
-    LoadResult loadFile(const std::string& path, const std::string& shownName);
-    LoadResult loadBytes(std::span<const std::uint8_t> bytes, const std::string& shownName);
+    // name then shows `shownName`. A load that took no record changes nothing; the result's
+    // readFailed() tells when the editor is to say "Read Failed." (ReadFailedText).
+    PresetFileResult loadFile(const std::string& path, const std::string& shownName);
+    PresetFileResult loadBytes(std::span<const std::uint8_t> bytes, const std::string& shownName);
 
     // Save: the file name shows path, and the file gets the preset's 116 bytes, or stays as it
     // was when the save fails.
@@ -67,7 +63,7 @@ public:
 
 private:
     void changed(Part part, const PresetParam* param);
-    LoadResult loaded(const PresetFileResult& read, const std::string& shownName);
+    PresetFileResult loaded(const PresetFileResult& read, const std::string& shownName);
 
     PresetState state;
     // Whether a knob's position was set since start-up: until then its read-out keeps the

@@ -373,7 +373,7 @@ EMSCRIPTEN_KEEPALIVE const char* tq_editor_load(const std::uint8_t* bytes, int s
     const std::span<const std::uint8_t> read =
         readOk != 0 ? std::span(bytes, static_cast<std::size_t>(std::max(size, 0)))
                     : std::span<const std::uint8_t>();
-    return editor->model.loadBytes(read, name).saysReadFailed() ? presetedit::ReadFailedText : "";
+    return editor->model.loadBytes(read, name).readFailed() ? presetedit::ReadFailedText : "";
 }
 
 // The preset file's bytes (the layout's fileSize of them) for the state now. Valid until the

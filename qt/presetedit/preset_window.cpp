@@ -334,11 +334,11 @@ void PresetWindow::loadPreset() {
 
 PresetFileStatus PresetWindow::loadPresetFile(const QString& name) {
     const std::string path = QFile::encodeName(name).toStdString();
-    const PresetEditor::LoadResult result = editor.loadFile(path, path);
-    if (result.saysReadFailed()) {
+    const PresetFileResult result = editor.loadFile(path, path);
+    if (result.readFailed()) {
         std::puts(ReadFailedText);
     }
-    return result.read.status;
+    return result.status;
 }
 
 void PresetWindow::openAtStart(const QString& name) {

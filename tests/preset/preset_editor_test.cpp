@@ -55,14 +55,13 @@ TEST_F(PresetEditorTest, LoadShowsTheFileOnlyWhenItTookRecords) {
     told.clear();
 
     const std::vector<std::uint8_t> noRecord = {0x08, 0xF6, 0x00, 0x00};
-    EXPECT_TRUE(editor.loadBytes(noRecord, "other.TQP").saysReadFailed());
+    EXPECT_TRUE(editor.loadBytes(noRecord, "other.TQP").readFailed());
     EXPECT_EQ(editor.fileName(), "mine.TQP");
     EXPECT_TRUE(editor.isIncluded(param("ReverbType")));
     EXPECT_TRUE(told.empty());
 
-    const PresetEditor::LoadResult read =
-        editor.loadBytes(testing::WorkedExampleBytes, "example.TQP");
-    EXPECT_FALSE(read.saysReadFailed());
+    const PresetFileResult read = editor.loadBytes(testing::WorkedExampleBytes, "example.TQP");
+    EXPECT_FALSE(read.readFailed());
     EXPECT_EQ(editor.fileName(), "example.TQP");
     EXPECT_EQ(editor.value(param("GeneralOutputLevel")), 70);
     EXPECT_FALSE(editor.isIncluded(param("ReverbOnOff")));
