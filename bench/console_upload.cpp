@@ -20,12 +20,12 @@ UploadOutcome uploadOnConsole(boardload::LinkSystems& systems, const std::string
     boardload::DiskFileStore files;
     boardload::LoaderDialog window(systems, files);
     host.open(window);
-    host.answerNextFileDialog(path);
-    host.click(boardload::IdBrowseButton);
+    boardload::LoaderSession& loader = window.session();
+    loader.chooseFile(path);
     host.startEcho(true);
 
     const auto start = std::chrono::steady_clock::now();
-    host.click(boardload::IdUpdateButton);
+    loader.update();
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     systems.messages = nullptr;
     return {host.transferResult().value_or(host.controlText(boardload::IdStatusBox)), took.count()};

@@ -51,7 +51,7 @@ PacketSizeReading ReadPacketSizeField(const std::string& fieldText) {
 
 AboutDialog::AboutDialog(LinkSystems& linkSystems, LoaderDialog* owner)
     : Dialog(IdAboutDialog), dateText(text(Text::ReleaseDate)), versionText(text(Text::Version)),
-      packetSizeField(owner != nullptr ? owner->DataPacketSize() : DefaultDataPacketSize),
+      packetSizeField(owner != nullptr ? owner->session().DataPacketSize() : DefaultDataPacketSize),
       ownerDialog(owner), systems(linkSystems) {}
 
 bool AboutDialog::OnInitDialog() {
@@ -70,7 +70,7 @@ void AboutDialog::ExchangeToControls() {
 
 void AboutDialog::storePacketSize() {
     if (ownerDialog != nullptr) {
-        ownerDialog->SetDataPacketSize(packetSizeField);
+        ownerDialog->session().SetDataPacketSize(packetSizeField);
     }
 }
 
@@ -113,7 +113,7 @@ void AboutDialog::QueryBoardIdentity() {
     ownerDialog->ComposeLinkSelector();
     // A link that does not open lets the identity request fail, which is the answer shown; only
     // the result tells the two apart.
-    const bool opened = queryLink.Open(ownerDialog->linkSelector, SpeedStandard);
+    const bool opened = queryLink.Open(ownerDialog->session().linkSelector, SpeedStandard);
     queryLink.DiscardInput();
     queryLink.AllocSysExBuffers();
 
@@ -130,8 +130,9 @@ void AboutDialog::QueryBoardIdentity() {
         IdentityTargets targets;
         targets.packetSize = &packetSizeField;
         FlashSwitchBox box(dialog);
-        const std::string name = InterpretIdentity(identity, ownerDialog->destinationAddress,
-                                                   ownerDialog->board, targets, box);
+        LoaderSession& owner = ownerDialog->session();
+        const std::string name =
+            InterpretIdentity(identity, owner.destinationAddress, owner.board, targets, box);
         // The field keeps its text: OK afterwards stores what it shows.
         storePacketSize();
         result = name + identityDetails(identity);
@@ -151,8 +152,8 @@ void LoaderDialog::OnSystemCommand(unsigned commandId) {
 }
 
 void LoaderDialog::ShowAbout() {
-    AboutDialog about(systems, this);
-    about.boardText = boardInfoText;
+    AboutDialog about(loader.linkSystems(), this);
+    about.boardText = loader.boardInfoText;
     host().runModal(about);
 }
 

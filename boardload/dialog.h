@@ -18,6 +18,22 @@ enum class MessageButtons { Ok, OkCancel, YesNo, AbortRetryIgnore };
 enum class MessageIcon { None, Warning, Error };
 enum class MessageResult { Ok = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7 };
 
+// A question (or a notice) in a modal box: its text, caption (empty: the application's title),
+// buttons and icon. The loader's procedures ask them as values; each face shows them its way.
+struct Question {
+    std::string text;
+    std::string caption;
+    MessageButtons buttons = MessageButtons::Ok;
+    MessageIcon icon = MessageIcon::Warning;
+};
+
+// Whoever answers a Question: a dialog's host in a box, a loader session's face in its own way.
+class QuestionAsker {
+public:
+    virtual ~QuestionAsker() = default;
+    virtual MessageResult ask(const Question& question) = 0;
+};
+
 struct FileDialogRequest {
     bool save = false;
     // Pairs of description and patterns separated by '|', ended by "||", patterns joined by ';'.
@@ -77,7 +93,7 @@ private:
 };
 
 // Also where a link of the dialog's tells of its own failures: in an error box.
-class DialogHost : public LinkNotices {
+class DialogHost : public LinkNotices, public QuestionAsker {
 public:
     virtual void enableControl(int id, bool enabled) = 0;
     virtual bool isControlEnabled(int id) const = 0;
@@ -126,6 +142,9 @@ public:
     // Told before the first status text of each phase.
     virtual void phaseChanged(UpdatePhase /*phase*/) {}
 
+    MessageResult ask(const Question& question) override {
+        return messageBox(question.text, question.caption, question.buttons, question.icon);
+    }
     void showLinkFailure(const std::string& text) override {
         messageBox(text, "", MessageButtons::Ok, MessageIcon::Error);
     }

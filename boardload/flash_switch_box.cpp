@@ -5,8 +5,8 @@
 namespace boardload {
 
 bool FlashSwitchBox::askSwitchToFlash() {
-    return host.messageBox(text(Text::SwitchToFlashQuestion), "", MessageButtons::YesNo,
-                           MessageIcon::None) == MessageResult::Yes;
+    return answerer.ask({text(Text::SwitchToFlashQuestion), "", MessageButtons::YesNo,
+                         MessageIcon::None}) == MessageResult::Yes;
 }
 
 } // namespace boardload

@@ -1,5 +1,6 @@
 #pragma once
-// The identification's one question, asked in a Yes/No box over the window that identifies.
+// The identification's one question, asked in a Yes/No box over the window that identifies (or
+// by the face of the session that identifies).
 
 #include "boardload/dialog.h"
 #include "boardload/protocol.h"
@@ -8,11 +9,11 @@ namespace boardload {
 
 class FlashSwitchBox final : public FlashSwitchQuestion {
 public:
-    explicit FlashSwitchBox(DialogHost& boxHost) : host(boxHost) {}
+    explicit FlashSwitchBox(QuestionAsker& asker) : answerer(asker) {}
     bool askSwitchToFlash() override;
 
 private:
-    DialogHost& host;
+    QuestionAsker& answerer;
 };
 
 } // namespace boardload

@@ -55,6 +55,10 @@ bool InputGuard::pressHelpKey() {
     return taken;
 }
 
+bool InputGuard::request(const std::function<void()>& handler) {
+    return run(handler);
+}
+
 void InputGuard::cancel() {
     if (run([&] { host.cancel(); })) {
         return;

@@ -12,6 +12,7 @@
 #include "boardload/dialog.h"
 #include "boardload/template_host.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,9 @@ public:
     bool pressHelpKey();
     // Escape or the close box; a click of Cancel is one too.
     void cancel();
+    // A face's own request of the dialog's core (not a control's input), taken as input is: not
+    // while a handler runs. True when it ran.
+    bool request(const std::function<void()>& handler);
 
     // What the update is busy with, as its host is told.
     void phaseChanged(UpdatePhase phase);

@@ -77,37 +77,29 @@ public:
 } // namespace
 
 LoaderDialog::LoaderDialog(const LinkSystems& linkSystems, FileStore& chosenFiles)
-    : Dialog(IdLoaderDialog), link(linkSystems), systems(linkSystems), files(chosenFiles) {}
+    : Dialog(IdLoaderDialog), loader(linkSystems, chosenFiles, *this) {}
 
 bool LoaderDialog::OnInitDialog() {
     DialogHost& window = host();
-    // The links' boxes go over the window. It may be built, and its link with it, before its
-    // host exists, as in the Qt program.
-    systems.messages = &window;
-    link.SetNotices(window);
     if (const std::string aboutEntry = text(Text::AboutMenuEntry); !aboutEntry.empty()) {
         window.appendSystemMenuEntry(IdAboutCommand, aboutEntry);
     }
     window.acceptDroppedFiles(true);
-    packetSize = DefaultDataPacketSize;
-    SetDataPacketSize(DefaultDataPacketSize);
+    loader.beginStart();
     BuildDeviceLists(true);
-    linkSelector = 0;
-    maxDestinationAddress = 0x2000000;
 
     window.comboClear(IdMemoryTypeCombo);
-    window.comboAdd(IdMemoryTypeCombo, text(Text::RamMemoryType));
-    window.comboAdd(IdMemoryTypeCombo, text(Text::FlashMemoryType));
+    window.comboAdd(IdMemoryTypeCombo, memoryTypeText(0));
+    window.comboAdd(IdMemoryTypeCombo, memoryTypeText(1));
     window.comboSelect(IdMemoryTypeCombo, 1);
-    window.setControlText(IdDestinationField,
-                          format("0x%lx", static_cast<unsigned long>(destinationAddress)));
+    loader.showStartDestination();
 
-    boardInfoText.clear();
     keepDeviceChoice = false;
     comPortIndex = midiOutIndex = midiInIndex = -1;
     DetectBoard();
     interfaceControlsEnabled = true;
-    RefreshFileState(filePath.empty() ? validateDestination : proposeFromHeader);
+    handOverMemoryType();
+    loader.refreshAfterStart();
     return true;
 }
 
@@ -116,6 +108,8 @@ void LoaderDialog::OnCommand(int controlId, Notification notification) {
         if (controlId == IdMidiOutCombo || controlId == IdMidiInCombo ||
             controlId == IdSerialCombo) {
             DetectBoard();
+        } else if (controlId == IdMemoryTypeCombo) {
+            handOverMemoryType();
         }
         return;
     }
@@ -157,15 +151,15 @@ void LoaderDialog::OnFilesDropped(const std::vector<std::string>& paths) {
     const std::string& path = paths.front();
     std::size_t first = path.find_first_not_of("\" ");
     std::size_t last = path.find_last_not_of("\" ");
-    filePath = first == std::string::npos ? std::string() : path.substr(first, last - first + 1);
-    InspectChosenFile();
-    RefreshFileState(proposeFromHeader);
+    handOverMemoryType();
+    loader.chooseFile(first == std::string::npos ? std::string()
+                                                 : path.substr(first, last - first + 1));
 }
 
 void LoaderDialog::BuildDeviceLists(bool firstTime) {
     DialogHost& window = host();
     const bool keep = !firstTime && keepDeviceChoice;
-    MidiSystem& midi = systems.midi;
+    MidiSystem& midi = loader.linkSystems().midi;
     const unsigned inputCount = midi.inputCount();
     const unsigned outputCount = midi.outputCount();
     const DevicePreference inputs = fillMidiList(
@@ -180,6 +174,7 @@ void LoaderDialog::BuildDeviceLists(bool firstTime) {
 
 int LoaderDialog::fillSerialList(bool keep) {
     DialogHost& window = host();
+    const LinkSystems& systems = loader.linkSystems();
     window.comboClear(IdSerialCombo);
     std::vector<DeniedDevice> denied;
     if (std::optional<DeniedDevice> sequencer = systems.midi.deniedAccess()) {
@@ -199,7 +194,8 @@ int LoaderDialog::fillSerialList(bool keep) {
     }
     // Such a device is there, so the user is told why it is missing from the lists.
     for (const DeniedDevice& device : denied) {
-        Warn(deniedAccessText(device), ApplicationTitle, MessageButtons::Ok);
+        window.messageBox(deniedAccessText(device), ApplicationTitle, MessageButtons::Ok,
+                          MessageIcon::Warning);
     }
     if (ports == 0) {
         window.comboClear(IdSerialCombo);
@@ -265,7 +261,7 @@ void LoaderDialog::chooseInterface(bool firstTime, bool keep, const MidiPairs& m
 
 void LoaderDialog::RebuildDeviceLists() {
     BuildDeviceLists(false);
-    linkSelector = 0;
+    loader.linkSelector = 0;
     DetectBoard();
 }
 
@@ -299,10 +295,10 @@ bool LoaderDialog::ComposeLinkSelector() {
             composed = makeSerialSelector(*port);
         }
     }
-    if (!composed || *composed == linkSelector) {
+    if (!composed || *composed == loader.linkSelector) {
         return false;
     }
-    linkSelector = *composed;
+    loader.linkSelector = *composed;
     return true;
 }
 
@@ -310,62 +306,12 @@ bool LoaderDialog::DetectBoard() {
     if (!ComposeLinkSelector()) {
         return false;
     }
-    DialogHost& window = host();
-    board.firmwareUpdateAllowed = false;
-    board.writeBaseOverride = 0;
-    board.boardFwMajor = board.boardFwMinor = -1;
-    boardIdentity = BoardIdentity{};
-    memoryTypeIndex = MemoryTypeUndecided;
-    shortPacketForm = false;
-
-    bool opened = link.Open(linkSelector, SpeedStandard);
-    if (!opened) {
-        boardInfoText = text(Text::DevicesNotOpened);
-        detectionResult = IdentityResult{Outcome::LinkFailed};
-    } else {
-        link.DiscardInput();
-        link.AllocSysExBuffers();
-        BoardIdentity& identity = boardIdentity;
-        if (!RequestIdentity(link, identity)) {
-            boardInfoText = text(Text::NoBoard);
-            // Taken here, so that it cuts no later wait.
-            const bool stopped = systems.clock.wakeup().takeCancel();
-            detectionResult =
-                IdentityResult{stopped ? Outcome::Stopped : Outcome::NoBoard, identity};
-            window.enableControl(IdMemoryTypeCombo, true);
-        } else {
-            FlashSwitchBox box(window);
-            std::string name =
-                InterpretIdentity(identity, destinationAddress, board,
-                                  {&packetSize, &memoryTypeIndex, &shortPacketForm}, box);
-            if (packetSize != DataPacketSize()) {
-                SetDataPacketSize(packetSize);
-            }
-            if (!name.empty()) {
-                window.comboSelect(IdMemoryTypeCombo, memoryTypeIndex);
-                window.enableControl(IdMemoryTypeCombo, false);
-            } else {
-                window.enableControl(IdMemoryTypeCombo, true);
-            }
-            boardInfoText = BuildBoardDescription(identity, name);
-            detectionResult = IdentityResult{Outcome::BoardFound, identity};
-            if (shortPacketForm) {
-                SendPostIdentifyNotice(link, 0);
-            }
-        }
-        link.FreeSysExBuffers();
-    }
-    link.Close();
-    RefreshFileState(0);
-    return opened;
+    handOverMemoryType();
+    return loader.DetectBoard();
 }
 
-bool LoaderDialog::SetDataPacketSize(std::uint32_t words) {
-    if (words < MinDataPacketSize || words > MaxDataPacketSize) {
-        return false;
-    }
-    dataPacketSize = words;
-    return true;
+void LoaderDialog::handOverMemoryType() {
+    loader.chooseMemoryType(static_cast<std::uint16_t>(host().comboSelection(IdMemoryTypeCombo)));
 }
 
 void LoaderDialog::SetInterfaceControlsEnabled(bool enabled) {
@@ -388,7 +334,7 @@ void LoaderDialog::SetInterfaceControlsEnabled(bool enabled) {
 }
 
 void LoaderDialog::OnMidiInterfaceClicked() {
-    if ((linkSelector & 0xF) == LinkKindMidi) {
+    if ((loader.linkSelector & 0xF) == LinkKindMidi) {
         return;
     }
     host().enableControl(IdMidiOutCombo, true);
@@ -397,7 +343,7 @@ void LoaderDialog::OnMidiInterfaceClicked() {
 }
 
 void LoaderDialog::OnSerialInterfaceClicked() {
-    if ((linkSelector & 0xF) == LinkKindSerial) {
+    if ((loader.linkSelector & 0xF) == LinkKindSerial) {
         return;
     }
     host().enableControl(IdMidiOutCombo, false);
@@ -407,27 +353,39 @@ void LoaderDialog::OnSerialInterfaceClicked() {
 }
 
 void LoaderDialog::BrowseForFile() {
-    RefreshFileState(0);
+    handOverMemoryType();
+    loader.RefreshFileState(0);
     FileDialogRequest request;
     request.filter = "Tonquill Presets/Soundbanks|*.TQP;*.TQB|Tonquill Q4 Preset Files "
                      "(*.TQP)|*.TQP|Tonquill Q4 Soundbank Files (*.TQB)|*.TQB|All Files "
                      "(*.*)|*.*||";
     request.resizable = true;
     if (std::optional<std::string> chosen = host().fileDialog(request)) {
-        filePath = *chosen;
-        InspectChosenFile();
-        RefreshFileState(proposeFromHeader);
+        handOverMemoryType();
+        loader.chooseFile(*chosen);
     }
 }
 
 void LoaderDialog::TestMidiInputOpen() {
     ComposeLinkSelector();
-    if ((linkSelector & 0xF) != LinkKindMidi) {
+    if ((loader.linkSelector & 0xF) != LinkKindMidi) {
         host().messageBox(text(Text::NotMidiInterface), "", MessageButtons::Ok, MessageIcon::None);
         return;
     }
     DiscardingSink sink;
-    systems.midi.openInput((linkSelector >> 12) & 0xFF, sink).reset();
+    loader.linkSystems().midi.openInput((loader.linkSelector >> 12) & 0xFF, sink).reset();
+}
+
+void LoaderDialog::OnUpdateButton() {
+    ComposeLinkSelector();
+    handOverMemoryType();
+    loader.chooseDestination(host().controlText(IdDestinationField));
+    loader.update();
+}
+
+void LoaderDialog::RebootBoard() {
+    ComposeLinkSelector();
+    loader.reboot();
 }
 
 } // namespace boardload

@@ -1,6 +1,6 @@
-// The window's Reboot: the request to restart the board, sent without an answer to wait for.
+// The Reboot: the request to restart the board, sent without an answer to wait for.
 
-#include "boardload/loader_dialog.h"
+#include "boardload/loader_session.h"
 #include "boardload/protocol.h"
 #include "boardload/resources.h"
 
@@ -13,12 +13,10 @@ constexpr std::uint32_t RebootSettleMs = 200;
 
 } // namespace
 
-void LoaderDialog::RebootBoard() {
-    ComposeLinkSelector();
+void LoaderSession::reboot() {
     if (!link.Open(linkSelector, SpeedStandard)) {
         link.Close();
-        host().messageBox(text(Text::InterfaceNotOpened), text(Text::ErrorCaption),
-                          MessageButtons::Ok, MessageIcon::Warning);
+        Warn(text(Text::InterfaceNotOpened), text(Text::ErrorCaption), MessageButtons::Ok);
         rebootResult = Outcome::LinkFailed;
         return;
     }
@@ -28,7 +26,7 @@ void LoaderDialog::RebootBoard() {
     link.SetTimeout(RebootSendTimeoutMs);
     // The board restarts without answering; nothing is awaited but its settling.
     link.SendLong(RebootRequest.data(), RebootRequest.size());
-    WaitWithProgress(RebootSettleMs, std::nullopt);
+    WaitWithProgress(RebootSettleMs, false);
     link.Close();
     link.FreeSysExBuffers();
 }

@@ -86,8 +86,8 @@ int runLoader(std::string_view commandLineText, LinkSystems& systems, FileStore&
     allowDroppedFilesFromOtherProcesses();
     LoaderDialog mainWindow(systems, files);
     const CommandLine line = ReadCommandLine(commandLineText);
-    mainWindow.filePath = line.filePath;
-    mainWindow.destinationAddress = line.destinationAddress;
+    mainWindow.session().filePath = line.filePath;
+    mainWindow.session().destinationAddress = line.destinationAddress;
     return runMainWindow(mainWindow) < 0 ? 1 : 0;
 }
 

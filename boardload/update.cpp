@@ -4,7 +4,7 @@
 #include "boardload/fileanalysis.h"
 #include "boardload/flash_switch_box.h"
 #include "boardload/flashmap.h"
-#include "boardload/loader_dialog.h"
+#include "boardload/loader_session.h"
 #include "boardload/resources.h"
 #include "boardload/text_format.h"
 
@@ -50,28 +50,26 @@ std::string failureReason(const std::optional<AnswerCode>& answer) {
 
 } // namespace
 
-bool LoaderDialog::stopUpdate(Outcome why) {
+bool LoaderSession::stopUpdate(Outcome why) {
     updateResult = UpdateResult{.outcome = why};
     return false;
 }
 
-void LoaderDialog::enterPhase(UpdatePhase next) {
+void LoaderSession::enterPhase(UpdatePhase next) {
     if (next == UpdatePhase::None || phase == UpdatePhase::None) {
         systems.clock.wakeup().takeCancel();
     }
     phase = next;
-    host().phaseChanged(next);
+    face.phaseChanged(next);
 }
 
-void LoaderDialog::OnUpdateButton() {
-    DialogHost& window = host();
+void LoaderSession::update() {
     updateResult.reset();
     if (filePath.empty()) {
         Warn(text(Text::ChooseFileFirst), text(Text::NoFileChosenCaption), MessageButtons::Ok);
         stopUpdate(Outcome::Refused);
         return;
     }
-    ComposeLinkSelector();
     if (!link.Open(linkSelector, SpeedStandard)) {
         link.Close();
         Warn(text(Text::InterfaceNotOpened), text(Text::ErrorCaption), MessageButtons::Ok);
@@ -79,7 +77,7 @@ void LoaderDialog::OnUpdateButton() {
         return;
     }
     destinationAddress = std::min(destinationAddress, maxDestinationAddress);
-    // The destination field's check says why in its box; CheckBeforeUpdate leaves its own result.
+    // The destination's check says why in its box; CheckBeforeUpdate leaves its own result.
     const bool checked =
         RefreshFileState(validateDestination) ? CheckBeforeUpdate() : stopUpdate(Outcome::Refused);
     if (!checked) {
@@ -87,27 +85,9 @@ void LoaderDialog::OnUpdateButton() {
         return;
     }
 
-    for (int id : {IdDestinationLabel, IdDestinationField, IdUpdateButton, IdOk}) {
-        window.enableControl(id, false);
-    }
-    window.showControl(IdBrowseButton, false);
-    window.showControl(IdFileNameLine, false);
-    bool memoryTypeWasEnabled = window.isControlEnabled(IdMemoryTypeCombo);
-    window.enableControl(IdMemoryTypeCombo, false);
-    SetInterfaceControlsEnabled(false);
-    window.focusDialog();
-
-    bool written = UploadFile(IdProgressBar, IdMemoryTypeCombo);
-
-    SetInterfaceControlsEnabled(true);
-    if (memoryTypeWasEnabled) {
-        window.enableControl(IdMemoryTypeCombo, true);
-    }
-    window.showControl(IdFileNameLine, true);
-    window.showControl(IdBrowseButton, true);
-    for (int id : {IdDestinationLabel, IdDestinationField, IdUpdateButton, IdOk}) {
-        window.enableControl(id, true);
-    }
+    face.transferRunning(true);
+    bool written = UploadFile();
+    face.transferRunning(false);
     link.Close();
     // Also after a failed transfer: a board restarting on its new firmware may never answer
     // the last packet.
@@ -116,14 +96,14 @@ void LoaderDialog::OnUpdateButton() {
     }
 }
 
-void LoaderDialog::RunFirmwareRestartCheck(bool transferSucceeded) {
+void LoaderSession::RunFirmwareRestartCheck(bool transferSucceeded) {
     int oldMajor = board.boardFwMajor;
     int oldMinor = board.boardFwMinor;
     FirmwareRestart restart{.before = firmwareOf(board)};
-    const std::string transferText = host().controlText(IdStatusBox);
+    const std::string transferText = statusShown;
     enterPhase(UpdatePhase::RestartWait);
-    host().setControlText(IdStatusBox, text(Text::WaitingForFirmwareStart));
-    WaitWithProgress(firmwareStartMs, IdProgressBar);
+    showStatus(text(Text::WaitingForFirmwareStart));
+    WaitWithProgress(firmwareStartMs, true);
     const bool cancelled = systems.clock.wakeup().takeCancel();
     enterPhase(UpdatePhase::None);
     if (cancelled) {
@@ -133,14 +113,11 @@ void LoaderDialog::RunFirmwareRestartCheck(bool transferSucceeded) {
 
     std::string report;
     for (int attempt = 1; attempt <= 2; ++attempt) {
-        if (attempt == 1) {
-            keepDeviceChoice = true;
-        }
         // A look without an interface to detect on must not pass off the version the transfer
         // saw as that of the new firmware.
         board.boardFwMajor = board.boardFwMinor = -1;
-        RebuildDeviceLists();
-        keepDeviceChoice = false;
+        // The first look keeps the devices the transfer went through.
+        face.relistDevicesAndDetect(attempt == 1);
         if (detectionResult && detectionResult->outcome == Outcome::Stopped) {
             leaveRestartUnchecked(restart, transferText);
             return;
@@ -163,21 +140,19 @@ void LoaderDialog::RunFirmwareRestartCheck(bool transferSucceeded) {
         report = text(Text::NoBoardRestartIt);
     }
     updateResult->restart = restart;
-    host().messageBox(report, text(Text::FirmwareUpdatingCaption), MessageButtons::Ok,
-                      MessageIcon::None);
+    face.ask({report, text(Text::FirmwareUpdatingCaption), MessageButtons::Ok, MessageIcon::None});
 }
 
-void LoaderDialog::leaveRestartUnchecked(FirmwareRestart& restart,
-                                         const std::string& transferText) {
+void LoaderSession::leaveRestartUnchecked(FirmwareRestart& restart,
+                                          const std::string& transferText) {
     // The wait's text would stay on as if the board were still awaited.
-    host().setControlText(IdStatusBox, transferText + "\n" + text(Text::RestartNotChecked));
+    showStatus(transferText + "\n" + text(Text::RestartNotChecked));
     restart.outcome = Outcome::RestartNotChecked;
     updateResult->restart = restart;
 }
 
 // What one transfer fixes, reads and counts.
-struct LoaderDialog::Transfer {
-    int progressBarId = IdProgressBar;
+struct LoaderSession::Transfer {
     std::unique_ptr<File> file;
     std::string fileName;
     std::uint32_t words = 0;
@@ -213,7 +188,7 @@ struct LoaderDialog::Transfer {
     std::string statusText(const UpdateResult& result) const;
 };
 
-UpdateResult LoaderDialog::Transfer::result(std::int64_t end) const {
+UpdateResult LoaderSession::Transfer::result(std::int64_t end) const {
     // Before its identity the transfer has not reached its board.
     const bool boardReached = !failure || (failure->step != TransferStep::SpeedChange &&
                                            failure->step != TransferStep::Identification);
@@ -235,7 +210,7 @@ UpdateResult LoaderDialog::Transfer::result(std::int64_t end) const {
     return result;
 }
 
-std::string LoaderDialog::Transfer::statusText(const UpdateResult& result) const {
+std::string LoaderSession::Transfer::statusText(const UpdateResult& result) const {
     std::string timeLine;
     if (result.downloadSeconds) {
         std::string head =
@@ -285,23 +260,21 @@ std::string LoaderDialog::Transfer::statusText(const UpdateResult& result) const
     return status;
 }
 
-bool LoaderDialog::UploadFile(int progressBarId, int memoryTypeComboId) {
-    DialogHost& window = host();
+bool LoaderSession::UploadFile() {
     // The buffer holds at most MaxPacketWords words.
     packetSize = std::clamp(DataPacketSize(), MinDataPacketSize, MaxDataPacketSize);
-    window.showControl(progressBarId, true);
+    face.showProgress(true);
 
     // Ends the procedure before anything is sent, with its text and its result.
     const auto endUnsent = [&](const std::string& text, const UpdateResult& result) {
-        window.setControlText(IdStatusBox, text);
+        showStatus(text);
         updateResult = result;
-        window.showControl(progressBarId, false);
+        face.showProgress(false);
         return false;
     };
     const UpdateResult fileFailed{.outcome = Outcome::TransferFailed,
                                   .failure = TransferFailure{.step = TransferStep::File}};
     Transfer transfer;
-    transfer.progressBarId = progressBarId;
     transfer.file = files.open(filePath, ShareMode::DenyNone);
     if (!transfer.file) {
         return endUnsent(text(Text::FileGone), fileFailed);
@@ -333,32 +306,30 @@ bool LoaderDialog::UploadFile(int progressBarId, int memoryTypeComboId) {
         if (transfer.bankSelection) {
             SelectBankProgram(link, postUploadSelection);
         }
-        window.comboSelect(memoryTypeComboId, transfer.memoryType);
+        showMemoryType(transfer.memoryType);
     }
 
     enterPhase(UpdatePhase::None);
     UpdateResult result = transfer.result(systems.clock.calendarSeconds());
-    window.setControlText(IdStatusBox, transfer.statusText(result));
+    showStatus(transfer.statusText(result));
     updateResult = std::move(result);
     transfer.file.reset();
-    window.showControl(progressBarId, false);
+    face.showProgress(false);
     link.FreeSysExBuffers();
     return written;
 }
 
-bool LoaderDialog::ChangeSerialSpeed(Transfer& transfer) {
+bool LoaderSession::ChangeSerialSpeed(Transfer& transfer) {
     if (linkKindOf(linkSelector) != LinkKind::Serial) {
         return true;
     }
     enterPhase(UpdatePhase::SpeedChange);
-    const auto wait = [this](std::uint32_t milliseconds) {
-        WaitWithProgress(milliseconds, std::nullopt);
-    };
+    const auto wait = [this](std::uint32_t milliseconds) { WaitWithProgress(milliseconds, false); };
     if (!AskForFastSerialSpeed(link, std::span(transfer.buffer).first(2 * std::size_t{packetSize}),
                                wait)) {
         return true; // the board stays at 38400 baud
     }
-    host().setControlText(IdStatusBox, text(Text::SwappingBaudRate));
+    showStatus(text(Text::SwappingBaudRate));
     link.Close();
     wait(BaudSwapReopenMs);
     if (!link.Open(linkSelector, SpeedFast)) {
@@ -368,9 +339,9 @@ bool LoaderDialog::ChangeSerialSpeed(Transfer& transfer) {
     return true;
 }
 
-bool LoaderDialog::IdentifyForTransfer(Transfer& transfer) {
+bool LoaderSession::IdentifyForTransfer(Transfer& transfer) {
     enterPhase(UpdatePhase::Identification);
-    host().setControlText(IdStatusBox, text(Text::RequestingIdentity));
+    showStatus(text(Text::RequestingIdentity));
     bool answered = RequestIdentity(link, transfer.identity);
     while (!answered && systems.clock.wakeup().cancelRequested()) {
         if (PollAbort()) {
@@ -385,7 +356,7 @@ bool LoaderDialog::IdentifyForTransfer(Transfer& transfer) {
     }
     // The board answering now decides the packet form, not the one the last detection found.
     shortPacketForm = false;
-    FlashSwitchBox box(host());
+    FlashSwitchBox box(face);
     std::string name = InterpretIdentity(transfer.identity, destinationAddress, board,
                                          {&packetSize, &memoryTypeIndex, &shortPacketForm}, box);
     if (packetSize != DataPacketSize()) {
@@ -401,23 +372,21 @@ bool LoaderDialog::IdentifyForTransfer(Transfer& transfer) {
     return !transfer.refused;
 }
 
-bool LoaderDialog::EraseRange(Transfer& transfer) {
+bool LoaderSession::EraseRange(Transfer& transfer) {
     if (!transfer.needsErasing()) {
         return true;
     }
-    DialogHost& window = host();
-    int bar = transfer.progressBarId;
     transfer.attemptCount = 0;
     do {
         enterPhase(UpdatePhase::Erasure);
-        window.setControlText(IdStatusBox, text(Text::ErasingFlash));
+        showStatus(text(Text::ErasingFlash));
         std::uint32_t sectors =
             sectorsTouched(transfer.words, transfer.shownBase, transfer.memoryType);
         std::uint32_t longest = sectors * 1000 + (sectors <= 16 ? 2000 : 0);
         SendErase(link, transfer.identity, transfer.writeBase, transfer.words);
         transfer.eraseStart = systems.clock.calendarSeconds();
         transfer.eraseEnd.reset(); // the erasure that ends counts from its own command
-        window.progressSetRange(bar, 0, static_cast<int>(sectors));
+        face.setProgressRange(0, static_cast<int>(sectors));
         link.SetTimeout(1000);
         // A command sent again after a NACK waits afresh: that NACK is not its answer.
         transfer.lastAnswer = AnswerTimeout;
@@ -426,7 +395,7 @@ bool LoaderDialog::EraseRange(Transfer& transfer) {
             if (i == sectors) {
                 link.SetTimeout(static_cast<std::int32_t>(2 * longest));
             }
-            window.progressSetPosition(bar, static_cast<int>(i));
+            face.setProgressPosition(static_cast<int>(i));
             transfer.lastAnswer = WaitAnswer(link, transfer.identity);
             if (PollAbort()) {
                 transfer.aborted = true;
@@ -442,20 +411,17 @@ bool LoaderDialog::EraseRange(Transfer& transfer) {
            transfer.fail(TransferStep::Erasure, transfer.lastAnswer);
 }
 
-bool LoaderDialog::SendPackets(Transfer& transfer) {
-    DialogHost& window = host();
-    int bar = transfer.progressBarId;
+bool LoaderSession::SendPackets(Transfer& transfer) {
     std::uint32_t words = transfer.words;
     std::string downloading = text(Text::Downloading);
     enterPhase(UpdatePhase::Download);
-    window.setControlText(IdStatusBox,
-                          format(text(Text::DownloadingWords).c_str(), downloading.c_str(),
-                                 static_cast<unsigned long>(words)));
+    showStatus(format(text(Text::DownloadingWords).c_str(), downloading.c_str(),
+                      static_cast<unsigned long>(words)));
     link.SetTimeout(packetAnswerWait(words));
     transfer.downloadStart = systems.clock.calendarSeconds();
-    window.progressSetRange(bar, 0, static_cast<int>(words - 1));
-    window.progressSetPosition(bar, 0);
-    WaitWithProgress(beforeFirstPacketMs, std::nullopt);
+    face.setProgressRange(0, static_cast<int>(words - 1));
+    face.setProgressPosition(0);
+    WaitWithProgress(beforeFirstPacketMs, false);
     if (!transfer.file->seek(0)) {
         return transfer.fail(TransferStep::Download, std::nullopt);
     }
@@ -471,10 +437,9 @@ bool LoaderDialog::SendPackets(Transfer& transfer) {
             return false;
         }
         transfer.sent += packetWords;
-        window.progressSetPosition(bar, static_cast<int>(transfer.sent));
-        window.setControlText(IdStatusBox,
-                              format(text(Text::DownloadingAt).c_str(), downloading.c_str(),
-                                     transfer.shownBase + transfer.sent));
+        face.setProgressPosition(static_cast<int>(transfer.sent));
+        showStatus(format(text(Text::DownloadingAt).c_str(), downloading.c_str(),
+                          transfer.shownBase + transfer.sent));
         if (PollAbort()) {
             transfer.aborted = true;
             return false;
@@ -483,8 +448,8 @@ bool LoaderDialog::SendPackets(Transfer& transfer) {
     return true;
 }
 
-std::optional<std::uint32_t> LoaderDialog::ReadPacket(Transfer& transfer,
-                                                      std::uint32_t packetWords) {
+std::optional<std::uint32_t> LoaderSession::ReadPacket(Transfer& transfer,
+                                                       std::uint32_t packetWords) {
     auto& buffer = transfer.buffer;
     const bool lastOfOddFile = transfer.odd && transfer.sent + packetWords == transfer.words;
     const std::size_t fileBytes = 2 * std::size_t{packetWords} - (lastOfOddFile ? 1 : 0);
@@ -505,7 +470,7 @@ std::optional<std::uint32_t> LoaderDialog::ReadPacket(Transfer& transfer,
     return packetWords;
 }
 
-bool LoaderDialog::SendUntilAnswered(Transfer& transfer, std::uint32_t count) {
+bool LoaderSession::SendUntilAnswered(Transfer& transfer, std::uint32_t count) {
     do {
         SendDataPacket(link, transfer.identity, transfer.writeBase + transfer.sent,
                        std::span(transfer.buffer).first(2 * std::size_t{count}), 0,
@@ -528,41 +493,40 @@ bool LoaderDialog::SendUntilAnswered(Transfer& transfer, std::uint32_t count) {
            transfer.fail(TransferStep::Download, transfer.lastAnswer);
 }
 
-void LoaderDialog::WaitWithProgress(std::uint32_t milliseconds, std::optional<int> progressBarId) {
-    DialogHost& window = host();
-    if (progressBarId) {
-        window.showControl(*progressBarId, true);
-        window.progressSetRange(*progressBarId, 0, static_cast<int>(milliseconds / 1000));
-        window.progressSetPosition(*progressBarId, 1);
-        window.progressSetStep(*progressBarId, 1);
+void LoaderSession::WaitWithProgress(std::uint32_t milliseconds, bool showProgress) {
+    if (showProgress) {
+        face.showProgress(true);
+        face.setProgressRange(0, static_cast<int>(milliseconds / 1000));
+        face.setProgressPosition(1);
+        face.setProgressStep(1);
     }
     Clock& clock = systems.clock;
     std::uint32_t start = clock.milliseconds();
     std::uint32_t secondsShown = 0;
     for (std::uint32_t elapsed = 0; elapsed < milliseconds && !clock.wakeup().cancelRequested();
          elapsed = clock.milliseconds() - start) {
-        while (progressBarId && elapsed / 1000 > secondsShown) {
+        while (showProgress && elapsed / 1000 > secondsShown) {
             ++secondsShown;
-            window.progressStepIt(*progressBarId);
+            face.stepProgress();
         }
         // Until the end, or the next step of the bar; deadlines pass once the count is beyond.
         const std::uint32_t until =
-            progressBarId ? std::min(milliseconds, (secondsShown + 1) * 1000) : milliseconds;
+            showProgress ? std::min(milliseconds, (secondsShown + 1) * 1000) : milliseconds;
         clock.waitUntil(start + until - 1, clock.wakeup().generation());
     }
-    if (progressBarId) {
-        window.showControl(*progressBarId, false);
+    if (showProgress) {
+        face.showProgress(false);
     }
 }
 
-bool LoaderDialog::PollAbort() {
+bool LoaderSession::PollAbort() {
     // A cancel request ends the wait it falls into; this poll is what it asks for.
     systems.clock.wakeup().takeCancel();
-    if (host().takeOneMessage() != PendingMessage::EscapeKey) {
+    if (!face.abortRequested()) {
         return false;
     }
-    return host().messageBox(text(Text::AbortUpdateQuestion), "", MessageButtons::OkCancel,
-                             MessageIcon::None) == MessageResult::Ok;
+    return face.ask({text(Text::AbortUpdateQuestion), "", MessageButtons::OkCancel,
+                     MessageIcon::None}) == MessageResult::Ok;
 }
 
 } // namespace boardload

@@ -48,11 +48,11 @@ std::string jsonDevice(const ScannedDevice& device) {
 bool noteDetection(BoardSession& session, const std::string& tried,
                    const std::optional<ScannedDevice>& answeredOn, ScanResult& result) {
     ++result.tried;
-    const std::string& shown = session.window().boardInfoText;
+    const std::string& shown = session.loader().boardInfoText;
     switch (session.detection()) {
     case boardload::Outcome::BoardFound:
         if (answeredOn) {
-            result.boards.push_back({*answeredOn, session.window().boardIdentity, shown});
+            result.boards.push_back({*answeredOn, session.loader().boardIdentity, shown});
         }
         return true;
     case boardload::Outcome::LinkFailed:

@@ -150,7 +150,7 @@ void BoardSession::openWindow() {
 
 boardload::Outcome BoardSession::detection() const {
     // Without devices the window composes no selector and detects nothing: there is no link.
-    const std::optional<boardload::IdentityResult>& found = dialog->detectionResult;
+    const std::optional<boardload::IdentityResult>& found = dialog->session().detectionResult;
     return found ? found->outcome : boardload::Outcome::LinkFailed;
 }
 
@@ -193,12 +193,13 @@ int BoardSession::finish(const BoardEnd& end, const std::string& result) {
     summary.outcome = end.outcome;
     summary.result = result.empty() ? startProblem : result;
     if (dialog) {
-        if (dialog->boardIdentity != boardload::BoardIdentity{}) {
-            summary.board = dialog->boardIdentity;
+        const boardload::LoaderSession& loader = dialog->session();
+        if (loader.boardIdentity != boardload::BoardIdentity{}) {
+            summary.board = loader.boardIdentity;
         }
-        summary.description = dialog->boardInfoText;
-        if (dialog->updateResult) {
-            summary.wordsWritten = dialog->updateResult->wordsWritten;
+        summary.description = loader.boardInfoText;
+        if (loader.updateResult) {
+            summary.wordsWritten = loader.updateResult->wordsWritten;
         }
         summary.elapsedSeconds = (systems->link().clock.milliseconds() - startedAt) / 1000.0;
     } else {

@@ -58,6 +58,8 @@ public:
 
     ConsoleHost& host() { return *consoleHost; }
     boardload::LoaderDialog& window() { return *dialog; }
+    // The loader session beneath the window: what the command asks of the board.
+    boardload::LoaderSession& loader() { return dialog->session(); }
 
     // What the detection at the start found: BoardFound, NoBoard, Stopped, or LinkFailed when
     // the devices could not be opened (or there were none).

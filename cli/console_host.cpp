@@ -204,7 +204,7 @@ MessageResult ConsoleHost::answer(MessageButtons buttons) {
         return result;
     }
     if (streams.inIsTerminal) {
-        return ask(buttons);
+        return askOnTerminal(buttons);
     }
     const MessageResult result = refusingAnswer(buttons);
     writeLine(streams.err, boardload::format("  -> %s (no terminal to ask on; --yes answers %s)",
@@ -213,7 +213,7 @@ MessageResult ConsoleHost::answer(MessageButtons buttons) {
     return result;
 }
 
-MessageResult ConsoleHost::ask(MessageButtons buttons) {
+MessageResult ConsoleHost::askOnTerminal(MessageButtons buttons) {
     std::string prompt = "  ";
     for (const MessageChoice& choice : boardload::messageChoices(buttons)) {
         prompt += boardload::format("%s[%c]%s", prompt.size() > 2 ? " / " : "", choice.name[0],
@@ -245,15 +245,15 @@ MessageResult ConsoleHost::ask(MessageButtons buttons) {
 // ---- Dialog services ----
 
 std::optional<std::string> ConsoleHost::fileDialog(const boardload::FileDialogRequest&) {
-    std::optional<std::string> path = std::move(nextFile);
-    nextFile.reset();
-    return path;
+    // The commands name their files; nobody browses on a console.
+    return std::nullopt;
 }
 
 int ConsoleHost::runModal(boardload::Dialog& nestedDialog) {
     ConsoleHost nested(streams, options, clock);
     nested.open(nestedDialog);
-    return modalScript ? modalScript(nestedDialog, nested) : boardload::IdCancel;
+    // Nobody works a nested dialog on a console: it is shown and cancelled.
+    return boardload::IdCancel;
 }
 
 boardload::PendingMessage ConsoleHost::takeOneMessage() {

@@ -16,7 +16,6 @@
 #include "cli/status_echo.h"
 
 #include <cstdio>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -53,17 +52,11 @@ public:
         boardload::MessageResult answer;
     };
 
-    // Drives a dialog that the window runs modally (the About dialog), on a host of its own.
-    using ModalScript = std::function<int(boardload::Dialog& dialog, ConsoleHost& nested)>;
-
     ConsoleHost(ConsoleStreams streams, ConsoleOptions options, boardload::Clock& clock);
     ~ConsoleHost() override;
 
     // ---- What the command does in the window, as a user would ----
 
-    // The path the next file dialog answers with, as if the user had browsed to it.
-    void answerNextFileDialog(std::string path) { nextFile = std::move(path); }
-    void onModal(ModalScript script) { modalScript = std::move(script); }
     // From now on status texts and board descriptions are echoed; before, the command is still
     // setting the window up as a user would. Prints the current board description, and with
     // currentStatus the text the status box holds now.
@@ -110,7 +103,7 @@ private:
     void putLine(std::FILE* stream, const std::string& text);
     void echoBoardDescription(const std::string& text);
     boardload::MessageResult answer(boardload::MessageButtons buttons);
-    boardload::MessageResult ask(boardload::MessageButtons buttons);
+    boardload::MessageResult askOnTerminal(boardload::MessageButtons buttons);
 
     ConsoleStreams streams;
     ConsoleOptions options;
@@ -122,8 +115,6 @@ private:
 
     bool echoing = false;
     std::string lastDescriptionEchoed;
-    std::optional<std::string> nextFile;
-    ModalScript modalScript;
     std::optional<int> ended;
 
     std::vector<Box> shownBoxes;

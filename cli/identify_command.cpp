@@ -36,7 +36,7 @@ int IdentifyCommand::run() {
         return session.finish(*failed, {});
     }
     session.host().startEcho(false);
-    std::string result = session.window().boardInfoText;
+    std::string result = session.loader().boardInfoText;
     if (result.empty()) {
         result = session.noDevicesText();
         session.note(result);

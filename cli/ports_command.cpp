@@ -146,7 +146,8 @@ int PortsCommand::run() {
     boardload::LoaderDialog window(link, files);
     host.catchInterrupts();
     host.open(window);
-    if (window.detectionResult && window.detectionResult->outcome == boardload::Outcome::Stopped) {
+    if (window.session().detectionResult &&
+        window.session().detectionResult->outcome == boardload::Outcome::Stopped) {
         std::fprintf(stderr, "tonquill: %s\n", StoppedLookingText);
         return ExitAborted;
     }
@@ -157,7 +158,7 @@ int PortsCommand::run() {
     const PortList inputs =
         midiList(host, boardload::IdMidiInCombo, link.midi.inputCount(), midiChosen);
     const PortList serial = serialList(host, link.serial);
-    const std::string board = oneLine(window.boardInfoText);
+    const std::string board = oneLine(window.session().boardInfoText);
     if (json) {
         printJson(outputs, inputs, serial, board);
         return ExitOk;

@@ -25,9 +25,8 @@ int RebootCommand::run() {
     const Outcome detected = session.detection();
     // Without devices the window would "open" a link that reaches nothing and report no failure.
     if (detected == Outcome::LinkFailed) {
-        const std::string why = session.window().boardInfoText.empty()
-                                    ? session.noDevicesText()
-                                    : session.window().boardInfoText;
+        const std::string& shown = session.loader().boardInfoText;
+        const std::string why = shown.empty() ? session.noDevicesText() : shown;
         session.note(why);
         return session.finish(boardEnd(detected), why);
     }
@@ -37,8 +36,8 @@ int RebootCommand::run() {
     if (noBoard) {
         session.note("No board answered; the reboot request is sent all the same.");
     }
-    session.host().click(boardload::IdRebootButton);
-    const Outcome sent = *session.window().rebootResult;
+    session.loader().reboot();
+    const Outcome sent = *session.loader().rebootResult;
     if (sent != Outcome::RebootSent) {
         // The window said why in its box: the link could not be opened or had no buffer.
         return session.finish(boardEnd(sent), session.host().boxes().back().text);

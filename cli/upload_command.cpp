@@ -17,8 +17,8 @@ using boardload::Outcome;
 
 namespace {
 
-// The entries of the memory type combo, by the --memory word.
-const std::map<std::string, int> memoryEntries = {{"ram", 0}, {"flash", 1}};
+// The memory types, by the --memory word.
+const std::map<std::string, std::uint16_t> memoryTypes = {{"ram", 0}, {"flash", 1}};
 
 // Why the file cannot be read, or nothing. The window refuses such a file without naming it or
 // the reason, and would wait for ever on a pipe that nobody writes.
@@ -39,8 +39,8 @@ std::string unreadableReason(const std::string& path) {
     return {};
 }
 
-// The window reads an empty field as 0 and a bare "0x" as the address it holds; on the command
-// line both are a slip. Any other text is the window's to judge, with its own message.
+// The loader reads an empty destination as 0 and a bare "0x" as the address it holds; on the
+// command line both are a slip. Any other text is the loader's to judge, with its own message.
 const CLI::Validator HexDigitsGiven(
     [](std::string& text) {
         std::string_view digits = text;
@@ -121,11 +121,11 @@ int UploadCommand::run() {
     if (const std::optional<BoardEnd> failed = session.start()) {
         return session.finish(*failed, {});
     }
-    boardload::LoaderDialog& window = session.window();
+    boardload::LoaderSession& loader = session.loader();
     ConsoleHost& host = session.host();
     if (const Outcome detected = session.detection(); detected != Outcome::BoardFound) {
         host.startEcho(false);
-        std::string why = window.boardInfoText;
+        std::string why = loader.boardInfoText;
         if (why.empty()) {
             why = session.noDevicesText();
             session.note(why);
@@ -133,46 +133,45 @@ int UploadCommand::run() {
         return session.finish(boardEnd(detected), why);
     }
     if (words) {
-        window.SetDataPacketSize(*words);
+        loader.SetDataPacketSize(*words);
         // The Update takes the board's own size over it, as the window does without a word.
-        if (const std::string note = packetSizeNote(window.boardIdentity, *words); !note.empty()) {
+        if (const std::string note = packetSizeNote(loader.boardIdentity, *words); !note.empty()) {
             session.note(note);
         }
     }
 
     std::error_code error;
     const std::filesystem::path absolute = std::filesystem::absolute(path, error);
-    host.answerNextFileDialog(error ? path : absolute.string());
-    host.click(boardload::IdBrowseButton);
-    // Echoed from here: what the browse showed while its file dialog was open is past.
+    loader.chooseFile(error ? path : absolute.string());
+    // Echoed from here: what the start showed is past.
     host.startEcho(true);
 
-    if (address) {
-        host.type(boardload::IdDestinationField, *address);
-    }
     if (memory) {
-        const int wanted = memoryEntries.at(*memory);
-        const int current = host.comboSelection(boardload::IdMemoryTypeCombo);
-        if (host.isControlEnabled(boardload::IdMemoryTypeCombo)) {
-            host.comboSelect(boardload::IdMemoryTypeCombo, wanted);
+        const std::uint16_t wanted = memoryTypes.at(*memory);
+        const std::uint16_t current = loader.shownMemoryType();
+        if (loader.memoryChoiceOpen()) {
+            loader.chooseMemoryType(wanted);
         } else if (wanted != current) {
             // Writing flash when RAM was asked for would erase what the user meant to keep.
             const std::string why = boardload::format(
                 "The board fixes the memory type: %s. --memory %s is not applied; nothing "
                 "was written.",
-                host.comboItem(boardload::IdMemoryTypeCombo, current).c_str(), memory->c_str());
+                boardload::memoryTypeText(current).c_str(), memory->c_str());
             session.note(why);
             return session.finish(boardEnd(Outcome::Refused), why);
         }
     }
 
-    host.click(boardload::IdUpdateButton);
+    if (address) {
+        loader.chooseDestination(*address);
+    }
+    loader.update();
     const auto [ended, result] = outcome(session);
     return session.finish(boardEnd(ended), result);
 }
 
 std::pair<Outcome, std::string> UploadCommand::outcome(BoardSession& session) const {
-    const boardload::UpdateResult& update = *session.window().updateResult;
+    const boardload::UpdateResult& update = *session.loader().updateResult;
     const ConsoleHost& host = session.host();
     const auto& boxes = host.boxes();
     const std::string lastBox = boxes.empty() ? std::string() : boxes.back().text;
@@ -182,7 +181,7 @@ std::pair<Outcome, std::string> UploadCommand::outcome(BoardSession& session) co
         // status box.
         const std::string why = update.outcome == Outcome::Declined
                                     ? "A question was declined: " + lastBox
-                                : lastBox.empty() ? host.controlText(boardload::IdStatusBox)
+                                : lastBox.empty() ? session.loader().shownStatus()
                                                   : lastBox;
         return {update.outcome, why};
     }

@@ -60,10 +60,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     LinkSystems systems{midi, serial, clock, &host};
     DiskFileStore files;
     LoaderDialog window(systems, files);
+    LoaderSession& session = window.session();
     const bool fromCommandLine = flags & 8;
     if (fromCommandLine) {
         // The window's initialisation examines a file named at start-up.
-        window.filePath = input.path();
+        session.filePath = input.path();
     }
     host.open(window);
     for (unsigned shift = 0; shift < 16; shift += 4) {
@@ -71,38 +72,38 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         host.answerNext(Answers[answer % Answers.size()]);
     }
 
-    window.board.firmwareUpdateAllowed = flags & 1;
-    host.comboSelect(IdMemoryTypeCombo, flags & 2 ? 0 : 1);
+    session.board.firmwareUpdateAllowed = flags & 1;
+    session.chooseMemoryType(flags & 2 ? 0 : 1);
     if (flags & 4) {
-        window.board.boardFwMajor = trailer[2];
-        window.board.boardFwMinor = trailer[3];
+        session.board.boardFwMajor = trailer[2];
+        session.board.boardFwMinor = trailer[3];
     }
     if (!fromCommandLine) {
         window.OnFilesDropped({input.path()});
     }
 
-    host.setControlText(IdDestinationField, destinationText);
-    const std::uint32_t before = window.destinationAddress;
-    if (window.RefreshFileState(LoaderDialog::validateDestination)) {
-        require(sectorStart(window.destinationAddress, window.memoryTypeIndex) ==
-                window.destinationAddress);
+    session.chooseDestination(destinationText);
+    const std::uint32_t before = session.destinationAddress;
+    if (session.RefreshFileState(LoaderSession::validateDestination)) {
+        require(sectorStart(session.destinationAddress, session.memoryTypeIndex) ==
+                session.destinationAddress);
     } else {
-        require(window.destinationAddress == before);
+        require(session.destinationAddress == before);
     }
 
     const std::unique_ptr<File> opened = files.open(input.path(), ShareMode::DenyNone);
     require(opened != nullptr);
     File& file = *opened;
     const bool firmware = isFirmwareImage(file);
-    const bool goAhead = window.CheckBeforeUpdate();
+    const bool goAhead = session.CheckBeforeUpdate();
     if (goAhead && !firmware) {
-        require(window.destinationAddress >= lowestDataAddress);
+        require(session.destinationAddress >= lowestDataAddress);
     }
-    if (goAhead && firmware && window.destinationAddress == 0) {
-        require(window.board.firmwareUpdateAllowed && window.firmwareUpdatePending);
+    if (goAhead && firmware && session.destinationAddress == 0) {
+        require(session.board.firmwareUpdateAllowed && session.firmwareUpdatePending);
     }
-    if (window.firmwareUpdatePending) {
-        require(goAhead && firmware && window.destinationAddress == 0);
+    if (session.firmwareUpdatePending) {
+        require(goAhead && firmware && session.destinationAddress == 0);
     }
 
     const std::uint16_t selection = ComputePostUploadSelection(file);

@@ -105,12 +105,14 @@ EMSCRIPTEN_KEEPALIVE int tq_loader_click(int id) {
     return post([id](InputGuard& input) { input.click(id); });
 }
 
-// Devices came or left: the main window looks again as its Refresh does. False while it is busy
-// or under another window; the page tells it again once the window is free.
+// Devices came or left: the main window lists them again and detects, as its Refresh does.
+// False while it is busy or under another window; the page tells it again once the window is
+// free.
 EMSCRIPTEN_KEEPALIVE int tq_loader_devices_changed() {
     DomDialogHost* host = DomDialogHost::innermost();
-    return host != nullptr && host->isMainWindow() &&
-           host->post([](InputGuard& input) { input.click(boardload::IdRefreshButton); });
+    return host != nullptr && host->isMainWindow() && host->post([](InputGuard& input) {
+        input.request([] { loader->RebuildDeviceLists(); });
+    });
 }
 
 // A choice or a text that was dropped goes back to what the model holds.
@@ -169,9 +171,9 @@ EMSCRIPTEN_KEEPALIVE void tq_loader_answer_file(const char* name, int picked) {
     DomDialogHost::answerFileDialog(picked != 0 ? std::optional<std::string>(name) : std::nullopt);
 }
 
-// The editor's "Write to board": the file put into the store under that name goes to the place
-// the window proposes for a preset, through the window's own Update, as if the user had dropped
-// it and clicked; the page is told how it ended. False when the window is busy.
+// The editor's "Write to board": the file put into the store under that name is chosen and
+// written by the loader's session to the place it proposes for a preset; the window shows it as
+// its own Update, and the page is told how it ended. False when the window is busy.
 EMSCRIPTEN_KEEPALIVE int tq_loader_write_preset(const char* name) {
     // Not while a box or another dialog is over the window.
     if (loader == nullptr || DomDialogHost::innermost() == nullptr ||
@@ -180,14 +182,16 @@ EMSCRIPTEN_KEEPALIVE int tq_loader_write_preset(const char* name) {
     }
     DomDialogHost& host = *DomDialogHost::innermost();
     const std::string file = name;
-    return host.post([file](InputGuard& input) { input.drop({file}); }) &&
-           host.post([](InputGuard& input) { input.click(boardload::IdUpdateButton); }) &&
-           host.post([](InputGuard&) {
-               const bool ok = loader->updateResult &&
-                               loader->updateResult->outcome == boardload::Outcome::Written;
-               tq_dom_write_preset_done(ok,
-                                        loader->host().controlText(boardload::IdStatusBox).c_str());
-           });
+    return host.post([file](InputGuard& input) {
+        input.request([&file] {
+            boardload::LoaderSession& session = loader->session();
+            session.chooseFile(file);
+            session.update();
+            const bool ok = session.updateResult &&
+                            session.updateResult->outcome == boardload::Outcome::Written;
+            tq_dom_write_preset_done(ok, session.shownStatus().c_str());
+        });
+    });
 }
 
 } // extern "C"

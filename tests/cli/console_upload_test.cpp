@@ -84,7 +84,7 @@ protected:
         });
     }
 
-    // Chooses the bank, types the destination and presses Update.
+    // Chooses the bank and its destination and runs the Update, as tonquill upload does.
     void upload() {
         ConsoleOptions options;
         options.goAhead = true;
@@ -93,11 +93,11 @@ protected:
         boardload::DiskFileStore files;
         boardload::LoaderDialog window(systems, files);
         host.open(window);
-        host.answerNextFileDialog(bank);
-        host.click(boardload::IdBrowseButton);
+        boardload::LoaderSession& loader = window.session();
+        loader.chooseFile(bank);
         host.startEcho(true);
-        host.type(boardload::IdDestinationField, format("0x%X", destination));
-        host.click(boardload::IdUpdateButton);
+        loader.chooseDestination(format("0x%X", destination));
+        loader.update();
     }
 
     std::uint32_t wordsAccepted() {

@@ -78,11 +78,11 @@ public:
             seen.boxes.push_back(box.caption + ": " + box.text);
         }
         for (std::size_t i = 0; i < words; ++i) {
-            seen.boardWords.push_back(bench.board().memory().wordAt(window.destinationAddress +
-                                                                    static_cast<std::uint32_t>(i)));
+            seen.boardWords.push_back(bench.board().memory().wordAt(
+                window.session().destinationAddress + static_cast<std::uint32_t>(i)));
         }
         seen.selections = bench.board().record().programSelections;
-        seen.outcome = window.updateResult.value().outcome;
+        seen.outcome = window.session().updateResult.value().outcome;
         return seen;
     }
 
@@ -169,7 +169,7 @@ TEST(MemoryFiles, AFileHandedOverAgainDuringItsUploadLeavesTheUploadWhole) {
     window.host.click(IdUpdateButton);
 
     EXPECT_EQ(window.host.pendingMessages(), 0u) << "handed over while the upload ran";
-    EXPECT_EQ(window.window.updateResult.value().outcome, Outcome::Written);
+    EXPECT_EQ(window.window.session().updateResult.value().outcome, Outcome::Written);
     for (std::uint32_t i = 0; i < first.size() / 2; ++i) {
         ASSERT_EQ(window.bench.board().memory().wordAt(0x8000 + i),
                   static_cast<std::uint16_t>(first[2 * i] | first[2 * i + 1] << 8))

@@ -64,7 +64,7 @@ TEST(SerialListTest, EntriesShowTheDeviceBesideTheComNameAndSelectByIt) {
         const auto found = std::find(entries.begin(), entries.end(), entry);
         ASSERT_NE(found, entries.end()) << entry << " in " << ::testing::PrintToString(entries);
         host.choose(IdSerialCombo, static_cast<int>(found - entries.begin()));
-        EXPECT_EQ(window.linkSelector, makeSerialSelector(numbers[i])) << entry;
+        EXPECT_EQ(window.session().linkSelector, makeSerialSelector(numbers[i])) << entry;
     }
     EXPECT_TRUE(host.boxes().empty());
 }

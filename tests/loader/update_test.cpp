@@ -162,7 +162,7 @@ protected:
         const auto& texts = host.texts(IdStatusBox);
         return std::find(texts.begin(), texts.end(), text) != texts.end();
     }
-    const UpdateResult& lastUpdate() const { return window->updateResult.value(); }
+    const UpdateResult& lastUpdate() const { return window->session().updateResult.value(); }
 
     SimulatedClock clock;
     std::unique_ptr<sim::InProcessBoard> bench;
@@ -176,7 +176,7 @@ protected:
 
 TEST_F(UpdateTest, PresetIntoFlash) {
     LoaderDialog& loader = openWindow();
-    EXPECT_THAT(loader.boardInfoText, HasSubstr("\nFirmware version= 1.05 (0x312E3035)"));
+    EXPECT_THAT(loader.session().boardInfoText, HasSubstr("\nFirmware version= 1.05 (0x312E3035)"));
     EXPECT_FALSE(host.isControlEnabled(IdMemoryTypeCombo)) << "the named board fixes flash";
     Bytes preset = presetFile();
     std::string result = upload("my.TQP", preset);
@@ -204,9 +204,9 @@ TEST_F(UpdateTest, PresetIntoFlash) {
     EXPECT_TRUE(host.isControlShown(IdFileNameLine));
     EXPECT_FALSE(host.isControlShown(IdProgressBar));
     EXPECT_EQ(host.focused(), 0);
-    EXPECT_FALSE(loader.link.isOpen());
+    EXPECT_FALSE(loader.session().link.isOpen());
 
-    EXPECT_EQ(loader.detectionResult,
+    EXPECT_EQ(loader.session().detectionResult,
               (IdentityResult{Outcome::BoardFound, {0x87, 5, 7, 0x312E3035}}));
     EXPECT_EQ(lastUpdate().outcome, Outcome::Written);
     EXPECT_EQ(lastUpdate().failure, std::nullopt);
@@ -223,7 +223,7 @@ TEST_F(UpdateTest, PresetIntoRam) {
     ram.code = 0x01;
     startBoard(ram);
     LoaderDialog& loader = openWindow();
-    EXPECT_EQ(loader.memoryTypeIndex, 0);
+    EXPECT_EQ(loader.session().memoryTypeIndex, 0);
     Bytes preset = presetFile();
     EXPECT_THAT(upload("ram.TQP", preset),
                 MatchesFully("0x3A words written into memory " + elapsed));
@@ -273,8 +273,8 @@ TEST_F(UpdateTest, FirmwareUpgradeAtZeroGoesToTheOverrideAndIsCheckedAfterTheRes
     // The window shows the destination, not where the board puts the image.
     EXPECT_TRUE(statusShowed("downloading into memory ...  (0x00000080)   "));
     EXPECT_TRUE(statusShowed(text(Text::WaitingForFirmwareStart)));
-    EXPECT_EQ(window->board.boardFwMajor, 2);
-    EXPECT_EQ(window->board.boardFwMinor, 1);
+    EXPECT_EQ(window->session().board.boardFwMajor, 2);
+    EXPECT_EQ(window->session().board.boardFwMinor, 1);
     EXPECT_EQ(record().restarts, 1u);
 }
 
@@ -373,7 +373,7 @@ TEST_F(UpdateTest, RestartLookStoppedLeavesTheFirmwareUnchecked) {
     midiWrapper = std::make_unique<InterruptedMidi>(bench->midi(), clock.wakeup(), 3);
     openWindow();
     const std::string shown = upload("fw.bin", firmwareImage("V2.01", 0x300));
-    EXPECT_EQ(window->detectionResult->outcome, Outcome::Stopped);
+    EXPECT_EQ(window->session().detectionResult->outcome, Outcome::Stopped);
     EXPECT_EQ(lastUpdate().restart,
               (FirmwareRestart{Outcome::RestartNotChecked, FirmwareVersion{1, 5}, std::nullopt}));
     EXPECT_EQ(boxTexts(), std::vector<std::string>{text(Text::ConfirmFirmwareUpdate)})
@@ -502,7 +502,7 @@ TEST_F(UpdateTest, FailuresShowTheirReason) {
         } else {
             EXPECT_THAT(result, MatchesFully(c.result)) << c.what;
         }
-        EXPECT_FALSE(loader.link.isOpen()) << c.what;
+        EXPECT_FALSE(loader.session().link.isOpen()) << c.what;
         EXPECT_TRUE(host.isControlEnabled(IdUpdateButton)) << c.what;
         EXPECT_FALSE(host.isControlShown(IdProgressBar)) << c.what;
         EXPECT_EQ(lastUpdate().outcome, c.outcome) << c.what;
@@ -552,7 +552,7 @@ TEST_F(UpdateTest, RefusedFileLeavesTheBoardAlone) {
     upload("low.bin", plainData(0x100)); // destination 0x0
     EXPECT_EQ(boxTexts(), std::vector<std::string>{text(Text::DataInFirmwareArea)});
     EXPECT_EQ(host.boxes()[0].caption, "Operation canceled");
-    EXPECT_FALSE(loader.link.isOpen());
+    EXPECT_FALSE(loader.session().link.isOpen());
     EXPECT_TRUE(record().erasures.empty());
     EXPECT_TRUE(record().packets.empty());
     EXPECT_TRUE(host.isControlEnabled(IdUpdateButton));
@@ -643,7 +643,7 @@ TEST_F(UpdateTest, SerialUploadAfterTheSpeedChange) {
         window.reset();
         LoaderDialog& loader = openWindow();
         host.click(IdSerialRadio);
-        EXPECT_EQ(loader.linkSelector, 0x12u);
+        EXPECT_EQ(loader.session().linkSelector, 0x12u);
         Bytes preset = presetFile();
         EXPECT_THAT(upload("s.TQP", preset), HasSubstr("0x3A words written into memory"));
         EXPECT_EQ(statusShowed("Swapping BaudRate to 115200 ..."), c.boardAgrees);
@@ -748,7 +748,7 @@ TEST_F(UpdateTest, PacketFormIsThatOfTheBoardFoundByTheTransfer) {
     SwappableMidi& swappable = *devices;
     midiWrapper = std::move(devices);
     openWindow();
-    ASSERT_TRUE(window->shortPacketForm);
+    ASSERT_TRUE(window->session().shortPacketForm);
     swappable.current = &other.midi(); // another board on the same devices, not detected again
     host.setControlText(IdDestinationField, "0x8000");
     Bytes data = plainData(0x200);
@@ -768,8 +768,8 @@ TEST_F(UpdateTest, DropDuringTheTransferChangesTheWindowOnly) {
     host.setControlText(IdDestinationField, "0x8000");
     Bytes data = plainData(0x400);
     EXPECT_THAT(upload("first.bin", data), HasSubstr("0x200 words written into memory"));
-    EXPECT_EQ(window->filePath, other);
-    EXPECT_EQ(window->destinationAddress, 0x70000u);
+    EXPECT_EQ(window->session().filePath, other);
+    EXPECT_EQ(window->session().destinationAddress, 0x70000u);
     EXPECT_EQ(boardWords(0x8000, 0x200), fileWords(data));
     EXPECT_FALSE(bench->board().memory().isWritten(0x70000));
 }
@@ -828,7 +828,7 @@ TEST_F(UpdateTest, FlashQuestionForAnUnnamedBoard) {
     config.model = 99;
     startBoard(config);
     LoaderDialog& loader = openWindow();
-    EXPECT_THAT(loader.boardInfoText, HasSubstr("General board."));
+    EXPECT_THAT(loader.session().boardInfoText, HasSubstr("General board."));
     EXPECT_TRUE(host.isControlEnabled(IdMemoryTypeCombo));
     host.choose(IdMemoryTypeCombo, 0);
     host.answerNext(MessageResult::No);

@@ -24,8 +24,8 @@ class LoaderWindowTest : public ::testing::Test {
 protected:
     LoaderDialog& openWindow() {
         window = std::make_unique<LoaderDialog>(systems, files);
-        window->filePath = startFile;
-        window->destinationAddress = startAddress;
+        window->session().filePath = startFile;
+        window->session().destinationAddress = startAddress;
         host.open(*window);
         return *window;
     }
@@ -95,9 +95,9 @@ TEST_F(LoaderWindowTest, PreferredDevicesAreChosenByName) {
         EXPECT_EQ(host.comboSelection(IdMidiInCombo), c.input) << c.what;
         EXPECT_TRUE(host.isChecked(IdMidiRadio)) << c.what;
         std::uint32_t entries = static_cast<std::uint32_t>(c.outputs.size() + c.inputs.size());
-        EXPECT_EQ(loader.linkSelector, 1u | static_cast<std::uint32_t>(c.output) << 4 |
-                                           static_cast<std::uint32_t>(c.input) << 12 |
-                                           entries << 20)
+        EXPECT_EQ(loader.session().linkSelector, 1u | static_cast<std::uint32_t>(c.output) << 4 |
+                                                     static_cast<std::uint32_t>(c.input) << 12 |
+                                                     entries << 20)
             << c.what;
         EXPECT_EQ(midi.openedOutputs.back(), static_cast<unsigned>(c.output)) << c.what;
     }
@@ -107,17 +107,17 @@ TEST_F(LoaderWindowTest, NoBoardAnswering) {
     midi.outputs = {"USB out"};
     midi.inputs = {"USB in"};
     LoaderDialog& loader = openWindow();
-    EXPECT_EQ(loader.boardInfoText, text(Text::NoBoard));
+    EXPECT_EQ(loader.session().boardInfoText, text(Text::NoBoard));
     EXPECT_EQ(host.controlText(IdBoardInfo), text(Text::NoBoard));
     EXPECT_TRUE(host.isControlEnabled(IdMemoryTypeCombo));
-    EXPECT_EQ(loader.board.boardFwMajor, -1);
+    EXPECT_EQ(loader.session().board.boardFwMajor, -1);
     EXPECT_EQ(selectedItem(IdMemoryTypeCombo), text(Text::FlashMemoryType));
-    EXPECT_EQ(loader.memoryTypeIndex, 1);
+    EXPECT_EQ(loader.session().memoryTypeIndex, 1);
     EXPECT_EQ(host.controlText(IdFileNameLine), text(Text::NoFileSelected));
     EXPECT_EQ(host.controlText(IdStatusBox), text(Text::ChooseFileFirst));
     EXPECT_EQ(host.controlText(IdDestinationField), "0x0");
     EXPECT_TRUE(host.boxes().empty());
-    EXPECT_EQ(loader.detectionResult, IdentityResult{Outcome::NoBoard});
+    EXPECT_EQ(loader.session().detectionResult, IdentityResult{Outcome::NoBoard});
 }
 
 // A cancel request (Ctrl-C on the console) during the detection ends its wait for the identity
@@ -133,7 +133,7 @@ TEST_F(LoaderWindowTest, ACancelRequestStopsTheDetection) {
         }
         const std::uint32_t since = clock.milliseconds();
         LoaderDialog& loader = openWindow();
-        EXPECT_EQ(loader.detectionResult,
+        EXPECT_EQ(loader.session().detectionResult,
                   IdentityResult{cancelled ? Outcome::Stopped : Outcome::NoBoard});
         EXPECT_EQ(clock.milliseconds() - since < 400, cancelled) << "the identity wait's 400 ms";
         EXPECT_EQ(host.controlText(IdBoardInfo), text(Text::NoBoard));
@@ -149,7 +149,7 @@ TEST_F(LoaderWindowTest, UnansweredDetectionKeepsTheChosenMemoryType) {
     host.choose(IdMemoryTypeCombo, 0);
     host.click(IdRefreshButton);
     EXPECT_EQ(host.comboSelection(IdMemoryTypeCombo), 0);
-    EXPECT_EQ(loader.memoryTypeIndex, 0);
+    EXPECT_EQ(loader.session().memoryTypeIndex, 0);
     EXPECT_TRUE(host.isControlEnabled(IdMemoryTypeCombo));
 }
 
@@ -161,7 +161,7 @@ TEST_F(LoaderWindowTest, OutputsBeyondFifteenAreReachedThemselves) {
     midi.inputs = {"USB in"};
     LoaderDialog& loader = openWindow();
     EXPECT_EQ(host.comboSelection(IdMidiOutCombo), 16);
-    EXPECT_EQ(loader.linkSelector & 0xFF0, 16u << 4);
+    EXPECT_EQ(loader.session().linkSelector & 0xFF0, 16u << 4);
     EXPECT_EQ(midi.openedOutputs.back(), 16u);
 }
 
@@ -171,7 +171,7 @@ TEST_F(LoaderWindowTest, DevicesHeldElsewhere) {
     midi.busy = true;
     openWindow();
     EXPECT_EQ(host.controlText(IdBoardInfo), text(Text::DevicesNotOpened));
-    EXPECT_EQ(window->detectionResult, IdentityResult{Outcome::LinkFailed});
+    EXPECT_EQ(window->session().detectionResult, IdentityResult{Outcome::LinkFailed});
 }
 
 TEST_F(LoaderWindowTest, NoDevicesAtAll) {
@@ -189,7 +189,7 @@ TEST_F(LoaderWindowTest, NoDevicesAtAll) {
     host.click(IdRefreshButton);
     EXPECT_FALSE(host.isControlEnabled(IdUpdateButton)) << "Refresh does not enable Update";
     EXPECT_FALSE(host.isChecked(IdMidiRadio));
-    EXPECT_EQ(window->detectionResult, std::nullopt) << "no link to detect on";
+    EXPECT_EQ(window->session().detectionResult, std::nullopt) << "no link to detect on";
     EXPECT_TRUE(host.boxes().empty()) << "devices that are not there refuse nothing";
 }
 
@@ -273,12 +273,12 @@ TEST_F(LoaderWindowTest, SerialPortChosenWhenMidiIsMissing) {
     EXPECT_TRUE(host.isControlEnabled(IdSerialRadio));
     EXPECT_TRUE(host.isControlShown(IdSerialCombo));
     EXPECT_TRUE(host.isControlEnabled(IdUpdateButton));
-    EXPECT_EQ(loader.linkSelector, 0x32u);
+    EXPECT_EQ(loader.session().linkSelector, 0x32u);
     // Probing touches every port once; the detection opens the chosen one again.
     EXPECT_EQ(serial.opened, (std::vector<unsigned>{3, 7, 3}));
 
     host.choose(IdSerialCombo, 1);
-    EXPECT_EQ(loader.linkSelector, 0x72u);
+    EXPECT_EQ(loader.session().linkSelector, 0x72u);
     EXPECT_EQ(serial.opened.back(), 7u);
 }
 
@@ -288,17 +288,17 @@ TEST_F(LoaderWindowTest, SwitchingBetweenMidiAndSerial) {
     serial.ports = {2};
     LoaderDialog& loader = openWindow();
     EXPECT_FALSE(host.isControlShown(IdSerialCombo));
-    EXPECT_EQ(loader.linkSelector & 0xF, 1u);
+    EXPECT_EQ(loader.session().linkSelector & 0xF, 1u);
 
     host.click(IdSerialRadio);
-    EXPECT_EQ(loader.linkSelector, 0x22u);
+    EXPECT_EQ(loader.session().linkSelector, 0x22u);
     EXPECT_TRUE(host.isControlShown(IdSerialCombo));
     EXPECT_TRUE(host.isControlEnabled(IdSerialCombo));
     EXPECT_FALSE(host.isControlEnabled(IdMidiOutCombo));
 
     std::size_t detections = midi.openedOutputs.size();
     host.click(IdMidiRadio);
-    EXPECT_EQ(loader.linkSelector & 0xF, 1u);
+    EXPECT_EQ(loader.session().linkSelector & 0xF, 1u);
     EXPECT_FALSE(host.isControlShown(IdSerialCombo));
     EXPECT_TRUE(host.isControlEnabled(IdMidiOutCombo));
     EXPECT_EQ(midi.openedOutputs.size(), detections + 1);
@@ -316,7 +316,7 @@ TEST_F(LoaderWindowTest, SerialPortAppearingIsOfferedAfterRefresh) {
     EXPECT_TRUE(host.isControlEnabled(IdSerialRadio));
     EXPECT_TRUE(host.isChecked(IdMidiRadio)) << "the MIDI choice stays";
     host.click(IdSerialRadio);
-    EXPECT_EQ(loader.linkSelector, 0x42u);
+    EXPECT_EQ(loader.session().linkSelector, 0x42u);
 }
 
 TEST_F(LoaderWindowTest, DetectionRunsOnlyWhenTheChoiceChanges) {
@@ -360,33 +360,33 @@ TEST_F(LoaderWindowTest, RebuildKeepsTheChoiceOnlyWhenAskedTo) {
 
 TEST_F(LoaderWindowTest, DataPacketSizeStaysWithinTwoTo256) {
     LoaderDialog& loader = openWindow();
-    EXPECT_EQ(loader.DataPacketSize(), 128u);
-    EXPECT_FALSE(loader.SetDataPacketSize(1));
-    EXPECT_FALSE(loader.SetDataPacketSize(257));
-    EXPECT_EQ(loader.DataPacketSize(), 128u);
-    EXPECT_TRUE(loader.SetDataPacketSize(2));
-    EXPECT_EQ(loader.DataPacketSize(), 2u);
-    EXPECT_TRUE(loader.SetDataPacketSize(256));
-    EXPECT_TRUE(loader.SetDataPacketSize(128));
+    EXPECT_EQ(loader.session().DataPacketSize(), 128u);
+    EXPECT_FALSE(loader.session().SetDataPacketSize(1));
+    EXPECT_FALSE(loader.session().SetDataPacketSize(257));
+    EXPECT_EQ(loader.session().DataPacketSize(), 128u);
+    EXPECT_TRUE(loader.session().SetDataPacketSize(2));
+    EXPECT_EQ(loader.session().DataPacketSize(), 2u);
+    EXPECT_TRUE(loader.session().SetDataPacketSize(256));
+    EXPECT_TRUE(loader.session().SetDataPacketSize(128));
 }
 
 // A second window's start and its own setting leave the first window's size alone.
 TEST_F(LoaderWindowTest, EachWindowKeepsItsOwnDataPacketSize) {
     LoaderDialog& first = openWindow();
-    ASSERT_TRUE(first.SetDataPacketSize(64));
+    ASSERT_TRUE(first.session().SetDataPacketSize(64));
     LoaderDialog second(systems, files);
     ScriptedHost secondHost;
     secondHost.open(second);
-    EXPECT_EQ(first.DataPacketSize(), 64u);
-    EXPECT_EQ(second.DataPacketSize(), 128u);
-    ASSERT_TRUE(second.SetDataPacketSize(32));
-    EXPECT_EQ(first.DataPacketSize(), 64u);
+    EXPECT_EQ(first.session().DataPacketSize(), 64u);
+    EXPECT_EQ(second.session().DataPacketSize(), 128u);
+    ASSERT_TRUE(second.session().SetDataPacketSize(32));
+    EXPECT_EQ(first.session().DataPacketSize(), 64u);
 }
 
 TEST_F(LoaderWindowTest, WaitWithProgressStepsOnceASecond) {
     LoaderDialog& loader = openWindow();
     std::uint64_t start = clock.nowMicros();
-    loader.WaitWithProgress(3500, IdProgressBar);
+    loader.session().WaitWithProgress(3500, true);
     EXPECT_GE(clock.nowMicros() - start, 3'500'000u);
     const ProgressBarState bar = host.controls().progressBar(IdProgressBar);
     EXPECT_EQ(bar.high, 3);
@@ -394,7 +394,7 @@ TEST_F(LoaderWindowTest, WaitWithProgressStepsOnceASecond) {
     EXPECT_FALSE(host.isControlShown(IdProgressBar));
 
     start = clock.nowMicros();
-    loader.WaitWithProgress(200, std::nullopt);
+    loader.session().WaitWithProgress(200, false);
     EXPECT_GE(clock.nowMicros() - start, 200'000u);
     EXPECT_EQ(host.controls().progressBar(IdProgressBar).position, 3) << "no bar, untouched";
 }
@@ -436,11 +436,11 @@ TEST_F(LoaderWindowTest, DroppedFilesAreExamined) {
     for (const Case& c : cases) {
         LoaderDialog& loader = openWindow();
         host.setControlText(IdDestinationField, "0x4000");
-        loader.destinationAddress = 0x4000;
+        loader.session().destinationAddress = 0x4000;
         std::size_t boxesBefore = host.boxes().size();
         std::string path = folder.write(std::string("dropped ") + c.what, c.bytes);
         host.drop({"  \"" + path + "\" ", folder.pathOf("second")});
-        EXPECT_EQ(loader.filePath, path) << c.what;
+        EXPECT_EQ(loader.session().filePath, path) << c.what;
         EXPECT_EQ(host.controlText(IdDestinationField), c.destination) << c.what;
         ASSERT_EQ(host.boxes().size() - boxesBefore, c.warnings) << c.what;
         if (c.warnings != 0) {
@@ -475,7 +475,7 @@ TEST_F(LoaderWindowTest, FileNameLineAndStatusBox) {
     EXPECT_EQ(host.controlText(IdStatusBox), "Size: 0x3A words\nTuesday, November 14, 2023");
 
     std::filesystem::remove(path);
-    window->RefreshFileState(0);
+    window->session().RefreshFileState(0);
     EXPECT_EQ(host.controlText(IdStatusBox), text(Text::FileProblem));
 }
 
@@ -487,12 +487,12 @@ TEST_F(LoaderWindowTest, BrowsingForAFile) {
               "Tonquill Presets/Soundbanks|*.TQP;*.TQB|Tonquill Q4 Preset Files (*.TQP)|*.TQP|"
               "Tonquill Q4 Soundbank Files (*.TQB)|*.TQB|All Files (*.*)|*.*||");
     EXPECT_FALSE(host.fileRequests()[0].save);
-    EXPECT_TRUE(loader.filePath.empty()) << "cancelled";
+    EXPECT_TRUE(loader.session().filePath.empty()) << "cancelled";
 
     std::string path = folder.write("p.TQP", presetFile());
     host.answerNextFileDialog(path);
     host.click(IdFileNameLine);
-    EXPECT_EQ(loader.filePath, path);
+    EXPECT_EQ(loader.session().filePath, path);
     EXPECT_EQ(host.controlText(IdDestinationField), "0x70000");
     EXPECT_EQ(host.controlText(IdFileNameLine), shortenedPath(path));
 }
@@ -514,16 +514,17 @@ TEST_F(LoaderWindowTest, DestinationTextIsCheckedAgainstTheSectors) {
          "Error - Destination Address"},
     };
     for (const Case& c : cases) {
-        loader.destinationAddress = 0x1000;
-        host.setControlText(IdDestinationField, c.text);
+        loader.session().destinationAddress = 0x1000;
+        loader.session().chooseDestination(c.text);
         std::size_t before = host.boxes().size();
-        EXPECT_EQ(loader.RefreshFileState(LoaderDialog::validateDestination), c.accepted) << c.text;
+        EXPECT_EQ(loader.session().RefreshFileState(LoaderSession::validateDestination), c.accepted)
+            << c.text;
         if (c.accepted) {
-            EXPECT_EQ(loader.destinationAddress, 0x8000u);
+            EXPECT_EQ(loader.session().destinationAddress, 0x8000u);
             EXPECT_EQ(host.controlText(IdDestinationField), "0x8000");
             EXPECT_EQ(host.boxes().size(), before);
         } else {
-            EXPECT_EQ(loader.destinationAddress, 0x1000u) << c.text;
+            EXPECT_EQ(loader.session().destinationAddress, 0x1000u) << c.text;
             ASSERT_EQ(host.boxes().size(), before + 1) << c.text;
             EXPECT_EQ(host.boxes().back().text, c.message);
             EXPECT_EQ(host.boxes().back().caption, c.caption);
@@ -551,25 +552,25 @@ protected:
 
     void check(const Case& c) {
         LoaderDialog& loader = openWindow();
-        loader.filePath = folder.write("checked.bin", c.file);
-        loader.destinationAddress = c.destination;
-        loader.board.firmwareUpdateAllowed = c.firmwareAllowed;
-        loader.board.boardFwMajor = 2;
-        loader.board.boardFwMinor = 3;
+        loader.session().filePath = folder.write("checked.bin", c.file);
+        loader.session().destinationAddress = c.destination;
+        loader.session().board.firmwareUpdateAllowed = c.firmwareAllowed;
+        loader.session().board.boardFwMajor = 2;
+        loader.session().board.boardFwMinor = 3;
         for (MessageResult answer : c.answers) {
             host.answerNext(answer);
         }
         std::size_t before = host.boxes().size();
-        EXPECT_EQ(loader.CheckBeforeUpdate(), c.result) << c.what;
+        EXPECT_EQ(loader.session().CheckBeforeUpdate(), c.result) << c.what;
         std::vector<std::string> shown;
         for (std::size_t i = before; i < host.boxes().size(); ++i) {
             shown.push_back(host.boxes()[i].text);
         }
         EXPECT_EQ(shown, c.boxes) << c.what;
-        EXPECT_EQ(loader.destinationAddress, c.destinationAfter) << c.what;
-        EXPECT_EQ(loader.firmwareUpdatePending, c.pending) << c.what;
+        EXPECT_EQ(loader.session().destinationAddress, c.destinationAfter) << c.what;
+        EXPECT_EQ(loader.session().firmwareUpdatePending, c.pending) << c.what;
         EXPECT_EQ(host.pendingAnswers(), 0u) << c.what << ": every scripted answer was asked for";
-        const auto& stopped = loader.updateResult;
+        const auto& stopped = loader.session().updateResult;
         EXPECT_EQ(stopped ? std::optional(stopped->outcome) : std::nullopt, c.stopped) << c.what;
     }
 };
@@ -712,12 +713,12 @@ TEST_F(UpdateChecks, FirmwareElsewhereAndOtherFiles) {
 
 TEST_F(UpdateChecks, VanishedFileEndsQuietly) {
     LoaderDialog& loader = openWindow();
-    loader.filePath = folder.pathOf("gone.bin");
-    loader.firmwareUpdatePending = true;
-    EXPECT_FALSE(loader.CheckBeforeUpdate());
-    EXPECT_FALSE(loader.firmwareUpdatePending);
+    loader.session().filePath = folder.pathOf("gone.bin");
+    loader.session().firmwareUpdatePending = true;
+    EXPECT_FALSE(loader.session().CheckBeforeUpdate());
+    EXPECT_FALSE(loader.session().firmwareUpdatePending);
     EXPECT_TRUE(host.boxes().empty());
-    EXPECT_EQ(loader.updateResult->outcome, Outcome::Refused);
+    EXPECT_EQ(loader.session().updateResult->outcome, Outcome::Refused);
 }
 
 TEST_F(LoaderWindowTest, UpdateRefusals) {
@@ -726,19 +727,19 @@ TEST_F(LoaderWindowTest, UpdateRefusals) {
     ASSERT_EQ(host.boxes().size(), 1u);
     EXPECT_EQ(host.boxes()[0].text, "Please, choose first a file !");
     EXPECT_EQ(host.boxes()[0].caption, "No File choosen");
-    EXPECT_EQ(window->updateResult->outcome, Outcome::Refused);
+    EXPECT_EQ(window->session().updateResult->outcome, Outcome::Refused);
 
     midi.outputs = {"USB out"};
     midi.inputs = {"USB in"};
     host.click(IdRefreshButton);
     midi.busy = true;
-    window->filePath = folder.write("p.TQP", presetFile());
+    window->session().filePath = folder.write("p.TQP", presetFile());
     host.click(IdUpdateButton);
     ASSERT_EQ(host.boxes().size(), 2u);
     EXPECT_EQ(host.boxes()[1].text,
               "Unable to open specified communication device.\nTry an other one.");
     EXPECT_EQ(host.boxes()[1].caption, "Error");
-    EXPECT_EQ(window->updateResult->outcome, Outcome::LinkFailed);
+    EXPECT_EQ(window->session().updateResult->outcome, Outcome::LinkFailed);
 }
 
 } // namespace

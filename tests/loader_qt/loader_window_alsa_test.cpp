@@ -62,7 +62,7 @@ TEST_P(AlsaWindow, FindsTheBoardAtStartAndWritesAPresetThroughUpdate) {
     };
     EXPECT_THAT(chosen(IdMidiOutCombo), StartsWith(board.deviceName));
     EXPECT_THAT(chosen(IdMidiInCombo), StartsWith(board.deviceName));
-    EXPECT_THAT(loader.boardInfoText, HasSubstr("Firmware version= 1.05"));
+    EXPECT_THAT(loader.session().boardInfoText, HasSubstr("Firmware version= 1.05"));
 
     testing::TempFolder folder;
     loader.OnFilesDropped({folder.write("demo.TQP", testing::presetFile())});

@@ -139,8 +139,8 @@ TEST_F(LoaderWindowTest, ADroppedFileBecomesTheChosenFile) {
     openWindow();
     const std::string path = folder.write("my preset.TQP", testing::presetFile());
     dropFile(path);
-    EXPECT_EQ(loader.filePath, path);
-    EXPECT_EQ(loader.destinationAddress, 0x70000u);
+    EXPECT_EQ(loader.session().filePath, path);
+    EXPECT_EQ(loader.session().destinationAddress, 0x70000u);
     EXPECT_EQ(host.controlText(IdDestinationField), "0x70000");
     EXPECT_THAT(host.controlText(IdStatusBox), HasSubstr("Size: 0x3A words\n"));
 }
@@ -295,8 +295,9 @@ TEST(LoaderWindowInRealTime, EscapeInTheRestartWaitLeavesTheRestartUnchecked) {
     qobject_cast<QPushButton*>(host.window().control(IdUpdateButton))->click();
 
     ASSERT_TRUE(escaped);
-    ASSERT_TRUE(shown.loader.updateResult && shown.loader.updateResult->restart);
-    EXPECT_EQ(shown.loader.updateResult->restart->outcome, Outcome::RestartNotChecked);
+    ASSERT_TRUE(shown.loader.session().updateResult &&
+                shown.loader.session().updateResult->restart);
+    EXPECT_EQ(shown.loader.session().updateResult->restart->outcome, Outcome::RestartNotChecked);
     const std::string status = host.controlText(IdStatusBox);
     EXPECT_THAT(status, StartsWith("0x200 words written into memory "));
     EXPECT_THAT(status, EndsWith("\nStopped while the board restarts: which firmware it runs now "

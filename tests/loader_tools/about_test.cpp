@@ -22,7 +22,7 @@ protected:
     // The window, its packet size set to 100 before its About dialog opens.
     LoaderDialog& windowAt100() {
         LoaderDialog& owner = openWindow();
-        owner.SetDataPacketSize(100);
+        owner.session().SetDataPacketSize(100);
         return owner;
     }
 
@@ -52,7 +52,7 @@ TEST_F(About, OkWithoutTouchingKeepsThePacketSize) {
     LoaderDialog& owner = windowAt100();
     openAbout(&owner);
     EXPECT_TRUE(about->OnOk());
-    EXPECT_EQ(owner.DataPacketSize(), 100u);
+    EXPECT_EQ(owner.session().DataPacketSize(), 100u);
     EXPECT_TRUE(aboutHost.boxes().empty());
 }
 
@@ -93,12 +93,12 @@ TEST_P(PacketSizeField, IsValidatedOnOk) {
     const bool closes = about->OnOk();
     if (GetParam().accepted != 0) {
         EXPECT_TRUE(closes);
-        EXPECT_EQ(owner.DataPacketSize(), GetParam().accepted);
+        EXPECT_EQ(owner.session().DataPacketSize(), GetParam().accepted);
         EXPECT_TRUE(aboutHost.boxes().empty());
         return;
     }
     EXPECT_FALSE(closes);
-    EXPECT_EQ(owner.DataPacketSize(), 100u);
+    EXPECT_EQ(owner.session().DataPacketSize(), 100u);
     ASSERT_EQ(aboutHost.boxes().size(), 1u);
     EXPECT_EQ(aboutHost.boxes()[0].text, GetParam().message);
     EXPECT_EQ(aboutHost.boxes()[0].caption, "");
@@ -122,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(About, TheWindowsAboutEntryOpensItWithTheBoardText) {
     LoaderDialog& loader = openWindow();
-    loader.boardInfoText = "Tonquill Q4\nFirmware version= 2.01 (0x322E3031)";
+    loader.session().boardInfoText = "Tonquill Q4\nFirmware version= 2.01 (0x322E3031)";
     std::string shownBoardText;
     bool queryOffered = false;
     host.onModal([&](Dialog& dialog, ScriptedHost& nested) {
@@ -135,7 +135,7 @@ TEST_F(About, TheWindowsAboutEntryOpensItWithTheBoardText) {
     host.chooseSystemMenuEntry(IdAboutCommand);
     loader.OnSystemCommand(0xF060); // another system command: not the About entry
     EXPECT_EQ(host.modalRuns(), std::vector<int>{IdAboutDialog});
-    EXPECT_EQ(shownBoardText, loader.boardInfoText);
+    EXPECT_EQ(shownBoardText, loader.session().boardInfoText);
     EXPECT_TRUE(queryOffered);
 }
 

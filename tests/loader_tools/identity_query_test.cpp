@@ -28,9 +28,9 @@ protected:
         systems = std::make_unique<LinkSystems>(bench->systems());
         window = std::make_unique<LoaderDialog>(*systems, files);
         windowHost.open(*window);
-        window->SetDataPacketSize(DefaultDataPacketSize);
+        window->session().SetDataPacketSize(DefaultDataPacketSize);
         about = std::make_unique<AboutDialog>(*systems, window.get());
-        about->boardText = window->boardInfoText;
+        about->boardText = window->session().boardInfoText;
         aboutHost.open(*about);
         about->OnBackgroundPressed();
     }
@@ -56,7 +56,7 @@ constexpr sim::BoardConfig announces64{.code = 0x86, .device = 5, .model = 7};
 TEST_F(IdentityQuery, AnnouncedPacketSizeTakesEffectAtOnce) {
     start(announces64);
     pressSyxId();
-    EXPECT_EQ(window->DataPacketSize(), 64u);
+    EXPECT_EQ(window->session().DataPacketSize(), 64u);
     EXPECT_EQ(bench->board().record().identityRequests, 2u); // the window's, then the query's
     // The result look: the board text back, the expert controls away.
     EXPECT_TRUE(aboutHost.isControlShown(IdAboutBoardText));
@@ -68,8 +68,8 @@ TEST_F(IdentityQuery, AnnouncedPacketSizeTakesEffectAtOnce) {
     EXPECT_EQ(texts[texts.size() - 2], "Send SyxID request ...");
     EXPECT_EQ(texts.back(), "Tonquill Q6S\nCode= 0x86 - Device= 0x05 - Model= 0x07\n"
                             "Firmware version= 1.05 (0x312E3035)");
-    EXPECT_EQ(window->board.boardFwMajor, 1);
-    EXPECT_EQ(window->board.boardFwMinor, 5);
+    EXPECT_EQ(window->session().board.boardFwMajor, 1);
+    EXPECT_EQ(window->session().board.boardFwMinor, 5);
     EXPECT_EQ(about->identityQueryResult,
               (IdentityResult{Outcome::BoardFound, {0x86, 5, 7, 0x312E3035}}));
 }
@@ -78,7 +78,7 @@ TEST_F(IdentityQuery, CancelAfterwardsKeepsTheBoardsValue) {
     start(announces64);
     pressSyxId();
     about->OnCancel();
-    EXPECT_EQ(window->DataPacketSize(), 64u);
+    EXPECT_EQ(window->session().DataPacketSize(), 64u);
 }
 
 TEST_F(IdentityQuery, OkAfterwardsStoresWhatTheFieldShows) {
@@ -86,7 +86,7 @@ TEST_F(IdentityQuery, OkAfterwardsStoresWhatTheFieldShows) {
     pressSyxId();
     EXPECT_EQ(aboutHost.controlText(IdPacketSizeField), "128");
     EXPECT_TRUE(about->OnOk());
-    EXPECT_EQ(window->DataPacketSize(), 128u);
+    EXPECT_EQ(window->session().DataPacketSize(), 128u);
 }
 
 TEST_F(IdentityQuery, ABoardOutsideTheTableShowsItsCodesOnly) {
@@ -102,7 +102,7 @@ TEST_F(IdentityQuery, NoAnswerAfterItsTimeLimit) {
     EXPECT_EQ(aboutHost.controlText(IdAboutBoardText), "No answer !");
     EXPECT_GE(waited, 400'000u);
     EXPECT_LT(waited, 500'000u);
-    EXPECT_EQ(window->DataPacketSize(), 128u);
+    EXPECT_EQ(window->session().DataPacketSize(), 128u);
     EXPECT_EQ(about->identityQueryResult, IdentityResult{Outcome::NoBoard});
 }
 

@@ -24,7 +24,7 @@ TEST_F(Reboot, SendsTheRequestAsOneBlockAndWaitsForNothing) {
                                                              "close in 0", "close out 0"));
     EXPECT_GE(clock.nowMicros() - start, 200'000u);
     EXPECT_TRUE(host.boxes().empty());
-    EXPECT_EQ(window->rebootResult, Outcome::RebootSent);
+    EXPECT_EQ(window->session().rebootResult, Outcome::RebootSent);
 }
 
 TEST_F(Reboot, AnInterfaceThatCannotOpenIsReportedAndNothingIsSent) {
@@ -39,7 +39,7 @@ TEST_F(Reboot, AnInterfaceThatCannotOpenIsReportedAndNothingIsSent) {
     EXPECT_EQ(host.boxes()[0].caption, "Error");
     EXPECT_EQ(host.boxes()[0].icon, MessageIcon::Warning);
     EXPECT_FALSE(midi.inputOpen());
-    EXPECT_EQ(window->rebootResult, Outcome::LinkFailed);
+    EXPECT_EQ(window->session().rebootResult, Outcome::LinkFailed);
 }
 
 TEST_F(Reboot, AFailedSendGoesUnreported) {
@@ -48,7 +48,7 @@ TEST_F(Reboot, AFailedSendGoesUnreported) {
     host.click(IdRebootButton);
     EXPECT_TRUE(host.boxes().empty());
     EXPECT_FALSE(midi.inputOpen());
-    EXPECT_EQ(window->rebootResult, Outcome::RebootSent) << "the send is not examined";
+    EXPECT_EQ(window->session().rebootResult, Outcome::RebootSent) << "the send is not examined";
 }
 
 // The Qt program builds its window, and the window its link, before the window's host exists.
@@ -64,7 +64,7 @@ TEST_F(Reboot, ABufferShortageIsShownOverAWindowBuiltBeforeItsHost) {
     EXPECT_EQ(host.boxes()[0].text, "not enough memory for sys ex buffer");
     EXPECT_EQ(host.boxes()[0].caption, "");
     EXPECT_EQ(host.boxes()[0].icon, MessageIcon::Error);
-    EXPECT_EQ(loader.rebootResult, Outcome::TransferFailed);
+    EXPECT_EQ(loader.session().rebootResult, Outcome::TransferFailed);
 }
 
 } // namespace

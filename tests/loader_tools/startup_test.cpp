@@ -15,8 +15,8 @@ TEST_F(StartUp, HandsTheCommandLineToTheWindowAndRunsItOnce) {
         runLoader("\"/media/usb stick/bank.tqb\" 0x80000", systems, files, [&](Dialog& mainWindow) {
             ++runs;
             auto& loader = dynamic_cast<LoaderDialog&>(mainWindow);
-            path = loader.filePath;
-            address = loader.destinationAddress;
+            path = loader.session().filePath;
+            address = loader.session().destinationAddress;
             return IdOk;
         });
     EXPECT_EQ(exitCode, 0);

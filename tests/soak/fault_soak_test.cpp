@@ -117,7 +117,7 @@ public:
         if (scenario.link == LinkKind::Serial) {
             host.click(IdSerialRadio);
         }
-        window->SetDataPacketSize(scenario.dataPacketSize);
+        window->session().SetDataPacketSize(scenario.dataPacketSize);
         if (scenario.chooseRam) {
             host.choose(IdMemoryTypeCombo, 0);
         }
@@ -403,12 +403,12 @@ private:
     }
 
     void checkWindowAndLink() {
-        EXPECT_FALSE(window->link.isOpen());
-        EXPECT_FALSE(window->link.hasSysExBuffers());
+        EXPECT_FALSE(window->session().link.isOpen());
+        EXPECT_FALSE(window->session().link.hasSysExBuffers());
         EXPECT_TRUE(host.isControlEnabled(IdUpdateButton));
         EXPECT_TRUE(host.isControlShown(IdBrowseButton));
         EXPECT_FALSE(host.isControlShown(IdProgressBar));
-        EXPECT_EQ(window->destinationAddress, scenario.file.destination);
+        EXPECT_EQ(window->session().destinationAddress, scenario.file.destination);
         if (expected.ending == Ending::Written && !escape.taken) {
             EXPECT_EQ(host.comboSelection(IdMemoryTypeCombo), expected.memoryType);
         }

@@ -45,7 +45,7 @@ TEST_F(VanishingMidiBoard, TheWindowReportsTheTimeoutAndFindsTheBoardAgain) {
     ASSERT_NE(midi.backend(), platform::RtMidiSystem::Backend::None);
     boardload::testing::QuietSerial noPorts;
     RealLoader loader(midi, noPorts);
-    ASSERT_THAT(loader.window().boardInfoText, HasSubstr("Firmware version= 1.05"));
+    ASSERT_THAT(loader.window().session().boardInfoText, HasSubstr("Firmware version= 1.05"));
 
     uploadWhileTheBoardVanishes(loader, board);
     EXPECT_FALSE(anyPortStartsWith("Tonquill Loader")) << "the link's ports went with it";

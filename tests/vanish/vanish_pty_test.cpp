@@ -46,7 +46,7 @@ TEST_F(VanishingSerialBoard, TheWindowReportsTheTimeoutAndFindsTheBoardAgain) {
     platform::PosixSerialSystem serial;
     serial.registerPort(1, board.serialPath());
     RealLoader loader(noMidi, serial);
-    ASSERT_THAT(loader.window().boardInfoText, HasSubstr("Firmware version= 1.05"));
+    ASSERT_THAT(loader.window().session().boardInfoText, HasSubstr("Firmware version= 1.05"));
 
     const std::string boardLog = uploadWhileTheBoardVanishes(loader, board);
     EXPECT_THAT(boardLog, HasSubstr("now listening at 115200 baud"));

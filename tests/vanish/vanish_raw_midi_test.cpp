@@ -31,7 +31,7 @@ TEST_F(VanishingRawMidiBoard, TheWindowReportsTheTimeoutAndFindsTheBoardAgain) {
     ASSERT_EQ(midi.backend(), platform::RtMidiSystem::Backend::Alsa) << midi.lastError();
     boardload::testing::QuietSerial noPorts;
     RealLoader loader(midi, noPorts);
-    ASSERT_THAT(loader.window().boardInfoText, HasSubstr("Firmware version= 1.05"));
+    ASSERT_THAT(loader.window().session().boardInfoText, HasSubstr("Firmware version= 1.05"));
     const int output = loader.host().comboSelection(boardload::IdMidiOutCombo);
     EXPECT_THAT(loader.host().comboItem(boardload::IdMidiOutCombo, output),
                 StartsWith(BoardInterfaceName));

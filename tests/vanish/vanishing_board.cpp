@@ -63,7 +63,7 @@ std::string RealLoader::upload(const std::string& path, const std::string& desti
                                std::function<void()> vanish) {
     scripted.drop({path});
     scripted.type(boardload::IdDestinationField, destination);
-    dialog->SetDataPacketSize(packetSize);
+    dialog->session().SetDataPacketSize(packetSize);
     if (vanishAfterPackets != 0) {
         // One message is taken after the erase answer, then one after each accepted packet.
         for (unsigned i = 0; i < vanishAfterPackets; ++i) {
@@ -88,7 +88,7 @@ std::string VanishTest::uploadWhileTheBoardVanishes(RealLoader& loader, BoardPro
                 "- 0x10005F[ )"))
         << result;
     EXPECT_THAT(boardLog, ::testing::HasSubstr("packet 5 at 0x00100040, 16 words -> ACK"));
-    EXPECT_FALSE(loader.window().link.isOpen());
+    EXPECT_FALSE(loader.window().session().link.isOpen());
     EXPECT_TRUE(loader.host().isControlEnabled(boardload::IdUpdateButton));
     EXPECT_FALSE(loader.host().isControlShown(boardload::IdProgressBar));
     return boardLog;
@@ -97,11 +97,12 @@ std::string VanishTest::uploadWhileTheBoardVanishes(RealLoader& loader, BoardPro
 void VanishTest::expectTheBoardFoundAgain(
     RealLoader& loader, const std::function<std::unique_ptr<BoardProcess>()>& comeBack) {
     loader.refresh();
-    EXPECT_FALSE(loader.window().link.isOpen());
+    EXPECT_FALSE(loader.window().session().link.isOpen());
     std::unique_ptr<BoardProcess> board = comeBack();
     ASSERT_TRUE(board->ready());
     loader.refresh();
-    EXPECT_THAT(loader.window().boardInfoText, ::testing::HasSubstr("Firmware version= 2.01"));
+    EXPECT_THAT(loader.window().session().boardInfoText,
+                ::testing::HasSubstr("Firmware version= 2.01"));
     EXPECT_TRUE(matchesWithElapsed(loader.upload(preset, "0x70000", 16),
                                    "0x3A words written into memory %T (erased %T)"));
     EXPECT_THAT(board->vanish(), ::testing::HasSubstr("packet 4 at 0x00070030, 10 words -> ACK"));

@@ -1,0 +1,120 @@
+#include "boardload/loader_session.h"
+
+#include "boardload/flash_switch_box.h"
+#include "boardload/resources.h"
+#include "boardload/text_format.h"
+
+namespace boardload {
+
+std::string memoryTypeText(std::uint16_t index) {
+    return text(index == 0 ? Text::RamMemoryType : Text::FlashMemoryType);
+}
+
+LoaderSession::LoaderSession(const LinkSystems& linkSystems, FileStore& chosenFiles,
+                             LoaderView& view)
+    : link(linkSystems), systems(linkSystems), files(chosenFiles), face(view) {
+    // The link's boxes go to the face, whose window may not exist yet, as in the Qt program.
+    systems.messages = &face;
+    link.SetNotices(face);
+}
+
+void LoaderSession::beginStart() {
+    packetSize = DefaultDataPacketSize;
+    SetDataPacketSize(DefaultDataPacketSize);
+    linkSelector = 0;
+    maxDestinationAddress = 0x2000000;
+}
+
+void LoaderSession::showStartDestination() {
+    showDestinationText(format("0x%lx", static_cast<unsigned long>(destinationAddress)));
+    boardInfoText.clear();
+}
+
+void LoaderSession::refreshAfterStart() {
+    RefreshFileState(filePath.empty() ? validateDestination : proposeFromHeader);
+}
+
+bool LoaderSession::DetectBoard() {
+    board.firmwareUpdateAllowed = false;
+    board.writeBaseOverride = 0;
+    board.boardFwMajor = board.boardFwMinor = -1;
+    boardIdentity = BoardIdentity{};
+    memoryTypeIndex = MemoryTypeUndecided;
+    shortPacketForm = false;
+
+    bool opened = link.Open(linkSelector, SpeedStandard);
+    if (!opened) {
+        boardInfoText = text(Text::DevicesNotOpened);
+        detectionResult = IdentityResult{Outcome::LinkFailed};
+    } else {
+        link.DiscardInput();
+        link.AllocSysExBuffers();
+        BoardIdentity& identity = boardIdentity;
+        if (!RequestIdentity(link, identity)) {
+            boardInfoText = text(Text::NoBoard);
+            // Taken here, so that it cuts no later wait.
+            const bool stopped = systems.clock.wakeup().takeCancel();
+            detectionResult =
+                IdentityResult{stopped ? Outcome::Stopped : Outcome::NoBoard, identity};
+            offerMemoryChoice(true);
+        } else {
+            FlashSwitchBox box(face);
+            std::string name =
+                InterpretIdentity(identity, destinationAddress, board,
+                                  {&packetSize, &memoryTypeIndex, &shortPacketForm}, box);
+            if (packetSize != DataPacketSize()) {
+                SetDataPacketSize(packetSize);
+            }
+            if (!name.empty()) {
+                showMemoryType(memoryTypeIndex);
+                offerMemoryChoice(false);
+            } else {
+                offerMemoryChoice(true);
+            }
+            boardInfoText = BuildBoardDescription(identity, name);
+            detectionResult = IdentityResult{Outcome::BoardFound, identity};
+            if (shortPacketForm) {
+                SendPostIdentifyNotice(link, 0);
+            }
+        }
+        link.FreeSysExBuffers();
+    }
+    link.Close();
+    RefreshFileState(0);
+    return opened;
+}
+
+bool LoaderSession::SetDataPacketSize(std::uint32_t words) {
+    if (words < MinDataPacketSize || words > MaxDataPacketSize) {
+        return false;
+    }
+    dataPacketSize = words;
+    return true;
+}
+
+void LoaderSession::showStatus(const std::string& text) {
+    statusShown = text;
+    face.showStatus(text);
+}
+
+void LoaderSession::showDestinationText(const std::string& text) {
+    destinationShown = text;
+    face.showDestination(text);
+}
+
+void LoaderSession::showMemoryType(std::uint16_t index) {
+    memoryTypeShown = index;
+    face.showMemoryType(index);
+}
+
+void LoaderSession::offerMemoryChoice(bool open) {
+    memoryOpen = open;
+    face.offerMemoryChoice(open);
+}
+
+MessageResult LoaderSession::Warn(const std::string& text, const std::string& caption,
+                                  MessageButtons buttons) {
+    return face.ask({text, caption, buttons, MessageIcon::Warning});
+}
+
+} // namespace boardload
