@@ -1,10 +1,29 @@
 #include "boardload/loader_session.h"
 
+#include "boardload/control_states.h"
+#include "boardload/device_access.h"
 #include "boardload/flash_switch_box.h"
 #include "boardload/resources.h"
 #include "boardload/text_format.h"
 
+#include <algorithm>
+
 namespace boardload {
+
+namespace {
+
+constexpr unsigned serialPortsProbed = 10;
+
+std::vector<std::string> midiNames(MidiSystem& midi, bool inputs, DevicePreference& found) {
+    std::vector<std::string> names(inputs ? midi.inputCount() : midi.outputCount());
+    for (unsigned i = 0; i < names.size(); ++i) {
+        names[i] = inputs ? midi.inputName(i) : midi.outputName(i);
+        notePreference(found, static_cast<int>(i), names[i]);
+    }
+    return names;
+}
+
+} // namespace
 
 std::string memoryTypeText(std::uint16_t index) {
     return text(index == 0 ? Text::RamMemoryType : Text::FlashMemoryType);
@@ -32,6 +51,36 @@ void LoaderSession::showStartDestination() {
 
 void LoaderSession::refreshAfterStart() {
     RefreshFileState(filePath.empty() ? validateDestination : proposeFromHeader);
+}
+
+DeviceLists LoaderSession::listDevices() {
+    DeviceLists lists;
+    lists.midiInputs = midiNames(systems.midi, true, lists.inputs);
+    lists.midiOutputs = midiNames(systems.midi, false, lists.outputs);
+    std::vector<DeniedDevice> denied;
+    if (std::optional<DeniedDevice> sequencer = systems.midi.deniedAccess()) {
+        denied.push_back(*sequencer);
+    }
+    BoardLink probe(systems);
+    for (unsigned port = 1; port <= serialPortsProbed; ++port) {
+        if (probe.Open(makeSerialSelector(port), SpeedUntouched)) {
+            const std::string systemName = systems.serial.systemName(port);
+            const std::string comName = probe.DeviceName();
+            lists.serialPorts.push_back(
+                {port, systemName.empty() ? comName : comName + " (" + systemName + ")"});
+            probe.Close();
+        } else if (std::optional<DeniedDevice> refused = systems.serial.deniedAccess(port)) {
+            denied.push_back(*refused);
+        }
+    }
+    std::stable_sort(lists.serialPorts.begin(), lists.serialPorts.end(),
+                     [](const SerialEntry& left, const SerialEntry& right) {
+                         return sortedListOrder(left.text, right.text);
+                     });
+    for (const DeniedDevice& device : denied) {
+        Warn(deniedAccessText(device), ApplicationTitle, MessageButtons::Ok);
+    }
+    return lists;
 }
 
 bool LoaderSession::DetectBoard() {

@@ -5,6 +5,7 @@
 // as values and draws what it shows through its LoaderView; each operation leaves its typed
 // result (operation_result.h) in a member beside the texts it showed.
 
+#include "boardload/device_lists.h"
 #include "boardload/file.h"
 #include "boardload/link.h"
 #include "boardload/loader_view.h"
@@ -32,7 +33,10 @@ public:
     void showStartDestination();
     void refreshAfterStart();
 
-    // ---- The board (loader_session.cpp) ----
+    // ---- The devices and the board (loader_session.cpp) ----
+    // The machine's MIDI devices and the serial ports that open; a device refused to the user is
+    // told of in a box, since it is there and yet missing from the lists.
+    DeviceLists listDevices();
     // Identifies the board on linkSelector, showing what it found; false when the link did not
     // open.
     bool DetectBoard();
