@@ -13,7 +13,6 @@ char folded(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-
 int clampedPosition(std::int64_t position, const ProgressBarState& bar) {
     return static_cast<int>(std::clamp<std::int64_t>(position, bar.low, bar.high));
 }

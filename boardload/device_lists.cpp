@@ -20,13 +20,24 @@ std::optional<DeviceChoice> automaticChoice(const DeviceLists& lists) {
     if (lists.midiPairs()) {
         const auto [output, input] = preferredMidiPair(lists).value_or(
             std::pair(std::max(lists.outputs.fallback, 0), std::max(lists.inputs.fallback, 0)));
-        return DeviceChoice{.kind = DeviceChoice::Kind::Midi, .midiOutput = output,
-                            .midiInput = input};
+        return DeviceChoice{
+            .kind = DeviceChoice::Kind::Midi, .midiOutput = output, .midiInput = input};
     }
     if (!lists.serialPorts.empty()) {
         return DeviceChoice{.kind = DeviceChoice::Kind::Serial, .serialEntry = 0};
     }
     return std::nullopt;
+}
+
+bool offers(const DeviceLists& lists, const DeviceChoice& choice) {
+    const auto within = [](int index, std::size_t count) {
+        return index >= 0 && static_cast<std::size_t>(index) < count;
+    };
+    if (choice.kind == DeviceChoice::Kind::Midi) {
+        return within(choice.midiOutput, lists.midiOutputs.size()) &&
+               within(choice.midiInput, lists.midiInputs.size());
+    }
+    return within(choice.serialEntry, lists.serialPorts.size());
 }
 
 std::uint32_t midiPairSelector(int output, int input, int listedEntries) {
@@ -43,11 +54,11 @@ std::optional<std::uint32_t> selectorOf(const DeviceChoice& choice, const Device
             choice.midiOutput, choice.midiInput,
             static_cast<int>(lists.midiOutputs.size() + lists.midiInputs.size()));
     }
-    if (choice.serialEntry < 0 ||
-        static_cast<std::size_t>(choice.serialEntry) >= lists.serialPorts.size()) {
+    if (!offers(lists, choice)) {
         return std::nullopt;
     }
-    return makeSerialSelector(lists.serialPorts[static_cast<std::size_t>(choice.serialEntry)].number);
+    return makeSerialSelector(
+        lists.serialPorts[static_cast<std::size_t>(choice.serialEntry)].number);
 }
 
 } // namespace boardload

@@ -47,6 +47,9 @@ struct DeviceChoice {
 // side's fallback), else the first serial port; none without either.
 std::optional<DeviceChoice> automaticChoice(const DeviceLists& lists);
 
+// Whether the lists still have the choice's entries.
+bool offers(const DeviceLists& lists, const DeviceChoice& choice);
+
 // The link selector of a MIDI pair; the lists' length goes into its high bits, so that a choice
 // on lists that changed is another selector, which is detected again.
 std::uint32_t midiPairSelector(int output, int input, int listedEntries);

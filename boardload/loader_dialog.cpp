@@ -130,8 +130,8 @@ void LoaderDialog::BuildDeviceLists(bool firstTime) {
     };
     fillMidiList(window, IdMidiInCombo, listed.midiInputs, Text::NoMidiInDevice, listed.inputs,
                  remembered(midiInIndex, listed.midiInputs.size()));
-    fillMidiList(window, IdMidiOutCombo, listed.midiOutputs, Text::NoMidiOutDevice,
-                 listed.outputs, remembered(midiOutIndex, listed.midiOutputs.size()));
+    fillMidiList(window, IdMidiOutCombo, listed.midiOutputs, Text::NoMidiOutDevice, listed.outputs,
+                 remembered(midiOutIndex, listed.midiOutputs.size()));
     fillSerialList(keep);
     chooseInterface(firstTime, keep);
 }
@@ -220,16 +220,16 @@ bool LoaderDialog::ComposeLinkSelector() {
         }
         window.enableControl(IdSerialCombo, false);
         window.showControl(IdSerialCombo, false);
-        composed = midiPairSelector(
-            midiOutIndex, midiInIndex,
-            window.comboCount(IdMidiOutCombo) + window.comboCount(IdMidiInCombo));
+        composed =
+            midiPairSelector(midiOutIndex, midiInIndex,
+                             window.comboCount(IdMidiOutCombo) + window.comboCount(IdMidiInCombo));
     } else if (window.isChecked(IdSerialRadio)) {
         if (!keepsRemembered(keep, comPortIndex, window.comboCount(IdSerialCombo))) {
             comPortIndex = window.comboSelection(IdSerialCombo);
         }
         window.showControl(IdSerialCombo, true);
-        composed = selectorOf({.kind = DeviceChoice::Kind::Serial, .serialEntry = comPortIndex},
-                              listed);
+        composed =
+            selectorOf({.kind = DeviceChoice::Kind::Serial, .serialEntry = comPortIndex}, listed);
     }
     if (!composed || *composed == loader.linkSelector) {
         return false;

@@ -53,6 +53,23 @@ void LoaderSession::refreshAfterStart() {
     RefreshFileState(filePath.empty() ? validateDestination : proposeFromHeader);
 }
 
+void LoaderSession::start(const std::function<std::optional<std::uint32_t>()>& choose) {
+    beginStart();
+    const std::optional<std::uint32_t> device = choose();
+    showStartDestination();
+    if (device) {
+        linkSelector = *device;
+        DetectBoard();
+    }
+    refreshAfterStart();
+}
+
+std::optional<std::uint32_t> LoaderSession::automaticDevice() {
+    const DeviceLists lists = listDevices();
+    const std::optional<DeviceChoice> choice = automaticChoice(lists);
+    return choice ? selectorOf(*choice, lists) : std::nullopt;
+}
+
 DeviceLists LoaderSession::listDevices() {
     DeviceLists lists;
     lists.midiInputs = midiNames(systems.midi, true, lists.inputs);
@@ -63,24 +80,48 @@ DeviceLists LoaderSession::listDevices() {
     }
     BoardLink probe(systems);
     for (unsigned port = 1; port <= serialPortsProbed; ++port) {
-        if (probe.Open(makeSerialSelector(port), SpeedUntouched)) {
-            const std::string systemName = systems.serial.systemName(port);
-            const std::string comName = probe.DeviceName();
-            lists.serialPorts.push_back(
-                {port, systemName.empty() ? comName : comName + " (" + systemName + ")"});
-            probe.Close();
-        } else if (std::optional<DeniedDevice> refused = systems.serial.deniedAccess(port)) {
-            denied.push_back(*refused);
+        if (std::optional<SerialEntry> entry = probeSerialPort(probe, port, denied)) {
+            lists.serialPorts.push_back(*entry);
         }
     }
     std::stable_sort(lists.serialPorts.begin(), lists.serialPorts.end(),
                      [](const SerialEntry& left, const SerialEntry& right) {
                          return sortedListOrder(left.text, right.text);
                      });
+    warnDenied(denied);
+    return lists;
+}
+
+std::optional<std::uint32_t> LoaderSession::namedSerialPort(unsigned portNumber) {
+    std::vector<DeniedDevice> denied;
+    BoardLink probe(systems);
+    const bool opens = probeSerialPort(probe, portNumber, denied).has_value();
+    warnDenied(denied);
+    return opens ? std::optional(makeSerialSelector(portNumber)) : std::nullopt;
+}
+
+std::optional<SerialEntry> LoaderSession::probeSerialPort(BoardLink& probe, unsigned portNumber,
+                                                          std::vector<DeniedDevice>& denied) {
+    if (!probe.Open(makeSerialSelector(portNumber), SpeedUntouched)) {
+        if (std::optional<DeniedDevice> refused = systems.serial.deniedAccess(portNumber)) {
+            denied.push_back(*refused);
+        }
+        return std::nullopt;
+    }
+    // The COM name the link selects by, and beside it the name the user knows the port by on
+    // this system, where it has one.
+    const std::string systemName = systems.serial.systemName(portNumber);
+    const std::string comName = probe.DeviceName();
+    probe.Close();
+    return SerialEntry{portNumber,
+                       systemName.empty() ? comName : comName + " (" + systemName + ")"};
+}
+
+void LoaderSession::warnDenied(const std::vector<DeniedDevice>& denied) {
+    // Such a device is there, so the user is told why it is missing from the lists.
     for (const DeniedDevice& device : denied) {
         Warn(deniedAccessText(device), ApplicationTitle, MessageButtons::Ok);
     }
-    return lists;
 }
 
 bool LoaderSession::DetectBoard() {

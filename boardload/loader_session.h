@@ -13,6 +13,7 @@
 #include "boardload/protocol.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -32,11 +33,19 @@ public:
     void beginStart();
     void showStartDestination();
     void refreshAfterStart();
+    // The whole start for a face without device lists of its own, on the device that choose()
+    // gives when asked in the lists' place (none: nothing to detect on).
+    void start(const std::function<std::optional<std::uint32_t>()>& choose);
+    // The automatic choice's device on the lists as they are now, as choose() for start().
+    std::optional<std::uint32_t> automaticDevice();
 
     // ---- The devices and the board (loader_session.cpp) ----
     // The machine's MIDI devices and the serial ports that open; a device refused to the user is
     // told of in a box, since it is there and yet missing from the lists.
     DeviceLists listDevices();
+    // A serial port named by the user, taken as the lists take one: its selector when it opens;
+    // none when it does not, told of in a box when it is refused to the user.
+    std::optional<std::uint32_t> namedSerialPort(unsigned portNumber);
     // Identifies the board on linkSelector, showing what it found; false when the link did not
     // open.
     bool DetectBoard();
@@ -134,6 +143,10 @@ private:
     std::optional<std::uint32_t> ReadPacket(Transfer& transfer, std::uint32_t packetWords);
     bool SendUntilAnswered(Transfer& transfer, std::uint32_t count);
 
+    // A serial port as the lists take it: its entry when it opens; a refusal noted in denied.
+    std::optional<SerialEntry> probeSerialPort(BoardLink& probe, unsigned portNumber,
+                                               std::vector<DeniedDevice>& denied);
+    void warnDenied(const std::vector<DeniedDevice>& denied);
     void ProposeDestination(std::uint32_t address);
     // What the view shows, noted where a later step reads it back.
     void showStatus(const std::string& text);
