@@ -22,6 +22,11 @@ namespace boardload {
 // A memory type's name (0 RAM, 1 flash), as the memory type's list shows it.
 std::string memoryTypeText(std::uint16_t index);
 
+struct IdentityQuery {
+    IdentityResult result;
+    std::string text; // the board's name and identity lines, or why there is none
+};
+
 class LoaderSession {
 public:
     // The session reads the files it is given by name from this store: the disks' on a desktop,
@@ -80,6 +85,12 @@ public:
     // second when asked to.
     void WaitWithProgress(std::uint32_t milliseconds, bool showProgress);
     bool PollAbort();
+
+    // ---- The About box's identity query (identity_query.cpp) ----
+    // The identity request on the session's link selector through a link of its own, whose boxes
+    // and questions go to `front`: what it found and the text the box shows. A board that sets
+    // its packet size sets `packetSize` (the box's field), not the session's.
+    IdentityQuery queryIdentity(std::uint32_t& packetSize, DialogHost& front);
 
     // ---- The Reboot (reboot.cpp) ----
     void reboot();
