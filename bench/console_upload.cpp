@@ -1,9 +1,8 @@
 #include "bench/console_upload.h"
 
 #include "boardload/disk_files.h"
-#include "boardload/loader_dialog.h"
-#include "boardload/resources.h"
-#include "cli/console_host.h"
+#include "boardload/loader_session.h"
+#include "cli/console_view.h"
 
 #include <chrono>
 
@@ -15,20 +14,17 @@ UploadOutcome uploadOnConsole(boardload::LinkSystems& systems, const std::string
     streams.out = out;
     tonquill::ConsoleOptions options;
     options.goAhead = true;
-    tonquill::ConsoleHost host(streams, options, systems.clock);
-    systems.messages = &host;
+    tonquill::ConsoleView view(streams, options, systems.clock);
     boardload::DiskFileStore files;
-    boardload::LoaderDialog window(systems, files);
-    host.open(window);
-    boardload::LoaderSession& loader = window.session();
+    boardload::LoaderSession loader(systems, files, view);
+    loader.start([&] { return loader.automaticDevice(); });
     loader.chooseFile(path);
-    host.startEcho(true);
+    view.startEcho(true);
 
     const auto start = std::chrono::steady_clock::now();
     loader.update();
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    systems.messages = nullptr;
-    return {host.transferResult().value_or(host.controlText(boardload::IdStatusBox)), took.count()};
+    return {view.transferResult().value_or(loader.shownStatus()), took.count()};
 }
 
 } // namespace bench

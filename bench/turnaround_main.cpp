@@ -10,7 +10,7 @@
 #include "bench/console_upload.h"
 #include "bench/sample_summary.h"
 #include "bench/timed_midi.h"
-#include "cli/chosen_devices.h"
+#include "cli/no_devices.h"
 #include "platform/midi_rtmidi.h"
 #include "sim/in_process_board.h"
 

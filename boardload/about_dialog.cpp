@@ -49,10 +49,10 @@ PacketSizeReading ReadPacketSizeField(const std::string& fieldText) {
 
 // ---- About -----------------------------------------------------------------------------------
 
-AboutDialog::AboutDialog(LinkSystems& linkSystems, LoaderDialog* owner)
+AboutDialog::AboutDialog(LoaderDialog* owner)
     : Dialog(IdAboutDialog), dateText(text(Text::ReleaseDate)), versionText(text(Text::Version)),
       packetSizeField(owner != nullptr ? owner->session().DataPacketSize() : DefaultDataPacketSize),
-      ownerDialog(owner), systems(linkSystems) {}
+      ownerDialog(owner) {}
 
 bool AboutDialog::OnInitDialog() {
     ExchangeToControls();
@@ -107,40 +107,20 @@ void AboutDialog::QueryBoardIdentity() {
         return;
     }
     DialogHost& dialog = host();
-    BoardLink queryLink(systems);
-    // Its boxes go over this dialog, the one in front.
-    queryLink.SetNotices(dialog);
     ownerDialog->ComposeLinkSelector();
-    // A link that does not open lets the identity request fail, which is the answer shown; only
-    // the result tells the two apart.
-    const bool opened = queryLink.Open(ownerDialog->session().linkSelector, SpeedStandard);
-    queryLink.DiscardInput();
-    queryLink.AllocSysExBuffers();
-
     dialog.showControl(IdPacketSizeField, false);
     dialog.showControl(IdPacketSizeLabel, false);
     dialog.showControl(IdSyxIdButton, false);
     dialog.showControl(IdAboutBoardText, true);
     dialog.setControlText(IdAboutBoardText, text(Text::IdentityQueryUnderWay));
-
-    std::string result = text(Text::NoIdentityAnswer);
-    BoardIdentity identity;
-    identityQueryResult = IdentityResult{opened ? Outcome::NoBoard : Outcome::LinkFailed};
-    if (RequestIdentity(queryLink, identity)) {
-        IdentityTargets targets;
-        targets.packetSize = &packetSizeField;
-        FlashSwitchBox box(dialog);
-        LoaderSession& owner = ownerDialog->session();
-        const std::string name =
-            InterpretIdentity(identity, owner.destinationAddress, owner.board, targets, box);
+    // Its boxes go over this dialog, the one in front.
+    const IdentityQuery query = ownerDialog->session().queryIdentity(packetSizeField, dialog);
+    identityQueryResult = query.result;
+    if (query.result.outcome == Outcome::BoardFound) {
         // The field keeps its text: OK afterwards stores what it shows.
         storePacketSize();
-        result = name + identityDetails(identity);
-        identityQueryResult = IdentityResult{Outcome::BoardFound, identity};
     }
-    queryLink.FreeSysExBuffers();
-    queryLink.Close();
-    dialog.setControlText(IdAboutBoardText, result);
+    dialog.setControlText(IdAboutBoardText, query.text);
 }
 
 // ---- The window's About entry ---------------------------------------------------------------
@@ -152,7 +132,7 @@ void LoaderDialog::OnSystemCommand(unsigned commandId) {
 }
 
 void LoaderDialog::ShowAbout() {
-    AboutDialog about(loader.linkSystems(), this);
+    AboutDialog about(this);
     about.boardText = loader.boardInfoText;
     host().runModal(about);
 }

@@ -31,9 +31,9 @@ PacketSizeReading ReadPacketSizeField(const std::string& text);
 
 class AboutDialog : public Dialog {
 public:
-    // The identity query opens a link of its own over these systems. The packet size field
-    // starts at the owner's size, or at 128 without an owner.
-    AboutDialog(LinkSystems& systems, LoaderDialog* owner);
+    // The identity query is the owner's session's. The packet size field starts at the owner's
+    // size, or at 128 without an owner.
+    explicit AboutDialog(LoaderDialog* owner);
 
     bool OnInitDialog() override;
     void OnCommand(int controlId, Notification notification) override;
@@ -57,8 +57,6 @@ private:
     void ExchangeToControls();
     // Gives the owner the field's size.
     void storePacketSize();
-
-    LinkSystems& systems;
 };
 
 } // namespace boardload

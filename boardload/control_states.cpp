@@ -13,15 +13,6 @@ char folded(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-// Letters compare regardless of case; anything else by its bytes, which keeps UTF-8 text in the
-// order of its characters.
-bool orderedBefore(const std::string& left, const std::string& right) {
-    return std::lexicographical_compare(
-        left.begin(), left.end(), right.begin(), right.end(), [](char a, char b) {
-            return static_cast<unsigned char>(folded(a)) < static_cast<unsigned char>(folded(b));
-        });
-}
-
 int clampedPosition(std::int64_t position, const ProgressBarState& bar) {
     return static_cast<int>(std::clamp<std::int64_t>(position, bar.low, bar.high));
 }
@@ -31,6 +22,15 @@ bool checkable(ControlKind kind) {
 }
 
 } // namespace
+
+bool sortedListOrder(const std::string& left, const std::string& right) {
+    // Letters compare regardless of case; anything else by its bytes, which keeps UTF-8 text in
+    // the order of its characters.
+    return std::lexicographical_compare(
+        left.begin(), left.end(), right.begin(), right.end(), [](char a, char b) {
+            return static_cast<unsigned char>(folded(a)) < static_cast<unsigned char>(folded(b));
+        });
+}
 
 ControlStates::ControlStates(const DialogTemplate& layout) {
     // Radio buttons exclude each other from one group start to the next, whatever lies between.
@@ -199,7 +199,7 @@ void ControlStates::comboAdd(int id, const std::string& text) {
     }
     std::vector<std::string>& entries = combo->entries;
     const auto place = combo->sorted
-                           ? std::upper_bound(entries.begin(), entries.end(), text, orderedBefore)
+                           ? std::upper_bound(entries.begin(), entries.end(), text, sortedListOrder)
                            : entries.end();
     const int index = static_cast<int>(place - entries.begin());
     entries.insert(place, text);

@@ -14,6 +14,9 @@
 
 namespace boardload {
 
+// The order of a sorted list's entries: regardless of letter case.
+bool sortedListOrder(const std::string& left, const std::string& right);
+
 struct ProgressBarState {
     int low = 0;
     int high = 100;

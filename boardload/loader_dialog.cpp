@@ -13,58 +13,23 @@ namespace boardload {
 
 namespace {
 
-constexpr unsigned serialPortsProbed = 10;
-
 // A remembered selection survives a rebuild only while it still names an existing entry.
 bool keepsRemembered(bool keep, int remembered, int count) {
     return keep && remembered != -1 && remembered < count;
 }
 
-// A serial list entry: the COM name the link selects by, and beside it the name the user knows
-// the port by on this system, where it has one ("COM3 (/dev/ttyUSB0)").
-std::string serialEntry(const std::string& comName, const std::string& systemName) {
-    return systemName.empty() ? comName : comName + " (" + systemName + ")";
-}
-
-// The port number of a serial list entry. The list is sorted, so the number is read back from
-// the entry rather than from its place.
-std::optional<unsigned> portNumberOf(const std::string& entry) {
-    unsigned number = 0;
-    int end = 0;
-    if (std::sscanf(entry.c_str(), "COM%u%n", &number, &end) != 1 || number > 0xFF) {
-        return std::nullopt;
+// Fills a MIDI list with the devices' names, or the text for none; selects the remembered entry,
+// or without one (-1) the one the names prefer.
+void fillMidiList(DialogHost& window, int comboId, const std::vector<std::string>& names,
+                  Text noneText, const DevicePreference& found, int remembered) {
+    window.comboClear(comboId);
+    if (names.empty()) {
+        window.comboAdd(comboId, text(noneText));
     }
-    const std::string rest = entry.substr(static_cast<std::size_t>(end));
-    if (!rest.empty() && rest.rfind(" (", 0) != 0) {
-        return std::nullopt;
+    for (const std::string& name : names) {
+        window.comboAdd(comboId, name);
     }
-    return number;
-}
-
-// One of the MIDI lists: its combo, how many devices it lists, and whether they are inputs.
-struct MidiList {
-    int comboId;
-    unsigned count;
-    bool inputs;
-};
-
-// Fills the list with the devices' names, or the text for none; selects the remembered entry, or
-// none (-1) the one the names prefer. What the names tell of the board's devices.
-DevicePreference fillMidiList(DialogHost& window, MidiSystem& midi, const MidiList& list,
-                              int remembered) {
-    DevicePreference found;
-    window.comboClear(list.comboId);
-    if (list.count == 0) {
-        window.comboAdd(list.comboId,
-                        text(list.inputs ? Text::NoMidiInDevice : Text::NoMidiOutDevice));
-    }
-    for (unsigned i = 0; i < list.count; ++i) {
-        std::string name = list.inputs ? midi.inputName(i) : midi.outputName(i);
-        window.comboAdd(list.comboId, name);
-        notePreference(found, static_cast<int>(i), name);
-    }
-    window.comboSelect(list.comboId, remembered >= 0 ? remembered : std::max(found.fallback, 0));
-    return found;
+    window.comboSelect(comboId, remembered >= 0 ? remembered : std::max(found.fallback, 0));
 }
 
 // Receives nothing worth keeping: the open test only proves that the input can be opened.
@@ -159,62 +124,39 @@ void LoaderDialog::OnFilesDropped(const std::vector<std::string>& paths) {
 void LoaderDialog::BuildDeviceLists(bool firstTime) {
     DialogHost& window = host();
     const bool keep = !firstTime && keepDeviceChoice;
-    MidiSystem& midi = loader.linkSystems().midi;
-    const unsigned inputCount = midi.inputCount();
-    const unsigned outputCount = midi.outputCount();
-    const DevicePreference inputs = fillMidiList(
-        window, midi, {IdMidiInCombo, inputCount, true},
-        keepsRemembered(keep, midiInIndex, static_cast<int>(inputCount)) ? midiInIndex : -1);
-    const DevicePreference outputs = fillMidiList(
-        window, midi, {IdMidiOutCombo, outputCount, false},
-        keepsRemembered(keep, midiOutIndex, static_cast<int>(outputCount)) ? midiOutIndex : -1);
-    const int ports = fillSerialList(keep);
-    chooseInterface(firstTime, keep, {outputs, inputs, inputCount > 0 && outputCount > 0}, ports);
+    listed = loader.listDevices();
+    const auto remembered = [&](int index, std::size_t count) {
+        return keepsRemembered(keep, index, static_cast<int>(count)) ? index : -1;
+    };
+    fillMidiList(window, IdMidiInCombo, listed.midiInputs, Text::NoMidiInDevice, listed.inputs,
+                 remembered(midiInIndex, listed.midiInputs.size()));
+    fillMidiList(window, IdMidiOutCombo, listed.midiOutputs, Text::NoMidiOutDevice, listed.outputs,
+                 remembered(midiOutIndex, listed.midiOutputs.size()));
+    fillSerialList(keep);
+    chooseInterface(firstTime, keep);
 }
 
-int LoaderDialog::fillSerialList(bool keep) {
+void LoaderDialog::fillSerialList(bool keep) {
     DialogHost& window = host();
-    const LinkSystems& systems = loader.linkSystems();
     window.comboClear(IdSerialCombo);
-    std::vector<DeniedDevice> denied;
-    if (std::optional<DeniedDevice> sequencer = systems.midi.deniedAccess()) {
-        denied.push_back(*sequencer);
+    for (const SerialEntry& port : listed.serialPorts) {
+        window.comboAdd(IdSerialCombo, port.text);
     }
-    BoardLink probe(systems);
-    int ports = 0;
-    for (unsigned port = 1; port <= serialPortsProbed; ++port) {
-        if (probe.Open(makeSerialSelector(port), SpeedUntouched)) {
-            window.comboAdd(IdSerialCombo,
-                            serialEntry(probe.DeviceName(), systems.serial.systemName(port)));
-            probe.Close();
-            ++ports;
-        } else if (std::optional<DeniedDevice> refused = systems.serial.deniedAccess(port)) {
-            denied.push_back(*refused);
-        }
-    }
-    // Such a device is there, so the user is told why it is missing from the lists.
-    for (const DeniedDevice& device : denied) {
-        window.messageBox(deniedAccessText(device), ApplicationTitle, MessageButtons::Ok,
-                          MessageIcon::Warning);
-    }
+    const int ports = static_cast<int>(listed.serialPorts.size());
     if (ports == 0) {
-        window.comboClear(IdSerialCombo);
         window.comboAdd(IdSerialCombo, text(Text::NoSerialPort));
     }
     window.comboSelect(IdSerialCombo,
                        keepsRemembered(keep, comPortIndex, ports) ? comPortIndex : 0);
-    return ports;
 }
 
-void LoaderDialog::chooseInterface(bool firstTime, bool keep, const MidiPairs& midi, int ports) {
+void LoaderDialog::chooseInterface(bool firstTime, bool keep) {
     DialogHost& window = host();
+    const int ports = static_cast<int>(listed.serialPorts.size());
     const auto selectPreferredPair = [&] {
-        if (midi.outputs.preferred >= 0 && midi.inputs.preferred >= 0) {
-            window.comboSelect(IdMidiOutCombo, midi.outputs.preferred);
-            window.comboSelect(IdMidiInCombo, midi.inputs.preferred);
-        } else if (midi.outputs.alternative >= 0 && midi.inputs.alternative >= 0) {
-            window.comboSelect(IdMidiOutCombo, midi.outputs.alternative);
-            window.comboSelect(IdMidiInCombo, midi.inputs.alternative);
+        if (const std::optional<std::pair<int, int>> pair = preferredMidiPair(listed)) {
+            window.comboSelect(IdMidiOutCombo, pair->first);
+            window.comboSelect(IdMidiInCombo, pair->second);
         }
     };
     const auto checkInterface = [&](int radioId) {
@@ -222,7 +164,7 @@ void LoaderDialog::chooseInterface(bool firstTime, bool keep, const MidiPairs& m
         window.setChecked(IdSerialRadio, radioId == IdSerialRadio);
     };
 
-    if (midi.bothSides) {
+    if (listed.midiPairs()) {
         window.enableControl(IdMidiRadio, true);
         if (firstTime) {
             checkInterface(IdMidiRadio);
@@ -270,30 +212,24 @@ bool LoaderDialog::ComposeLinkSelector() {
     bool keep = keepDeviceChoice;
     std::optional<std::uint32_t> composed;
     if (window.isChecked(IdMidiRadio)) {
-        int outputs = window.comboCount(IdMidiOutCombo);
-        int inputs = window.comboCount(IdMidiInCombo);
-        if (!keepsRemembered(keep, midiOutIndex, outputs)) {
+        if (!keepsRemembered(keep, midiOutIndex, window.comboCount(IdMidiOutCombo))) {
             midiOutIndex = window.comboSelection(IdMidiOutCombo);
         }
-        if (!keepsRemembered(keep, midiInIndex, inputs)) {
+        if (!keepsRemembered(keep, midiInIndex, window.comboCount(IdMidiInCombo))) {
             midiInIndex = window.comboSelection(IdMidiInCombo);
         }
         window.enableControl(IdSerialCombo, false);
         window.showControl(IdSerialCombo, false);
-        // All eight bits the link reads carry the output: with four, output 16 + n would be
-        // reached as output n, another device.
-        composed = LinkKindMidi | (static_cast<std::uint32_t>(midiOutIndex) & 0xFF) << 4 |
-                   (static_cast<std::uint32_t>(midiInIndex) & 0xFF) << 12 |
-                   (static_cast<std::uint32_t>(outputs + inputs) & 0xFFF) << 20;
+        composed =
+            midiPairSelector(midiOutIndex, midiInIndex,
+                             window.comboCount(IdMidiOutCombo) + window.comboCount(IdMidiInCombo));
     } else if (window.isChecked(IdSerialRadio)) {
         if (!keepsRemembered(keep, comPortIndex, window.comboCount(IdSerialCombo))) {
             comPortIndex = window.comboSelection(IdSerialCombo);
         }
         window.showControl(IdSerialCombo, true);
-        if (std::optional<unsigned> port =
-                portNumberOf(window.comboItem(IdSerialCombo, comPortIndex))) {
-            composed = makeSerialSelector(*port);
-        }
+        composed =
+            selectorOf({.kind = DeviceChoice::Kind::Serial, .serialEntry = comPortIndex}, listed);
     }
     if (!composed || *composed == loader.linkSelector) {
         return false;

@@ -5,7 +5,7 @@
 // it, and show what it shows in the controls.
 
 #include "boardload/control_ids.h"
-#include "boardload/device_names.h"
+#include "boardload/device_lists.h"
 #include "boardload/dialog.h"
 #include "boardload/file.h"
 #include "boardload/loader_session.h"
@@ -78,17 +78,14 @@ private:
     void handOverMemoryType();
 
     void BuildDeviceLists(bool firstTime);
-    // BuildDeviceLists' steps: the serial ports' list, its number of ports returned; then the
-    // interface the window offers and the devices it chooses.
-    int fillSerialList(bool keep);
-    struct MidiPairs {
-        DevicePreference outputs;
-        DevicePreference inputs;
-        bool bothSides; // outputs and inputs to choose from
-    };
-    void chooseInterface(bool firstTime, bool keep, const MidiPairs& midi, int ports);
+    // BuildDeviceLists' steps: the serial ports' list; then the interface the window offers and
+    // the devices it chooses.
+    void fillSerialList(bool keep);
+    void chooseInterface(bool firstTime, bool keep);
 
     LoaderSession loader;
+    // The devices the lists show.
+    DeviceLists listed;
     // Enable states of the interface controls noted when the transfer disabled them.
     std::map<int, bool> interfaceStatesBeforeBusy;
     // Whether the memory type combo was enabled when the transfer disabled it.

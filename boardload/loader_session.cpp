@@ -1,10 +1,29 @@
 #include "boardload/loader_session.h"
 
+#include "boardload/control_states.h"
+#include "boardload/device_access.h"
 #include "boardload/flash_switch_box.h"
 #include "boardload/resources.h"
 #include "boardload/text_format.h"
 
+#include <algorithm>
+
 namespace boardload {
+
+namespace {
+
+constexpr unsigned serialPortsProbed = 10;
+
+std::vector<std::string> midiNames(MidiSystem& midi, bool inputs, DevicePreference& found) {
+    std::vector<std::string> names(inputs ? midi.inputCount() : midi.outputCount());
+    for (unsigned i = 0; i < names.size(); ++i) {
+        names[i] = inputs ? midi.inputName(i) : midi.outputName(i);
+        notePreference(found, static_cast<int>(i), names[i]);
+    }
+    return names;
+}
+
+} // namespace
 
 std::string memoryTypeText(std::uint16_t index) {
     return text(index == 0 ? Text::RamMemoryType : Text::FlashMemoryType);
@@ -32,6 +51,77 @@ void LoaderSession::showStartDestination() {
 
 void LoaderSession::refreshAfterStart() {
     RefreshFileState(filePath.empty() ? validateDestination : proposeFromHeader);
+}
+
+void LoaderSession::start(const std::function<std::optional<std::uint32_t>()>& choose) {
+    beginStart();
+    const std::optional<std::uint32_t> device = choose();
+    showStartDestination();
+    if (device) {
+        linkSelector = *device;
+        DetectBoard();
+    }
+    refreshAfterStart();
+}
+
+std::optional<std::uint32_t> LoaderSession::automaticDevice() {
+    const DeviceLists lists = listDevices();
+    const std::optional<DeviceChoice> choice = automaticChoice(lists);
+    return choice ? selectorOf(*choice, lists) : std::nullopt;
+}
+
+DeviceLists LoaderSession::listDevices() {
+    DeviceLists lists;
+    lists.midiInputs = midiNames(systems.midi, true, lists.inputs);
+    lists.midiOutputs = midiNames(systems.midi, false, lists.outputs);
+    std::vector<DeniedDevice> denied;
+    if (std::optional<DeniedDevice> sequencer = systems.midi.deniedAccess()) {
+        denied.push_back(*sequencer);
+    }
+    BoardLink probe(systems);
+    for (unsigned port = 1; port <= serialPortsProbed; ++port) {
+        if (std::optional<SerialEntry> entry = probeSerialPort(probe, port, denied)) {
+            lists.serialPorts.push_back(*entry);
+        }
+    }
+    std::stable_sort(lists.serialPorts.begin(), lists.serialPorts.end(),
+                     [](const SerialEntry& left, const SerialEntry& right) {
+                         return sortedListOrder(left.text, right.text);
+                     });
+    warnDenied(denied);
+    return lists;
+}
+
+std::optional<std::uint32_t> LoaderSession::namedSerialPort(unsigned portNumber) {
+    std::vector<DeniedDevice> denied;
+    BoardLink probe(systems);
+    const bool opens = probeSerialPort(probe, portNumber, denied).has_value();
+    warnDenied(denied);
+    return opens ? std::optional(makeSerialSelector(portNumber)) : std::nullopt;
+}
+
+std::optional<SerialEntry> LoaderSession::probeSerialPort(BoardLink& probe, unsigned portNumber,
+                                                          std::vector<DeniedDevice>& denied) {
+    if (!probe.Open(makeSerialSelector(portNumber), SpeedUntouched)) {
+        if (std::optional<DeniedDevice> refused = systems.serial.deniedAccess(portNumber)) {
+            denied.push_back(*refused);
+        }
+        return std::nullopt;
+    }
+    // The COM name the link selects by, and beside it the name the user knows the port by on
+    // this system, where it has one.
+    const std::string systemName = systems.serial.systemName(portNumber);
+    const std::string comName = probe.DeviceName();
+    probe.Close();
+    return SerialEntry{portNumber,
+                       systemName.empty() ? comName : comName + " (" + systemName + ")"};
+}
+
+void LoaderSession::warnDenied(const std::vector<DeniedDevice>& denied) {
+    // Such a device is there, so the user is told why it is missing from the lists.
+    for (const DeniedDevice& device : denied) {
+        Warn(deniedAccessText(device), ApplicationTitle, MessageButtons::Ok);
+    }
 }
 
 bool LoaderSession::DetectBoard() {

@@ -5,6 +5,7 @@
 // as values and draws what it shows through its LoaderView; each operation leaves its typed
 // result (operation_result.h) in a member beside the texts it showed.
 
+#include "boardload/device_lists.h"
 #include "boardload/file.h"
 #include "boardload/link.h"
 #include "boardload/loader_view.h"
@@ -12,6 +13,7 @@
 #include "boardload/protocol.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -19,6 +21,11 @@ namespace boardload {
 
 // A memory type's name (0 RAM, 1 flash), as the memory type's list shows it.
 std::string memoryTypeText(std::uint16_t index);
+
+struct IdentityQuery {
+    IdentityResult result;
+    std::string text; // the board's name and identity lines, or why there is none
+};
 
 class LoaderSession {
 public:
@@ -31,8 +38,19 @@ public:
     void beginStart();
     void showStartDestination();
     void refreshAfterStart();
+    // The whole start for a face without device lists of its own, on the device that choose()
+    // gives when asked in the lists' place (none: nothing to detect on).
+    void start(const std::function<std::optional<std::uint32_t>()>& choose);
+    // The automatic choice's device on the lists as they are now, as choose() for start().
+    std::optional<std::uint32_t> automaticDevice();
 
-    // ---- The board (loader_session.cpp) ----
+    // ---- The devices and the board (loader_session.cpp) ----
+    // The machine's MIDI devices and the serial ports that open; a device refused to the user is
+    // told of in a box, since it is there and yet missing from the lists.
+    DeviceLists listDevices();
+    // A serial port named by the user, taken as the lists take one: its selector when it opens;
+    // none when it does not, told of in a box when it is refused to the user.
+    std::optional<std::uint32_t> namedSerialPort(unsigned portNumber);
     // Identifies the board on linkSelector, showing what it found; false when the link did not
     // open.
     bool DetectBoard();
@@ -67,6 +85,12 @@ public:
     // second when asked to.
     void WaitWithProgress(std::uint32_t milliseconds, bool showProgress);
     bool PollAbort();
+
+    // ---- The About box's identity query (identity_query.cpp) ----
+    // The identity request on the session's link selector through a link of its own, whose boxes
+    // and questions go to `front`: what it found and the text the box shows. A board that sets
+    // its packet size sets `packetSize` (the box's field), not the session's.
+    IdentityQuery queryIdentity(std::uint32_t& packetSize, DialogHost& front);
 
     // ---- The Reboot (reboot.cpp) ----
     void reboot();
@@ -130,6 +154,10 @@ private:
     std::optional<std::uint32_t> ReadPacket(Transfer& transfer, std::uint32_t packetWords);
     bool SendUntilAnswered(Transfer& transfer, std::uint32_t count);
 
+    // A serial port as the lists take it: its entry when it opens; a refusal noted in denied.
+    std::optional<SerialEntry> probeSerialPort(BoardLink& probe, unsigned portNumber,
+                                               std::vector<DeniedDevice>& denied);
+    void warnDenied(const std::vector<DeniedDevice>& denied);
     void ProposeDestination(std::uint32_t address);
     // What the view shows, noted where a later step reads it back.
     void showStatus(const std::string& text);

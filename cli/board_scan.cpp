@@ -43,7 +43,7 @@ std::string jsonDevice(const ScannedDevice& device) {
            ", \"serialPort\": null";
 }
 
-// Takes what the window's detection on the device named so found; false when Ctrl-C stopped it
+// Takes what the session's detection on the device named so found; false when Ctrl-C stopped it
 // (the devices left are not tried). The device a board answered on is known only once it has.
 bool noteDetection(BoardSession& session, const std::string& tried,
                    const std::optional<ScannedDevice>& answeredOn, ScanResult& result) {
@@ -56,7 +56,7 @@ bool noteDetection(BoardSession& session, const std::string& tried,
         }
         return true;
     case boardload::Outcome::LinkFailed:
-        // Where the window has nothing to say, the device did not even make its lists (a serial
+        // Where the detection has nothing to say, the device did not even make its lists (a serial
         // port that does not open).
         result.problems.push_back(tried + ": " +
                                   (shown.empty() ? "cannot be opened." : oneLine(shown)));
@@ -86,7 +86,7 @@ bool scanMidi(BoardSession& session, const MachineDevices& devices, ScanResult& 
         return true;
     }
     for (const unsigned output : plan.outputs) {
-        session.openWindowOnMidiOutput(output, heard);
+        session.startOnMidiOutput(output, heard);
         // The link takes a reply only once one input has delivered it whole.
         std::optional<ScannedDevice> answeredOn;
         if (const std::optional<unsigned> input = heard->firstToAnswer()) {
@@ -134,7 +134,7 @@ ScanResult scanOnce(BoardSession& session) {
     }
     for (const auto& [number, path] : devices.serialPorts) {
         const ScannedDevice device{0, 0, {}, {}, number, path};
-        session.openWindowOnSerialPort(number);
+        session.startOnSerialPort(number);
         if (!noteDetection(session, deviceText(device), device, result)) {
             break;
         }

@@ -32,10 +32,10 @@ BoardSession::BoardSession(const BoardCommandOptions& options_) : options(option
 BoardSession::~BoardSession() = default;
 
 std::optional<BoardEnd> BoardSession::start() {
-    // The window's start again, not its Refresh: a board's devices that appear beside a serial
-    // port must win the automatic choice as they would have at the start.
+    // The whole start again, not a Refresh: a board's devices that appear beside a serial port
+    // must win the automatic choice as they would have at the start.
     return start([this] {
-        openWindow();
+        startSession(systems->link(), startDevices());
         return detection() == boardload::Outcome::BoardFound;
     });
 }
@@ -119,43 +119,72 @@ void BoardSession::sleepUntilNextLook(boardload::Clock& clock, std::uint32_t tim
     }
 }
 
-void BoardSession::openWindowOnMidiOutput(unsigned output,
-                                          std::shared_ptr<boardload::MidiSystem> inputs) {
-    // The window goes first: it holds the systems the choice replaces.
-    dialog.reset();
-    systems->chooseMidiOutput(output, std::move(inputs));
-    openWindow();
+void BoardSession::startOnMidiOutput(unsigned output, std::shared_ptr<MergedInputs> inputs) {
+    // The session goes first: it holds the inputs it replaces.
+    session.reset();
+    heard = std::move(inputs);
+    const boardload::LinkSystems& link = systems->link();
+    const std::uint32_t selector = boardload::midiPairSelector(
+        static_cast<int>(output), 0, static_cast<int>(heard->outputCount() + heard->inputCount()));
+    startSession({*heard, link.serial, link.clock}, [selector](bool) { return selector; });
 }
 
-void BoardSession::openWindowOnSerialPort(unsigned portNumber) {
-    dialog.reset();
-    systems->chooseSerialPort(portNumber);
-    openWindow();
+void BoardSession::startOnSerialPort(unsigned portNumber) {
+    startSession(systems->link(),
+                 [this, portNumber](bool) { return session->namedSerialPort(portNumber); });
 }
 
-void BoardSession::openWindow() {
+BoardSession::DeviceSource BoardSession::startDevices() {
+    if (const std::optional<NamedDevice> named = systems->namedDevice()) {
+        if (named->serialPort) {
+            return
+                [this, port = *named->serialPort](bool) { return session->namedSerialPort(port); };
+        }
+        const std::uint32_t selector = boardload::midiPairSelector(
+            static_cast<int>(named->midiOutput), static_cast<int>(named->midiInput), 0);
+        return [selector](bool) { return selector; };
+    }
+    // The automatic choice, on the lists as they are each time; a look again keeps the device
+    // it looks on while the lists still have it.
+    auto chosen = std::make_shared<std::optional<boardload::DeviceChoice>>();
+    return [this, chosen](bool keepChoice) -> std::optional<std::uint32_t> {
+        const boardload::DeviceLists lists = session->listDevices();
+        if (!keepChoice || !*chosen || !boardload::offers(lists, **chosen)) {
+            *chosen = boardload::automaticChoice(lists);
+        }
+        return *chosen ? boardload::selectorOf(**chosen, lists) : std::nullopt;
+    };
+}
+
+void BoardSession::startSession(const boardload::LinkSystems& link, DeviceSource source) {
     ConsoleOptions consoleOptions;
     consoleOptions.goAhead = options.yes;
     consoleOptions.quiet = options.json;
-    boardload::LinkSystems& link = systems->link();
-    dialog.reset();
-    consoleHost = std::make_unique<ConsoleHost>(ConsoleStreams::standard(),
+    session.reset();
+    consoleView = std::make_unique<ConsoleView>(ConsoleStreams::standard(),
                                                 std::move(consoleOptions), link.clock);
-    link.messages = consoleHost.get();
-    dialog = std::make_unique<boardload::LoaderDialog>(link, files);
+    session = std::make_unique<boardload::LoaderSession>(link, files, *consoleView);
+    consoleView->onRelist([this, source](bool keepChoice) { detectOn(source, keepChoice); });
     startedAt = link.clock.milliseconds();
-    consoleHost->catchInterrupts();
-    consoleHost->open(*dialog);
+    consoleView->catchInterrupts();
+    session->start([source] { return source(false); });
+}
+
+void BoardSession::detectOn(const DeviceSource& source, bool keepChoice) {
+    if (const std::optional<std::uint32_t> selector = source(keepChoice)) {
+        session->linkSelector = *selector;
+        session->DetectBoard();
+    }
 }
 
 boardload::Outcome BoardSession::detection() const {
-    // Without devices the window composes no selector and detects nothing: there is no link.
-    const std::optional<boardload::IdentityResult>& found = dialog->session().detectionResult;
+    // Without devices the start detects nothing: there is no link.
+    const std::optional<boardload::IdentityResult>& found = session->detectionResult;
     return found ? found->outcome : boardload::Outcome::LinkFailed;
 }
 
 bool BoardSession::stopped() const {
-    return stoppedBetweenLooks || (dialog && detection() == boardload::Outcome::Stopped);
+    return stoppedBetweenLooks || (session && detection() == boardload::Outcome::Stopped);
 }
 
 std::string BoardSession::noDevicesText() const {
@@ -192,8 +221,8 @@ int BoardSession::finish(const BoardEnd& end, const std::string& result) {
     summary.exitCode = end.exitCode;
     summary.outcome = end.outcome;
     summary.result = result.empty() ? startProblem : result;
-    if (dialog) {
-        const boardload::LoaderSession& loader = dialog->session();
+    if (session) {
+        const boardload::LoaderSession& loader = *session;
         if (loader.boardIdentity != boardload::BoardIdentity{}) {
             summary.board = loader.boardIdentity;
         }

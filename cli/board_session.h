@@ -1,14 +1,15 @@
 #pragma once
-// One run of the loader window for a board command: the systems LINK names, the window
-// (LoaderDialog) on the console host, its start as the windowed program has it (device lists,
-// automatic choice, board detection), and the --json summary at the end.
+// One run of the loader for a board command: the systems LINK names, a loader session shown on
+// the console, its start as the windowed program has it (the device lists and the automatic
+// choice, or the device LINK names; the board's detection), and the --json summary at the end.
 
 #include "boardload/disk_files.h"
-#include "boardload/loader_dialog.h"
+#include "boardload/loader_session.h"
 #include "cli/board_exit.h"
 #include "cli/board_systems.h"
-#include "cli/console_host.h"
+#include "cli/console_view.h"
 #include "cli/link_choice.h"
+#include "cli/merged_inputs.h"
 #include "cli/run_summary.h"
 
 #include <CLI/CLI.hpp>
@@ -35,31 +36,29 @@ public:
     explicit BoardSession(const BoardCommandOptions& options);
     ~BoardSession();
 
-    // Opens the systems and starts the window (the command then starts the echo of what the
-    // window shows). Nothing, or the end of a command whose LINK cannot be had (the reason has
+    // Opens the systems and starts the session (the command then starts the echo of what it
+    // shows). Nothing, or the end of a command whose LINK cannot be had (the reason has
     // been printed).
     std::optional<BoardEnd> start();
 
     // A look for boards; true when one answered.
     using Look = std::function<bool()>;
-    // As start(), with the command's own look in place of the window's start: run once, and
+    // As start(), with the command's own look in place of the session's start: run once, and
     // again every half second while it finds no board and --wait's time lasts. Within that time
     // a device that LINK names and that is not there is looked for again first, every half
     // second. Ctrl-C in a look's detection or between looks ends them: the end is then Stopped,
     // its line printed.
     std::optional<BoardEnd> start(const Look& look);
 
-    // The window started anew seeing just this MIDI output of the machine's devices, with input
-    // 0 of the given system as its input, or just this serial port: its lists, its automatic
-    // choice and its detection on that one device.
-    void openWindowOnMidiOutput(unsigned output, std::shared_ptr<boardload::MidiSystem> inputs);
-    void openWindowOnSerialPort(unsigned portNumber);
+    // A session started anew on this MIDI output of the machine's, hearing the inputs as one, or
+    // on this serial port: its detection on that one device.
+    void startOnMidiOutput(unsigned output, std::shared_ptr<MergedInputs> inputs);
+    void startOnSerialPort(unsigned portNumber);
     BoardSystems& boardSystems() { return *systems; }
 
-    ConsoleHost& host() { return *consoleHost; }
-    boardload::LoaderDialog& window() { return *dialog; }
-    // The loader session beneath the window: what the command asks of the board.
-    boardload::LoaderSession& loader() { return dialog->session(); }
+    ConsoleView& view() { return *consoleView; }
+    // What the command asks of the board.
+    boardload::LoaderSession& loader() { return *session; }
 
     // What the detection at the start found: BoardFound, NoBoard, Stopped, or LinkFailed when
     // the devices could not be opened (or there were none).
@@ -67,7 +66,7 @@ public:
     // Whether Ctrl-C stopped the looks.
     bool stopped() const;
 
-    // Why the window found nothing to reach a board through.
+    // Why the start found nothing to reach a board through.
     std::string noDevicesText() const;
 
     // Prints a line of the console's own on stderr.
@@ -78,7 +77,14 @@ public:
     int finish(const BoardEnd& end, const std::string& result);
 
 private:
-    void openWindow();
+    // The device a session detects on, listed anew each time (and kept when asked to, where it
+    // is still there); none when there is none to reach a board through.
+    using DeviceSource = std::function<std::optional<std::uint32_t>(bool keepChoice)>;
+    // A session over these systems, started on the device the source gives.
+    void startSession(const boardload::LinkSystems& link, DeviceSource source);
+    // The source of the start: the device LINK names, else the automatic choice.
+    DeviceSource startDevices();
+    void detectOn(const DeviceSource& source, bool keepChoice);
     // --wait's time.
     std::uint32_t waitMs() const;
     // The systems LINK names; while a device it names is not there, again until --wait's time is
@@ -94,8 +100,10 @@ private:
     BoardCommandOptions options;
     std::unique_ptr<BoardSystems> systems;
     boardload::DiskFileStore files;
-    std::unique_ptr<ConsoleHost> consoleHost;
-    std::unique_ptr<boardload::LoaderDialog> dialog;
+    std::unique_ptr<ConsoleView> consoleView;
+    std::unique_ptr<boardload::LoaderSession> session;
+    // The systems of a scan's session on one MIDI output, the inputs it hears with them.
+    std::shared_ptr<MergedInputs> heard;
     std::uint32_t startedAt = 0;
     std::uint32_t waitedForDevicesMs = 0;
     std::string startProblem;

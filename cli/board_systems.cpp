@@ -2,8 +2,8 @@
 
 #include "boardload/text_format.h"
 #include "cli/board_exit.h"
-#include "cli/chosen_devices.h"
 #include "cli/counted.h"
+#include "cli/no_devices.h"
 #include "platform/machine_serial.h"
 #include "platform/midi_rtmidi.h"
 #include "sim/in_process_board.h"
@@ -31,36 +31,28 @@ std::vector<std::string> inputNames(boardload::MidiSystem& midi) {
     return names;
 }
 
-// The machine's own MIDI devices and serial ports, or the part of them that LINK names.
+// The machine's own MIDI devices and serial ports, and the device LINK names among them.
 class MachineSystems final : public BoardSystems {
 public:
     boardload::LinkSystems& link() override {
         if (!systems) {
-            systems.emplace(boardload::LinkSystems{visibleMidi(), visibleSerial(), clock});
+            // A serial link has no need of the MIDI system, nor of what its libraries print
+            // when there is none to reach.
+            boardload::MidiSystem& reached =
+                named && named->serialPort ? static_cast<boardload::MidiSystem&>(noMidi) : midi();
+            systems.emplace(boardload::LinkSystems{reached, serialPorts, clock});
         }
         return *systems;
     }
+    std::optional<NamedDevice> namedDevice() const override { return named; }
 
-    bool chooseMidiPair(unsigned output, unsigned input) override {
-        forgetChoice();
-        pair.emplace(midi(), output, input);
-        return true;
+    void nameMidiPair(unsigned output, unsigned input) {
+        named = NamedDevice{.serialPort = std::nullopt, .midiOutput = output, .midiInput = input};
     }
-    bool chooseMidiOutput(unsigned output, std::shared_ptr<boardload::MidiSystem> inputs) override {
-        forgetChoice();
-        heard = std::move(inputs);
-        pair.emplace(midi(), output, *heard, 0);
-        return true;
-    }
-    bool chooseSerialPort(unsigned portNumber) override {
-        forgetChoice();
-        onePort.emplace(serialPorts, portNumber);
-        return true;
-    }
-    // Before link(): the window sees just this device, as COM1.
-    void chooseSerial(const std::string& path) {
+    // The device, as COM1.
+    void nameSerial(const std::string& path) {
         serialPorts.registerPort(1, path);
-        chooseSerialPort(1);
+        named = NamedDevice{.serialPort = 1};
     }
 
     MachineDevices machineDevices() override {
@@ -68,8 +60,7 @@ public:
     }
     boardload::MidiSystem* machineMidiSystem() override { return &midi(); }
 
-    // Made on first use: a serial link has no need of the MIDI system, nor of what its
-    // libraries print when there is none to reach.
+    // Made on first use.
     platform::RtMidiSystem& midi() {
         if (!machineMidi) {
             machineMidi.emplace();
@@ -78,34 +69,11 @@ public:
     }
 
 private:
-    // The pair goes before the inputs it hears.
-    void forgetChoice() {
-        systems.reset();
-        pair.reset();
-        onePort.reset();
-        heard.reset();
-    }
-    boardload::MidiSystem& visibleMidi() {
-        if (pair) {
-            return *pair;
-        }
-        return onePort ? static_cast<boardload::MidiSystem&>(noMidi) : midi();
-    }
-    boardload::SerialSystem& visibleSerial() {
-        if (onePort) {
-            return *onePort;
-        }
-        return pair ? static_cast<boardload::SerialSystem&>(noSerial) : serialPorts;
-    }
-
     std::optional<platform::RtMidiSystem> machineMidi;
     platform::MachineSerialSystem serialPorts;
     boardload::SteadyClock clock;
     NoMidiSystem noMidi;
-    NoSerialSystem noSerial;
-    std::shared_ptr<boardload::MidiSystem> heard;
-    std::optional<ChosenMidiPair> pair;
-    std::optional<ChosenSerialPort> onePort;
+    std::optional<NamedDevice> named;
     std::optional<boardload::LinkSystems> systems;
 };
 
@@ -168,7 +136,7 @@ std::unique_ptr<BoardSystems> BoardSystems::open(const LinkChoice& choice, std::
             exitCode = ExitLinkFailed;
             return nullptr;
         }
-        machine->chooseSerial(choice.serialPath);
+        machine->nameSerial(choice.serialPath);
     } else if (choice.midi()) {
         const DeviceMatch output =
             findDevice(outputNames(machine->midi()), choice.midiOut, "output");
@@ -183,8 +151,15 @@ std::unique_ptr<BoardSystems> BoardSystems::open(const LinkChoice& choice, std::
                 return nullptr;
             }
         }
-        machine->chooseMidiPair(static_cast<unsigned>(*output.index),
-                                static_cast<unsigned>(*input.index));
+        // The link selects its devices by indices of eight bits.
+        if (*output.index > 0xFF || *input.index > 0xFF) {
+            problem = "The MIDI device is listed past the 256th entry, which the loader cannot "
+                      "select.";
+            exitCode = ExitLinkFailed;
+            return nullptr;
+        }
+        machine->nameMidiPair(static_cast<unsigned>(*output.index),
+                              static_cast<unsigned>(*input.index));
     }
     return machine;
 }

@@ -1,13 +1,14 @@
 #pragma once
 // The systems a LINK choice reaches the board through, and the clock the loader's waits run on:
-// the machine's MIDI devices and serial ports for the automatic choice, only the named devices
-// for --midi-out/--midi-in and --serial, the simulated board for --sim.
+// the machine's MIDI devices and serial ports, with the device --midi-out/--midi-in or --serial
+// names, or the simulated board for --sim.
 
 #include "boardload/link.h"
 #include "cli/link_choice.h"
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,13 @@ struct MachineDevices {
     std::map<unsigned, std::string> serialPorts; // COM number: device path
 };
 
+// The device LINK names: a MIDI pair by the machine's indices, or a serial port by its COM number.
+struct NamedDevice {
+    std::optional<unsigned> serialPort;
+    unsigned midiOutput = 0;
+    unsigned midiInput = 0;
+};
+
 class BoardSystems {
 public:
     virtual ~BoardSystems() = default;
@@ -30,21 +38,10 @@ public:
                                               int& exitCode);
 
     virtual boardload::LinkSystems& link() = 0;
-    // From now on the window sees just this MIDI pair of the machine's devices (the next
-    // link() tells); false where the systems have no such choice.
-    virtual bool chooseMidiPair(unsigned /*output*/, unsigned /*input*/) { return false; }
-    // From now on the window sees just this MIDI output of the machine's and, as its one input,
-    // input 0 of the given system (the machine's inputs heard as one), which is kept until the
-    // next choice; false where the systems have no such choice.
-    virtual bool chooseMidiOutput(unsigned /*output*/,
-                                  std::shared_ptr<boardload::MidiSystem> /*inputs*/) {
-        return false;
-    }
-    // From now on the window sees just this serial port of the machine's, as COM1, and no MIDI;
-    // false where the systems have no such choice.
-    virtual bool chooseSerialPort(unsigned /*portNumber*/) { return false; }
-    // Everything of the machine's, whatever was chosen; nothing where the systems are no
-    // machine's (the simulated board).
+    // The device LINK names; none for the automatic choice (and the simulated board's one).
+    virtual std::optional<NamedDevice> namedDevice() const { return std::nullopt; }
+    // Everything of the machine's; nothing where the systems are no machine's (the simulated
+    // board).
     virtual MachineDevices machineDevices() { return {}; }
     // The machine's MIDI system, whose last listing machineDevices() took; null where the
     // systems are no machine's.

@@ -35,7 +35,7 @@ int IdentifyCommand::run() {
     if (const std::optional<BoardEnd> failed = session.start()) {
         return session.finish(*failed, {});
     }
-    session.host().startEcho(false);
+    session.view().startEcho(false);
     std::string result = session.loader().boardInfoText;
     if (result.empty()) {
         result = session.noDevicesText();

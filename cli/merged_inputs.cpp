@@ -58,7 +58,8 @@ private:
     MergedInputs& owner;
 };
 
-MergedInputs::MergedInputs(boardload::MidiSystem& system, const std::vector<unsigned>& inputs) {
+MergedInputs::MergedInputs(boardload::MidiSystem& system, const std::vector<unsigned>& inputs)
+    : machine(system) {
     for (const unsigned index : inputs) {
         auto input = std::make_unique<Input>(*this, index);
         if (input->open(system)) {

@@ -17,8 +17,8 @@
 
 namespace tonquill {
 
-// A MidiSystem with no outputs and one input, index 0: every input of the other system that
-// opened, heard as one.
+// A MidiSystem with the other system's outputs and one input, index 0: every input of the other
+// system that opened, heard as one.
 class MergedInputs final : public boardload::MidiSystem {
 public:
     // Opens each of these inputs of the system (by index in its last listing).
@@ -34,11 +34,13 @@ public:
     // The input on which the first valid identity reply came while the last listener listened.
     std::optional<unsigned> firstToAnswer() const;
 
-    unsigned outputCount() override { return 0; }
+    unsigned outputCount() override { return machine.outputCount(); }
     unsigned inputCount() override { return 1; }
-    std::string outputName(unsigned) override { return {}; }
+    std::string outputName(unsigned index) override { return machine.outputName(index); }
     std::string inputName(unsigned index) override;
-    std::unique_ptr<boardload::MidiOutputPort> openOutput(unsigned) override { return nullptr; }
+    std::unique_ptr<boardload::MidiOutputPort> openOutput(unsigned index) override {
+        return machine.openOutput(index);
+    }
     // The listener: from now until the port goes, what the inputs deliver reaches sink, and the
     // notes of the replies start anew. One listener at a time; null when no input opened.
     std::unique_ptr<boardload::MidiInputPort> openInput(unsigned index,
@@ -49,6 +51,7 @@ private:
     class Listening;
     void stopListening();
 
+    boardload::MidiSystem& machine;
     // Held by the inputs' threads while they deliver.
     mutable std::mutex lock;
     boardload::MidiInputSink* listener = nullptr;

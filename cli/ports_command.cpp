@@ -2,10 +2,11 @@
 
 #include "boardload/disk_files.h"
 #include "boardload/json_text.h"
-#include "boardload/loader_dialog.h"
+#include "boardload/loader_session.h"
+#include "boardload/resources.h"
 #include "cli/board_exit.h"
 #include "cli/board_systems.h"
-#include "cli/console_host.h"
+#include "cli/console_view.h"
 #include "cli/one_line.h"
 
 #include <cstdio>
@@ -17,48 +18,42 @@ namespace tonquill {
 
 namespace {
 
-// One of the window's lists as it stands after detection.
+// One of the loader's lists, with the entry its automatic choice picks.
 struct PortList {
     std::vector<std::string> entries;  // by index: device names, or COM names
     std::vector<unsigned> numbers;     // serial ports: the COM number of each entry
     std::vector<std::string> paths;    // and the device behind it
-    std::string noneText;              // what the window lists when there is nothing
+    std::string noneText;              // what the loader lists when there is nothing
     std::optional<std::size_t> chosen; // the entry the automatic choice picks
 };
 
-PortList midiList(const ConsoleHost& host, int comboId, unsigned devices, bool midiChosen) {
+PortList midiList(const std::vector<std::string>& names, boardload::Text noneText,
+                  std::optional<int> chosen) {
     PortList list;
-    if (devices == 0) {
-        list.noneText = oneLine(host.comboItem(comboId, 0));
-        return list;
-    }
-    for (int i = 0; i < host.comboCount(comboId); ++i) {
-        list.entries.push_back(host.comboItem(comboId, i));
-    }
-    const int selected = host.comboSelection(comboId);
-    if (midiChosen && selected >= 0) {
-        list.chosen = static_cast<std::size_t>(selected);
+    list.entries = names;
+    if (names.empty()) {
+        list.noneText = oneLine(boardload::text(noneText));
+    } else if (chosen) {
+        list.chosen = static_cast<std::size_t>(*chosen);
     }
     return list;
 }
 
-PortList serialList(const ConsoleHost& host, const boardload::SerialSystem& serial) {
+PortList serialList(const boardload::DeviceLists& lists,
+                    const std::optional<boardload::DeviceChoice>& choice,
+                    const boardload::SerialSystem& serial) {
     PortList list;
-    const int selected = host.comboSelection(boardload::IdSerialCombo);
-    for (int i = 0; i < host.comboCount(boardload::IdSerialCombo); ++i) {
-        const std::string entry = host.comboItem(boardload::IdSerialCombo, i);
-        unsigned number = 0;
-        if (std::sscanf(entry.c_str(), "COM%u", &number) != 1) {
-            list.noneText = oneLine(entry);
-            continue;
-        }
-        if (i == selected && host.isChecked(boardload::IdSerialRadio)) {
-            list.chosen = list.entries.size();
-        }
+    if (lists.serialPorts.empty()) {
+        list.noneText = oneLine(boardload::text(boardload::Text::NoSerialPort));
+    }
+    for (const boardload::SerialEntry& port : lists.serialPorts) {
         // The path goes in a column of its own.
-        list.entries.push_back("COM" + std::to_string(number));
-        list.numbers.push_back(number);
-        list.paths.push_back(serial.systemName(number));
+        list.entries.push_back("COM" + std::to_string(port.number));
+        list.numbers.push_back(port.number);
+        list.paths.push_back(serial.systemName(port.number));
+    }
+    if (choice && choice->kind == boardload::DeviceChoice::Kind::Serial) {
+        list.chosen = static_cast<std::size_t>(choice->serialEntry);
     }
     return list;
 }
@@ -140,25 +135,31 @@ int PortsCommand::run() {
     boardload::LinkSystems& link = systems->link();
     ConsoleOptions options;
     options.quiet = true;
-    ConsoleHost host(ConsoleStreams::standard(), options, link.clock);
-    link.messages = &host;
+    ConsoleView view(ConsoleStreams::standard(), options, link.clock);
     boardload::DiskFileStore files;
-    boardload::LoaderDialog window(link, files);
-    host.catchInterrupts();
-    host.open(window);
-    if (window.session().detectionResult &&
-        window.session().detectionResult->outcome == boardload::Outcome::Stopped) {
+    boardload::LoaderSession session(link, files, view);
+    view.catchInterrupts();
+    boardload::DeviceLists lists;
+    std::optional<boardload::DeviceChoice> choice;
+    session.start([&]() -> std::optional<std::uint32_t> {
+        lists = session.listDevices();
+        choice = boardload::automaticChoice(lists);
+        return choice ? boardload::selectorOf(*choice, lists) : std::nullopt;
+    });
+    if (session.detectionResult &&
+        session.detectionResult->outcome == boardload::Outcome::Stopped) {
         std::fprintf(stderr, "tonquill: %s\n", StoppedLookingText);
         return ExitAborted;
     }
 
-    const bool midiChosen = host.isChecked(boardload::IdMidiRadio);
+    const bool midiChosen = choice && choice->kind == boardload::DeviceChoice::Kind::Midi;
     const PortList outputs =
-        midiList(host, boardload::IdMidiOutCombo, link.midi.outputCount(), midiChosen);
-    const PortList inputs =
-        midiList(host, boardload::IdMidiInCombo, link.midi.inputCount(), midiChosen);
-    const PortList serial = serialList(host, link.serial);
-    const std::string board = oneLine(window.session().boardInfoText);
+        midiList(lists.midiOutputs, boardload::Text::NoMidiOutDevice,
+                 midiChosen ? std::optional(choice->midiOutput) : std::nullopt);
+    const PortList inputs = midiList(lists.midiInputs, boardload::Text::NoMidiInDevice,
+                                     midiChosen ? std::optional(choice->midiInput) : std::nullopt);
+    const PortList serial = serialList(lists, choice, link.serial);
+    const std::string board = oneLine(session.boardInfoText);
     if (json) {
         printJson(outputs, inputs, serial, board);
         return ExitOk;

@@ -21,9 +21,9 @@ int RebootCommand::run() {
     if (const std::optional<BoardEnd> failed = session.start()) {
         return session.finish(*failed, {});
     }
-    session.host().startEcho(false);
+    session.view().startEcho(false);
     const Outcome detected = session.detection();
-    // Without devices the window would "open" a link that reaches nothing and report no failure.
+    // Without devices the session would "open" a link that reaches nothing and report no failure.
     if (detected == Outcome::LinkFailed) {
         const std::string& shown = session.loader().boardInfoText;
         const std::string why = shown.empty() ? session.noDevicesText() : shown;
@@ -39,8 +39,8 @@ int RebootCommand::run() {
     session.loader().reboot();
     const Outcome sent = *session.loader().rebootResult;
     if (sent != Outcome::RebootSent) {
-        // The window said why in its box: the link could not be opened or had no buffer.
-        return session.finish(boardEnd(sent), session.host().boxes().back().text);
+        // The session said why in its box: the link could not be opened or had no buffer.
+        return session.finish(boardEnd(sent), session.view().boxes().back().text);
     }
     const std::string done = "Reboot request sent.";
     if (!options.json) {

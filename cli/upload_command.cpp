@@ -122,9 +122,9 @@ int UploadCommand::run() {
         return session.finish(*failed, {});
     }
     boardload::LoaderSession& loader = session.loader();
-    ConsoleHost& host = session.host();
+    ConsoleView& view = session.view();
     if (const Outcome detected = session.detection(); detected != Outcome::BoardFound) {
-        host.startEcho(false);
+        view.startEcho(false);
         std::string why = loader.boardInfoText;
         if (why.empty()) {
             why = session.noDevicesText();
@@ -144,7 +144,7 @@ int UploadCommand::run() {
     const std::filesystem::path absolute = std::filesystem::absolute(path, error);
     loader.chooseFile(error ? path : absolute.string());
     // Echoed from here: what the start showed is past.
-    host.startEcho(true);
+    view.startEcho(true);
 
     if (memory) {
         const std::uint16_t wanted = memoryTypes.at(*memory);
@@ -172,10 +172,10 @@ int UploadCommand::run() {
 
 std::pair<Outcome, std::string> UploadCommand::outcome(BoardSession& session) const {
     const boardload::UpdateResult& update = *session.loader().updateResult;
-    const ConsoleHost& host = session.host();
-    const auto& boxes = host.boxes();
+    const ConsoleView& view = session.view();
+    const auto& boxes = view.boxes();
     const std::string lastBox = boxes.empty() ? std::string() : boxes.back().text;
-    const std::optional<std::string>& transfer = host.transferResult();
+    const std::optional<std::string>& transfer = view.transferResult();
     if (!transfer) {
         // The link or a check said why in its box; a file that vanished left its text in the
         // status box.

@@ -3,9 +3,9 @@
 // log, and that its last address always comes before the text that ends the download.
 
 #include "boardload/disk_files.h"
-#include "boardload/loader_dialog.h"
+#include "boardload/loader_session.h"
 #include "boardload/text_format.h"
-#include "cli/console_host.h"
+#include "cli/console_view.h"
 #include "sim/in_process_board.h"
 #include "testing/upload_files.h"
 #include "tests/cli/memory_stream.h"
@@ -88,14 +88,13 @@ protected:
     void upload() {
         ConsoleOptions options;
         options.goAhead = true;
-        ConsoleHost host({out.stream(), err.stream()}, std::move(options), bench->clock());
-        boardload::LinkSystems systems = bench->systems(&host);
+        ConsoleView view({out.stream(), err.stream()}, std::move(options), bench->clock());
+        boardload::LinkSystems systems = bench->systems(&view);
         boardload::DiskFileStore files;
-        boardload::LoaderDialog window(systems, files);
-        host.open(window);
-        boardload::LoaderSession& loader = window.session();
+        boardload::LoaderSession loader(systems, files, view);
+        loader.start([&] { return loader.automaticDevice(); });
         loader.chooseFile(bank);
-        host.startEcho(true);
+        view.startEcho(true);
         loader.chooseDestination(format("0x%X", destination));
         loader.update();
     }

@@ -13,7 +13,7 @@ using testing::ScriptedHost;
 class About : public WindowFixture {
 protected:
     AboutDialog& openAbout(LoaderDialog* owner) {
-        about = std::make_unique<AboutDialog>(systems, owner);
+        about = std::make_unique<AboutDialog>(owner);
         about->boardText = "Tonquill Q6S\nFirmware version= 1.05 (0x312E3035)";
         aboutHost.open(*about);
         return *about;

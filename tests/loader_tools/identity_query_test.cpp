@@ -29,7 +29,7 @@ protected:
         window = std::make_unique<LoaderDialog>(*systems, files);
         windowHost.open(*window);
         window->session().SetDataPacketSize(DefaultDataPacketSize);
-        about = std::make_unique<AboutDialog>(*systems, window.get());
+        about = std::make_unique<AboutDialog>(window.get());
         about->boardText = window->session().boardInfoText;
         aboutHost.open(*about);
         about->OnBackgroundPressed();

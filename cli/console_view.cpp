@@ -1,9 +1,10 @@
-#include "cli/console_host.h"
+#include "cli/console_view.h"
 
 #include "boardload/message_box_rules.h"
 #include "boardload/text_format.h"
 #include "cli/terminal.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace tonquill {
@@ -16,11 +17,6 @@ using boardload::MessageResult;
 using boardload::refusingAnswer;
 
 namespace {
-
-// Controls of the loader's window that the console follows.
-constexpr int progressBar = 1009;
-constexpr int statusBox = 1021;
-constexpr int boardInformation = 1028;
 
 std::string lowered(std::string text) {
     for (char& c : text) {
@@ -46,36 +42,47 @@ ConsoleStreams ConsoleStreams::standard() {
     return streams;
 }
 
-ConsoleHost::ConsoleHost(ConsoleStreams streams_, ConsoleOptions options_, boardload::Clock& clock_)
+ConsoleView::ConsoleView(ConsoleStreams streams_, ConsoleOptions options_, boardload::Clock& clock_)
     : streams(streams_), options(std::move(options_)), clock(clock_),
       progress(streams.errIsTerminal ? streams.err : nullptr, clock_),
       statusEcho(clock_, [this](const std::string& line) { putLine(streams.out, line); }) {}
 
-ConsoleHost::~ConsoleHost() {
+ConsoleView::~ConsoleView() {
     statusEcho.flush();
     progress.hide();
 }
 
-void ConsoleHost::startEcho(bool currentStatus) {
+void ConsoleView::startEcho(bool currentStatus) {
     echoing = true;
-    echoBoardDescription(controlText(boardInformation));
-    const std::string status = controlText(statusBox);
-    if (currentStatus && !options.quiet && !status.empty()) {
-        statusEcho.follow(status, phase);
+    echoBoardDescription(boardShown);
+    if (currentStatus && !options.quiet && !statusShown.empty()) {
+        statusEcho.follow(statusShown, phase);
     }
 }
 
-void ConsoleHost::catchInterrupts() {
+void ConsoleView::catchInterrupts() {
     catchingOutsidePhases = true;
     phaseChanged(phase);
 }
 
-// ---- Controls ----
+// ---- What the session shows ----
 
-void ConsoleHost::showControl(int id, bool shown) {
-    const bool wasShown = isControlShown(id);
-    TemplateHost::showControl(id, shown);
-    if (id != progressBar || shown == wasShown) {
+void ConsoleView::showStatus(const std::string& text) {
+    statusShown = text;
+    if (echoing && !options.quiet) {
+        statusEcho.follow(text, phase);
+    }
+}
+
+void ConsoleView::showBoard(const std::string& description) {
+    boardShown = description;
+    if (echoing) {
+        echoBoardDescription(description);
+    }
+}
+
+void ConsoleView::showProgress(bool shown) {
+    if (shown == progress.shown()) {
         return;
     }
     if (shown) {
@@ -84,46 +91,30 @@ void ConsoleHost::showControl(int id, bool shown) {
         statusEcho.flush();
         progress.hide();
         if (!resultText) {
-            resultText = controlText(statusBox);
+            resultText = statusShown;
         }
     }
 }
 
-void ConsoleHost::setControlText(int id, const std::string& text) {
-    TemplateHost::setControlText(id, text);
-    if (id == statusBox) {
-        if (echoing && !options.quiet) {
-            statusEcho.follow(text, phase);
-        }
-    } else if (id == boardInformation && echoing) {
-        echoBoardDescription(text);
+void ConsoleView::setProgressRange(int low, int high) {
+    progress.setRange(low, high);
+}
+
+void ConsoleView::setProgressPosition(int position) {
+    progress.setPosition(position);
+}
+
+void ConsoleView::stepProgress() {
+    progress.setPosition(std::min(progress.position() + barStep, progress.high()));
+}
+
+void ConsoleView::relistDevicesAndDetect(bool keepChoice) {
+    if (relistDevices) {
+        relistDevices(keepChoice);
     }
 }
 
-// ---- Progress ----
-
-void ConsoleHost::progressSetRange(int id, int low, int high) {
-    TemplateHost::progressSetRange(id, low, high);
-    if (id == progressBar) {
-        progress.setRange(low, high);
-    }
-}
-
-void ConsoleHost::progressSetPosition(int id, int position) {
-    TemplateHost::progressSetPosition(id, position);
-    if (id == progressBar) {
-        progress.setPosition(position);
-    }
-}
-
-void ConsoleHost::progressStepIt(int id) {
-    TemplateHost::progressStepIt(id);
-    if (id == progressBar) {
-        progress.setPosition(controls().progressBar(id).position);
-    }
-}
-
-void ConsoleHost::phaseChanged(boardload::UpdatePhase newPhase) {
+void ConsoleView::phaseChanged(boardload::UpdatePhase newPhase) {
     using boardload::UpdatePhase;
     phase = newPhase;
     if (phase == UpdatePhase::None) {
@@ -154,12 +145,12 @@ void ConsoleHost::phaseChanged(boardload::UpdatePhase newPhase) {
 
 // ---- Output ----
 
-void ConsoleHost::writeLine(std::FILE* stream, const std::string& text) {
+void ConsoleView::writeLine(std::FILE* stream, const std::string& text) {
     statusEcho.flush();
     putLine(stream, text);
 }
 
-void ConsoleHost::putLine(std::FILE* stream, const std::string& text) {
+void ConsoleView::putLine(std::FILE* stream, const std::string& text) {
     progress.erase();
     std::fputs(text.c_str(), stream);
     if (text.empty() || text.back() != '\n') {
@@ -169,7 +160,7 @@ void ConsoleHost::putLine(std::FILE* stream, const std::string& text) {
     progress.redraw();
 }
 
-void ConsoleHost::echoBoardDescription(const std::string& text) {
+void ConsoleView::echoBoardDescription(const std::string& text) {
     if (options.quiet || text.empty() || text == lastDescriptionEchoed) {
         return;
     }
@@ -179,15 +170,18 @@ void ConsoleHost::echoBoardDescription(const std::string& text) {
 
 // ---- Message boxes and questions ----
 
-MessageResult ConsoleHost::messageBox(const std::string& text, const std::string& caption,
-                                      MessageButtons buttons, boardload::MessageIcon) {
-    writeLine(streams.err, boardload::messageCaption(caption) + ": " + text);
-    const MessageResult result = answer(buttons);
-    shownBoxes.push_back({text, caption, buttons, result});
+MessageResult ConsoleView::ask(const boardload::Question& question) {
+    writeLine(streams.err, boardload::messageCaption(question.caption) + ": " + question.text);
+    const MessageResult result = answer(question.buttons);
+    shownBoxes.push_back({question.text, question.caption, question.buttons, result});
     return result;
 }
 
-MessageResult ConsoleHost::answer(MessageButtons buttons) {
+void ConsoleView::showLinkFailure(const std::string& text) {
+    ask({text, "", MessageButtons::Ok, boardload::MessageIcon::Error});
+}
+
+MessageResult ConsoleView::answer(MessageButtons buttons) {
     if (buttons == MessageButtons::Ok) {
         return MessageResult::Ok;
     }
@@ -213,7 +207,7 @@ MessageResult ConsoleHost::answer(MessageButtons buttons) {
     return result;
 }
 
-MessageResult ConsoleHost::askOnTerminal(MessageButtons buttons) {
+MessageResult ConsoleView::askOnTerminal(MessageButtons buttons) {
     std::string prompt = "  ";
     for (const MessageChoice& choice : boardload::messageChoices(buttons)) {
         prompt += boardload::format("%s[%c]%s", prompt.size() > 2 ? " / " : "", choice.name[0],
@@ -242,26 +236,12 @@ MessageResult ConsoleHost::askOnTerminal(MessageButtons buttons) {
     }
 }
 
-// ---- Dialog services ----
-
-std::optional<std::string> ConsoleHost::fileDialog(const boardload::FileDialogRequest&) {
-    // The commands name their files; nobody browses on a console.
-    return std::nullopt;
-}
-
-int ConsoleHost::runModal(boardload::Dialog& nestedDialog) {
-    ConsoleHost nested(streams, options, clock);
-    nested.open(nestedDialog);
-    // Nobody works a nested dialog on a console: it is shown and cancelled.
-    return boardload::IdCancel;
-}
-
-boardload::PendingMessage ConsoleHost::takeOneMessage() {
+bool ConsoleView::abortRequested() {
     if (interruptGuard && InterruptAsEscape::take()) {
         escapeDelivered = true;
-        return boardload::PendingMessage::EscapeKey;
+        return true;
     }
-    return boardload::PendingMessage::None;
+    return false;
 }
 
 } // namespace tonquill
