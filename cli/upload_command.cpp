@@ -3,6 +3,7 @@
 #include "boardload/about_dialog.h"
 #include "boardload/protocol.h"
 #include "boardload/text_format.h"
+#include "cli/batch_upload.h"
 #include "cli/board_exit.h"
 #include "cli/preset_load.h"
 
@@ -99,12 +100,28 @@ UploadCommand::UploadCommand(CLI::App& parent)
                       "Answer every question with its go-ahead button (OK, Yes, Ignore). Without "
                       "--yes questions are asked on a terminal, and refused (Cancel, No, Abort) "
                       "when stdin is none");
-    addBoardOptions(*command, options);
+    CLI::Option* allFlag = command->add_flag(
+        "--all", all,
+        "Upload to every board that `identify --scan` finds, all at once (repeated "
+        "--midi-out/--midi-in pairs or --serial paths name several boards by hand); each "
+        "board's lines come after its name, then a line for each board with its result and "
+        "the count of boards updated and failed. Questions are answered by --yes or refused");
+    command
+        ->add_option("--expect", expect,
+                     "With --all: look again until N boards answer (or --wait's SECONDS, 60 "
+                     "without it, have passed), so that a batch starts once its last board is "
+                     "plugged in")
+        ->type_name("N")
+        ->check(CLI::Range(1, 64))
+        ->needs(allFlag);
+    addBoardOptions(*command, options, true);
+    for (const char* link : {"--midi-out", "--midi-in", "--serial", "--sim"}) {
+        allFlag->excludes(command->get_option(link));
+    }
     command->footer(LinkHelp);
 }
 
 int UploadCommand::run() {
-    std::optional<std::uint32_t> words;
     if (packetSize) {
         const boardload::PacketSizeReading reading = boardload::ReadPacketSizeField(*packetSize);
         if (!reading.words) {
@@ -113,13 +130,43 @@ int UploadCommand::run() {
         }
         words = reading.words;
     }
+    if (all || options.link.boardsNamed() > 1) {
+        return runOnEach();
+    }
     BoardSession session(options);
     if (const std::string why = unreadableReason(path); !why.empty()) {
         session.note(why);
         return session.finish(boardEnd(Outcome::Refused), why);
     }
+    const auto [end, result] = uploadWith(session);
+    return session.finish(end, result);
+}
+
+int UploadCommand::runOnEach() {
+    if (const std::string why = unreadableReason(path); !why.empty()) {
+        std::fprintf(stderr, "tonquill: %s\n", why.c_str());
+        return boardEnd(Outcome::Refused).exitCode;
+    }
+    std::optional<std::vector<BatchBoard>> boards = boardsNamed(options.link);
+    if (all) {
+        BoardCommandOptions looking = options;
+        if (expect && looking.waitSeconds == 0) {
+            looking.waitSeconds = 60;
+        }
+        int code = ExitOk;
+        boards = boardsFound(looking, expect.value_or(0), code);
+        if (!boards) {
+            return code;
+        }
+    }
+    // The boards named by hand are each looked for for --wait's time; those found are written.
+    return uploadToEach(options, *boards,
+                        [this](BoardSession& session) { return uploadWith(session); });
+}
+
+std::pair<BoardEnd, std::string> UploadCommand::uploadWith(BoardSession& session) const {
     if (const std::optional<BoardEnd> failed = session.start()) {
-        return session.finish(*failed, {});
+        return {*failed, {}};
     }
     boardload::LoaderSession& loader = session.loader();
     ConsoleView& view = session.view();
@@ -130,7 +177,7 @@ int UploadCommand::run() {
             why = session.noDevicesText();
             session.note(why);
         }
-        return session.finish(boardEnd(detected), why);
+        return {boardEnd(detected), why};
     }
     if (words) {
         loader.SetDataPacketSize(*words);
@@ -158,7 +205,7 @@ int UploadCommand::run() {
                 "was written.",
                 boardload::memoryTypeText(current).c_str(), memory->c_str());
             session.note(why);
-            return session.finish(boardEnd(Outcome::Refused), why);
+            return {boardEnd(Outcome::Refused), why};
         }
     }
 
@@ -167,7 +214,7 @@ int UploadCommand::run() {
     }
     loader.update();
     const auto [ended, result] = outcome(session);
-    return session.finish(boardEnd(ended), result);
+    return {boardEnd(ended), result};
 }
 
 std::pair<Outcome, std::string> UploadCommand::outcome(BoardSession& session) const {
