@@ -46,6 +46,9 @@ void BoardLines::show(std::size_t board, const std::string& text) {
         return;
     }
     const std::lock_guard held(lock);
+    if (live[board] == text) {
+        return;
+    }
     live[board] = text;
     // A line that ends is drawn at once; the others as the pace allows.
     if (!text.empty() && nowMs() - drawnAtMs < redrawMs) {
