@@ -4,6 +4,7 @@
 // --all (or several boards in LINK) the same on every board at once.
 
 #include "cli/board_session.h"
+#include "cli/board_upload.h"
 #include "cli/subcommand.h"
 
 #include <optional>
@@ -19,10 +20,8 @@ public:
 private:
     // Several boards at once: --all, or several named by hand.
     int runOnEach();
-    // The upload on the session's board, from its start: how it ended and the text that says why.
-    std::pair<BoardEnd, std::string> uploadWith(BoardSession& session) const;
-    // How the Update that just ran ended, and the text that says why.
-    std::pair<boardload::Outcome, std::string> outcome(BoardSession& session) const;
+    // What the options ask of each board.
+    UploadRequest request() const;
 
     BoardCommandOptions options;
     std::string path;

@@ -2,8 +2,8 @@
 // board's speed, in real time) and thread, as `tonquill upload --all` runs them; the tsan preset
 // runs these under ThreadSanitizer.
 
-#include "boardload/loader_session.h"
 #include "cli/batch_upload.h"
+#include "cli/board_upload.h"
 #include "testing/upload_files.h"
 
 #include <chrono>
@@ -36,17 +36,11 @@ protected:
         bytes.resize(size, 0xA5);
         return folder.write("bank.TQB", bytes);
     }
-    // The Update of `tonquill upload` without its options.
-    BoardUpload uploadOf(const std::string& path) {
-        return [path](BoardSession& session) -> std::pair<BoardEnd, std::string> {
-            if (const std::optional<BoardEnd> failed = session.start()) {
-                return {*failed, {}};
-            }
-            boardload::LoaderSession& loader = session.loader();
-            loader.chooseFile(path);
-            loader.update();
-            return {boardEnd(loader.updateResult->outcome), loader.shownStatus()};
-        };
+    // `tonquill upload PATH`'s on each board.
+    static BoardUpload uploadOf(const std::string& path) {
+        UploadRequest request;
+        request.path = path;
+        return [request](BoardSession& session) { return uploadToBoard(session, request); };
     }
 
     BoardCommandOptions options;
