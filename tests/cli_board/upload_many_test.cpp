@@ -1,9 +1,11 @@
 // `tonquill upload` to several boards at once, through the real executable: with --all the
 // boards a scan finds on the system's MIDI (the test JACK server on the host, the ALSA sequencer
-// in the test VM), one of them in a NACK storm and one silent after its tenth packet; by hand two
-// boards on pseudo-terminals. Each board must be sent what a single upload sends it, the failing
-// ones must not stop the others, and Ctrl-C must stop every transfer.
+// in the test VM, where the boards on its USB serial adapters answer too), one of them in a NACK
+// storm and one silent after its tenth packet; by hand two boards on pseudo-terminals. Each
+// board must be sent what a single upload sends it, the failing ones must not stop the others,
+// and Ctrl-C must stop every transfer.
 
+#include "platform/midi_rtmidi.h"
 #include "tests/cli_board/process.h"
 #include "testing/upload_files.h"
 
@@ -171,6 +173,16 @@ TEST_F(UploadMany, CtrlCStopsEveryTransferWithItsAbortLine) {
 
 class UploadAll : public UploadMany {
 protected:
+    // The boards on the VM's USB serial adapters, which a scan finds beside the MIDI ones (the
+    // first adapter's, and the third's while it is there); the host's ports have none.
+    static std::size_t serialBoardsThere() {
+        if (platform::RtMidiSystem().backend() != platform::RtMidiSystem::Backend::Alsa) {
+            return 0;
+        }
+        return static_cast<std::size_t>(std::filesystem::exists("/dev/ttyUSB0")) +
+               static_cast<std::size_t>(std::filesystem::exists("/dev/ttyUSB2"));
+    }
+
     void startMidiBoards() {
         const std::vector<std::vector<std::string>> options = {
             {"--midi", "Batch One USB"},
@@ -188,12 +200,16 @@ protected:
 
 TEST_F(UploadAll, EveryBoardFoundIsWrittenAndTheFailuresSayWhy) {
     startMidiBoards();
+    const std::size_t serial = serialBoardsThere();
     const Finished run = tonquill::testing::run(tonquill({"upload", bank, "--all", "--yes"}));
     // The NACK storm and the silent board fail their transfers, the first in order gives the
-    // code; the good board is written all the same.
+    // code; the good boards are written all the same.
     EXPECT_EQ(run.exitCode, 5) << run.out << run.err;
-    EXPECT_EQ(linesOf(run.out).back(), "1 board updated, 2 failed") << run.out;
-    const std::map<std::string, std::string> results = resultLines(run.out, 3);
+    EXPECT_EQ(linesOf(run.out).back(),
+              std::to_string(1 + serial) + (serial == 0 ? " board" : " boards") +
+                  " updated, 2 failed")
+        << run.out;
+    const std::map<std::string, std::string> results = resultLines(run.out, 3 + serial);
     const auto resultOf = [&](const std::string& start) {
         const auto found = std::find_if(results.begin(), results.end(), [&](const auto& entry) {
             return entry.first.rfind(start, 0) == 0;
@@ -208,6 +224,8 @@ TEST_F(UploadAll, EveryBoardFoundIsWrittenAndTheFailuresSayWhy) {
     EXPECT_NE(resultOf("Batch Three USB").find("! Timeout encountered !"), std::string::npos)
         << run.out;
     EXPECT_NE(boards[0]->stop().find("packet 16 at 0x00080780"), std::string::npos);
+    EXPECT_EQ(resultOf("/dev/ttyUSB0").rfind(serial > 0 ? "0x800 words written" : "", 0), 0u)
+        << run.out;
 }
 
 TEST_F(UploadAll, JsonGivesAnObjectForEachBoard) {
@@ -216,28 +234,38 @@ TEST_F(UploadAll, JsonGivesAnObjectForEachBoard) {
         tonquill::testing::run(tonquill({"upload", bank, "--all", "--yes", "--json"}));
     EXPECT_EQ(run.exitCode, 5) << run.err;
     const std::vector<std::string> lines = linesOf(run.out);
-    ASSERT_EQ(lines.size(), 3u) << run.out;
+    ASSERT_EQ(lines.size(), 3 + serialBoardsThere()) << run.out;
     std::map<std::string, std::string> outcomes;
     for (const std::string& line : lines) {
         const QJsonObject object = QJsonDocument::fromJson(QByteArray::fromStdString(line)).object();
         ASSERT_FALSE(object.isEmpty()) << line;
+        const std::string board = object.value("board").toString().toStdString();
+        if (board.rfind("/dev/", 0) == 0) {
+            EXPECT_EQ(object.value("serialPort").toObject().value("path").toString().toStdString(),
+                      board)
+                << line;
+            EXPECT_EQ(object.value("outcome").toString().toStdString(), "written") << line;
+            continue;
+        }
         EXPECT_TRUE(object.value("serialPort").isNull()) << line;
         EXPECT_GE(object.value("midiOutput").toObject().value("index").toInt(-1), 0) << line;
-        outcomes[object.value("board").toString().toStdString().substr(0, 9)] =
-            object.value("outcome").toString().toStdString();
+        outcomes[board.substr(0, 9)] = object.value("outcome").toString().toStdString();
     }
     EXPECT_EQ(outcomes["Batch One"], "written");
     EXPECT_EQ(outcomes["Batch Two"], "transfer_failed");
     EXPECT_EQ(outcomes["Batch Thr"], "transfer_failed");
-    EXPECT_NE(run.err.find("tonquill: 1 board updated, 2 failed"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(" updated, 2 failed"), std::string::npos) << run.err;
 }
 
 TEST_F(UploadAll, ExpectWaitsForItsBoardsUntilTheTimeIsUp) {
     startMidiBoards();
-    const Finished run = tonquill::testing::run(
-        tonquill({"upload", bank, "--all", "--expect", "4", "--wait", "1", "--yes"}));
+    const std::size_t there = 3 + serialBoardsThere();
+    const Finished run = tonquill::testing::run(tonquill(
+        {"upload", bank, "--all", "--expect", std::to_string(there + 1), "--wait", "1", "--yes"}));
     EXPECT_EQ(run.exitCode, 3) << run.out << run.err;
-    EXPECT_NE(run.err.find("tonquill: Only 3 boards of 4 answered."), std::string::npos)
+    EXPECT_NE(run.err.find("tonquill: Only " + std::to_string(there) + " boards of " +
+                           std::to_string(there + 1) + " answered."),
+              std::string::npos)
         << run.err;
     EXPECT_EQ(boards[0]->stop().find("erase"), std::string::npos) << "nothing was written";
 }
