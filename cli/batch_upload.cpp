@@ -88,8 +88,7 @@ std::optional<std::vector<BatchBoard>> boardsFound(const BoardCommandOptions& op
             link.midiOut = std::to_string(board.device.output);
             link.midiIn = std::to_string(board.device.input);
         }
-        boards.push_back({board.device.comPort ? board.device.serialPath
-                                               : board.device.outputName,
+        boards.push_back({board.device.comPort ? board.device.serialPath : board.device.outputName,
                           link, board.device});
     }
     makeNamesUnique(boards);

@@ -19,8 +19,7 @@ std::uint64_t nowMs() {
 
 BoardLines::BoardLines(std::vector<std::string> boardNames, std::FILE* errStream,
                        bool errIsTerminal)
-    : names(std::move(boardNames)), live(names.size()), err(errStream),
-      terminal(errIsTerminal) {}
+    : names(std::move(boardNames)), live(names.size()), err(errStream), terminal(errIsTerminal) {}
 
 BoardLines::~BoardLines() {
     close();

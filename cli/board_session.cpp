@@ -175,8 +175,7 @@ void BoardSession::startSession(const boardload::LinkSystems& link, DeviceSource
     // Nobody can answer several boards' questions on one terminal at once.
     streams.inIsTerminal = streams.inIsTerminal && options.lines == nullptr;
     session.reset();
-    consoleView =
-        std::make_unique<ConsoleView>(streams, std::move(consoleOptions), link.clock);
+    consoleView = std::make_unique<ConsoleView>(streams, std::move(consoleOptions), link.clock);
     session = std::make_unique<boardload::LoaderSession>(link, files, *consoleView);
     consoleView->onRelist([this, source](bool keepChoice) { detectOn(source, keepChoice); });
     startedAt = link.clock.milliseconds();

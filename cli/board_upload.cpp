@@ -64,7 +64,8 @@ std::pair<Outcome, std::string> outcome(BoardSession& session) {
 
 } // namespace
 
-std::pair<BoardEnd, std::string> uploadToBoard(BoardSession& session, const UploadRequest& request) {
+std::pair<BoardEnd, std::string> uploadToBoard(BoardSession& session,
+                                               const UploadRequest& request) {
     if (const std::optional<BoardEnd> failed = session.start()) {
         return {*failed, {}};
     }

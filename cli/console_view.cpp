@@ -47,11 +47,9 @@ namespace {
 ProgressLine progressLineOf(const ConsoleStreams& streams, const ConsoleOptions& options,
                             boardload::Clock& clock) {
     if (options.lines != nullptr) {
-        return ProgressLine(
-            [lines = options.lines, board = options.board](const std::string& line) {
-                lines->show(board, line);
-            },
-            clock);
+        return ProgressLine([lines = options.lines, board = options.board](
+                                const std::string& line) { lines->show(board, line); },
+                            clock);
     }
     return ProgressLine(streams.errIsTerminal ? streams.err : nullptr, clock);
 }

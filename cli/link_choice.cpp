@@ -70,10 +70,9 @@ CLI::Option* addDeviceOption(CLI::App& command, const char* name, std::string& o
                              std::vector<std::string>& several, bool severalBoards,
                              const std::string& help) {
     CLI::Option* option =
-        severalBoards
-            ? command.add_option(name, several, help + " (again for each further board)")
-                  ->allow_extra_args(false)
-            : command.add_option(name, one, help);
+        severalBoards ? command.add_option(name, several, help + " (again for each further board)")
+                            ->allow_extra_args(false)
+                      : command.add_option(name, one, help);
     // Empty texts would leave the choice to the window: a script whose variable is empty is told.
     return option->check(NonEmpty);
 }
@@ -81,17 +80,18 @@ CLI::Option* addDeviceOption(CLI::App& command, const char* name, std::string& o
 } // namespace
 
 void addLinkOptions(CLI::App& command, LinkChoice& choice, bool severalBoards) {
-    auto* out = addDeviceOption(command, "--midi-out", choice.midiOut, choice.midiOuts,
-                                severalBoards,
-                                "MIDI output to the board: its index or a part of its name")
-                    ->type_name("INDEX|TEXT");
+    auto* out =
+        addDeviceOption(command, "--midi-out", choice.midiOut, choice.midiOuts, severalBoards,
+                        "MIDI output to the board: its index or a part of its name")
+            ->type_name("INDEX|TEXT");
     auto* in = addDeviceOption(command, "--midi-in", choice.midiIn, choice.midiIns, severalBoards,
                                "MIDI input from the board: its index or a part of its name")
                    ->type_name("INDEX|TEXT");
-    auto* serial = addDeviceOption(
-                       command, "--serial", choice.serialPath, choice.serialPaths, severalBoards,
-                       "Serial device the board is attached to (e.g. /dev/ttyUSB0; COM5 on Windows)")
-                       ->type_name("PATH");
+    auto* serial =
+        addDeviceOption(
+            command, "--serial", choice.serialPath, choice.serialPaths, severalBoards,
+            "Serial device the board is attached to (e.g. /dev/ttyUSB0; COM5 on Windows)")
+            ->type_name("PATH");
     if (severalBoards) {
         command.callback([&choice] {
             if (choice.midiOuts.size() != choice.midiIns.size()) {

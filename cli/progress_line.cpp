@@ -111,7 +111,8 @@ void ProgressLine::draw(bool force) {
         counts = boardload::format("%d of %d", current, rangeHigh);
         break;
     }
-    const std::string line = boardload::format("[%s] %s  %u s", bar.c_str(), counts.c_str(), elapsed);
+    const std::string line =
+        boardload::format("[%s] %s  %u s", bar.c_str(), counts.c_str(), elapsed);
     if (out != nullptr) {
         std::fprintf(out, "\r\033[K%s", line.c_str());
         std::fflush(out);

@@ -143,10 +143,9 @@ int UploadCommand::runOnEach() {
         }
     }
     // The boards named by hand are each looked for for --wait's time; those found are written.
-    return uploadToEach(options, *boards,
-                        [request = request()](BoardSession& session) {
-                            return uploadToBoard(session, request);
-                        });
+    return uploadToEach(options, *boards, [request = request()](BoardSession& session) {
+        return uploadToBoard(session, request);
+    });
 }
 
 } // namespace tonquill

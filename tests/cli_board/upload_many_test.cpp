@@ -6,14 +6,14 @@
 // and Ctrl-C must stop every transfer.
 
 #include "platform/midi_rtmidi.h"
-#include "tests/cli_board/process.h"
 #include "testing/upload_files.h"
+#include "tests/cli_board/process.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <algorithm>
-#include <cstring>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -61,7 +61,8 @@ struct SimBoard {
     // Waits until it is there: its ports, or its pseudo-terminal's path.
     std::string ready(const char* announcement) {
         const std::string line = process->waitForLine(announcement, std::chrono::seconds(20));
-        return line.empty() ? line : line.substr(line.find(announcement) + std::strlen(announcement));
+        return line.empty() ? line
+                            : line.substr(line.find(announcement) + std::strlen(announcement));
     }
     // A board killed outright would leave its MIDI clients to the JACK server, which may then
     // refuse the next test's clients while it finds them gone.
@@ -205,9 +206,9 @@ TEST_F(UploadAll, EveryBoardFoundIsWrittenAndTheFailuresSayWhy) {
     // The NACK storm and the silent board fail their transfers, the first in order gives the
     // code; the good boards are written all the same.
     EXPECT_EQ(run.exitCode, 5) << run.out << run.err;
-    EXPECT_EQ(linesOf(run.out).back(),
-              std::to_string(1 + serial) + (serial == 0 ? " board" : " boards") +
-                  " updated, 2 failed")
+    EXPECT_EQ(linesOf(run.out).back(), std::to_string(1 + serial) +
+                                           (serial == 0 ? " board" : " boards") +
+                                           " updated, 2 failed")
         << run.out;
     const std::map<std::string, std::string> results = resultLines(run.out, 3 + serial);
     const auto resultOf = [&](const std::string& start) {
@@ -216,10 +217,8 @@ TEST_F(UploadAll, EveryBoardFoundIsWrittenAndTheFailuresSayWhy) {
         });
         return found == results.end() ? std::string() : found->second;
     };
-    EXPECT_EQ(resultOf("Batch One USB").rfind("0x800 words written into memory", 0), 0u)
-        << run.out;
-    EXPECT_NE(resultOf("Batch Two USB").find("NACK received 21 consecutively !"),
-              std::string::npos)
+    EXPECT_EQ(resultOf("Batch One USB").rfind("0x800 words written into memory", 0), 0u) << run.out;
+    EXPECT_NE(resultOf("Batch Two USB").find("NACK received 21 consecutively !"), std::string::npos)
         << run.out;
     EXPECT_NE(resultOf("Batch Three USB").find("! Timeout encountered !"), std::string::npos)
         << run.out;
@@ -237,7 +236,8 @@ TEST_F(UploadAll, JsonGivesAnObjectForEachBoard) {
     ASSERT_EQ(lines.size(), 3 + serialBoardsThere()) << run.out;
     std::map<std::string, std::string> outcomes;
     for (const std::string& line : lines) {
-        const QJsonObject object = QJsonDocument::fromJson(QByteArray::fromStdString(line)).object();
+        const QJsonObject object =
+            QJsonDocument::fromJson(QByteArray::fromStdString(line)).object();
         ASSERT_FALSE(object.isEmpty()) << line;
         const std::string board = object.value("board").toString().toStdString();
         if (board.rfind("/dev/", 0) == 0) {
