@@ -19,6 +19,8 @@ std::string midiDeviceText(const char* side, unsigned index, const std::string& 
     return boardload::format("MIDI %s %u \"%s\"", side, index, name.c_str());
 }
 
+} // namespace
+
 std::string deviceText(const ScannedDevice& device) {
     if (device.comPort) {
         return boardload::format("COM%u %s", *device.comPort, device.serialPath.c_str());
@@ -27,12 +29,16 @@ std::string deviceText(const ScannedDevice& device) {
            boardload::format("input %u \"%s\"", device.input, device.inputName.c_str());
 }
 
+namespace {
+
 std::string jsonMidiDevice(unsigned index, const std::string& name) {
     return boardload::format("{\"index\": %u, \"name\": %s}", index,
                              boardload::jsonText(name).c_str());
 }
 
-std::string jsonDevice(const ScannedDevice& device) {
+} // namespace
+
+std::string jsonDeviceMembers(const ScannedDevice& device) {
     if (device.comPort) {
         return boardload::format("\"midiOutput\": null, \"midiInput\": null, \"serialPort\": "
                                  "{\"com\": %u, \"path\": %s}",
@@ -42,6 +48,8 @@ std::string jsonDevice(const ScannedDevice& device) {
            ", \"midiInput\": " + jsonMidiDevice(device.input, device.inputName) +
            ", \"serialPort\": null";
 }
+
+namespace {
 
 // Takes what the session's detection on the device named so found; false when Ctrl-C stopped it
 // (the devices left are not tried). The device a board answered on is known only once it has.
@@ -150,7 +158,7 @@ std::string noBoardAnsweredText(std::size_t tried) {
 void printScan(const ScanResult& result, bool json) {
     for (const FoundBoard& board : result.boards) {
         if (json) {
-            std::printf("{%s, %s, \"description\": %s}\n", jsonDevice(board.device).c_str(),
+            std::printf("{%s, %s, \"description\": %s}\n", jsonDeviceMembers(board.device).c_str(),
                         jsonBoardFields(board.identity).c_str(),
                         boardload::jsonText(board.description).c_str());
         } else {

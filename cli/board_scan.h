@@ -54,6 +54,11 @@ struct ScanResult {
 // stopped by Ctrl-C ends it there.
 ScanResult scanOnce(BoardSession& session);
 
+// The device's members of a board's JSON object: midiOutput, midiInput and serialPort.
+std::string jsonDeviceMembers(const ScannedDevice& device);
+// The device as a line names it: "MIDI output 1 "NAME", input 1 "NAME"" or "COM3 PATH".
+std::string deviceText(const ScannedDevice& device);
+
 // On stdout: a line for each board, or with json an object for each board on a line of its own.
 void printScan(const ScanResult& result, bool json);
 

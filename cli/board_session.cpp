@@ -12,8 +12,8 @@
 
 namespace tonquill {
 
-void addBoardOptions(CLI::App& command, BoardCommandOptions& options) {
-    addLinkOptions(command, options.link);
+void addBoardOptions(CLI::App& command, BoardCommandOptions& options, bool severalBoards) {
+    addLinkOptions(command, options.link, severalBoards);
     command
         .add_option("--wait", options.waitSeconds,
                     "While no board answers, or a device that LINK names is not there, look "
@@ -50,6 +50,9 @@ std::optional<BoardEnd> BoardSession::start(const Look& look) {
     int code = ExitOk;
     systems = openSystems(code);
     if (systems) {
+        if (options.interrupt != nullptr) {
+            sharedInterrupt.emplace(*options.interrupt, systems->link().clock.wakeup());
+        }
         lookUntilFound(look);
     }
     if (stopped()) {
@@ -73,6 +76,7 @@ std::unique_ptr<BoardSystems> BoardSession::openSystems(int& code) {
     boardload::SteadyClock clock;
     const std::uint32_t since = clock.milliseconds();
     std::optional<InterruptAsEscape> ctrlC;
+    std::optional<BatchInterrupt::Watch> sharedCtrlC;
     for (;;) {
         waitedForDevicesMs = clock.milliseconds() - since;
         if (std::unique_ptr<BoardSystems> opened =
@@ -82,7 +86,11 @@ std::unique_ptr<BoardSystems> BoardSession::openSystems(int& code) {
         if (code != ExitLinkFailed || waitedForDevicesMs >= waitMs()) {
             break;
         }
-        if (!ctrlC) {
+        if (options.interrupt != nullptr) {
+            if (!sharedCtrlC) {
+                sharedCtrlC.emplace(*options.interrupt, clock.wakeup());
+            }
+        } else if (!ctrlC) {
             ctrlC.emplace(clock.wakeup());
         }
         sleepUntilNextLook(clock, waitMs() - waitedForDevicesMs);
@@ -160,9 +168,14 @@ void BoardSession::startSession(const boardload::LinkSystems& link, DeviceSource
     ConsoleOptions consoleOptions;
     consoleOptions.goAhead = options.yes;
     consoleOptions.quiet = options.json;
+    consoleOptions.lines = options.lines;
+    consoleOptions.board = options.board;
+    consoleOptions.interrupt = options.interrupt;
+    ConsoleStreams streams = ConsoleStreams::standard();
+    // Nobody can answer several boards' questions on one terminal at once.
+    streams.inIsTerminal = streams.inIsTerminal && options.lines == nullptr;
     session.reset();
-    consoleView = std::make_unique<ConsoleView>(ConsoleStreams::standard(),
-                                                std::move(consoleOptions), link.clock);
+    consoleView = std::make_unique<ConsoleView>(streams, std::move(consoleOptions), link.clock);
     session = std::make_unique<boardload::LoaderSession>(link, files, *consoleView);
     consoleView->onRelist([this, source](bool keepChoice) { detectOn(source, keepChoice); });
     startedAt = link.clock.milliseconds();
@@ -204,19 +217,15 @@ std::string BoardSession::noDevicesText() const {
 }
 
 void BoardSession::note(const std::string& text) const {
+    if (options.lines != nullptr) {
+        options.lines->write(options.board, stderr, "tonquill: " + text);
+        return;
+    }
     std::fprintf(stderr, "tonquill: %s\n", text.c_str());
     std::fflush(stderr);
 }
 
-int BoardSession::finish(const BoardEnd& end, const std::string& result) {
-    if (!options.json) {
-        if (systems) {
-            if (const std::string report = systems->boardReport(); !report.empty()) {
-                note(report);
-            }
-        }
-        return end.exitCode;
-    }
+RunSummary BoardSession::summary(const BoardEnd& end, const std::string& result) const {
     RunSummary summary;
     summary.exitCode = end.exitCode;
     summary.outcome = end.outcome;
@@ -234,7 +243,19 @@ int BoardSession::finish(const BoardEnd& end, const std::string& result) {
     } else {
         summary.elapsedSeconds = waitedForDevicesMs / 1000.0;
     }
-    writeJson(stdout, summary);
+    return summary;
+}
+
+int BoardSession::finish(const BoardEnd& end, const std::string& result) {
+    if (!options.json) {
+        if (systems) {
+            if (const std::string report = systems->boardReport(); !report.empty()) {
+                note(report);
+            }
+        }
+        return end.exitCode;
+    }
+    writeJson(stdout, summary(end, result));
     return end.exitCode;
 }
 

@@ -26,10 +26,15 @@ struct BoardCommandOptions {
     bool yes = false;
     // --wait: how long the start looks for a board again while none answers.
     double waitSeconds = 0;
+    // One of several boards written at once: the lines they share, its number there, and the
+    // Ctrl-C they share (see ConsoleOptions).
+    BoardLines* lines = nullptr;
+    std::size_t board = 0;
+    BatchInterrupt* interrupt = nullptr;
 };
 
-// Adds LINK, --wait and --json to a board command.
-void addBoardOptions(CLI::App& command, BoardCommandOptions& options);
+// Adds LINK, --wait and --json to a board command; with severalBoards LINK may name several.
+void addBoardOptions(CLI::App& command, BoardCommandOptions& options, bool severalBoards = false);
 
 class BoardSession {
 public:
@@ -72,8 +77,9 @@ public:
     // Prints a line of the console's own on stderr.
     void note(const std::string& text) const;
 
-    // With --json, writes the summary; returns the exit code. An empty result stands for the
-    // reason start() gave up.
+    // What --json writes at the end. An empty result stands for the reason start() gave up.
+    RunSummary summary(const BoardEnd& end, const std::string& result) const;
+    // With --json, writes the summary; returns the exit code.
     int finish(const BoardEnd& end, const std::string& result);
 
 private:
@@ -99,6 +105,8 @@ private:
 
     BoardCommandOptions options;
     std::unique_ptr<BoardSystems> systems;
+    // Ctrl-C told to the link's waits, when the boards share it; gone before the systems.
+    std::optional<BatchInterrupt::Watch> sharedInterrupt;
     boardload::DiskFileStore files;
     std::unique_ptr<ConsoleView> consoleView;
     std::unique_ptr<boardload::LoaderSession> session;

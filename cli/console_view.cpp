@@ -42,9 +42,23 @@ ConsoleStreams ConsoleStreams::standard() {
     return streams;
 }
 
+namespace {
+
+ProgressLine progressLineOf(const ConsoleStreams& streams, const ConsoleOptions& options,
+                            boardload::Clock& clock) {
+    if (options.lines != nullptr) {
+        return ProgressLine([lines = options.lines, board = options.board](
+                                const std::string& line) { lines->show(board, line); },
+                            clock);
+    }
+    return ProgressLine(streams.errIsTerminal ? streams.err : nullptr, clock);
+}
+
+} // namespace
+
 ConsoleView::ConsoleView(ConsoleStreams streams_, ConsoleOptions options_, boardload::Clock& clock_)
     : streams(streams_), options(std::move(options_)), clock(clock_),
-      progress(streams.errIsTerminal ? streams.err : nullptr, clock_),
+      progress(progressLineOf(streams, options, clock_)),
       statusEcho(clock_, [this](const std::string& line) { putLine(streams.out, line); }) {}
 
 ConsoleView::~ConsoleView() {
@@ -61,8 +75,11 @@ void ConsoleView::startEcho(bool currentStatus) {
 }
 
 void ConsoleView::catchInterrupts() {
-    catchingOutsidePhases = true;
-    phaseChanged(phase);
+    // The one Ctrl-C all boards share is caught throughout.
+    if (options.interrupt == nullptr) {
+        catchingOutsidePhases = true;
+        guardInterrupts();
+    }
 }
 
 // ---- What the session shows ----
@@ -117,16 +134,9 @@ void ConsoleView::relistDevicesAndDetect(bool keepChoice) {
 void ConsoleView::phaseChanged(boardload::UpdatePhase newPhase) {
     using boardload::UpdatePhase;
     phase = newPhase;
-    if (phase == UpdatePhase::None) {
-        // The guard goes before another takes the signal over.
-        interruptGuard.reset();
-        if (catchingOutsidePhases) {
-            interruptGuard = std::make_unique<InterruptAsEscape>(clock.wakeup());
-        }
-        return;
-    }
-    if (!interruptGuard) {
-        interruptGuard = std::make_unique<InterruptAsEscape>(clock.wakeup());
+    // The one Ctrl-C all boards share is caught throughout.
+    if (options.interrupt == nullptr) {
+        guardInterrupts();
     }
     switch (phase) {
     case UpdatePhase::Erasure:
@@ -143,6 +153,18 @@ void ConsoleView::phaseChanged(boardload::UpdatePhase newPhase) {
     }
 }
 
+void ConsoleView::guardInterrupts() {
+    if (phase == boardload::UpdatePhase::None) {
+        // The guard goes before another takes the signal over.
+        interruptGuard.reset();
+        if (catchingOutsidePhases) {
+            interruptGuard = std::make_unique<InterruptAsEscape>(clock.wakeup());
+        }
+    } else if (!interruptGuard) {
+        interruptGuard = std::make_unique<InterruptAsEscape>(clock.wakeup());
+    }
+}
+
 // ---- Output ----
 
 void ConsoleView::writeLine(std::FILE* stream, const std::string& text) {
@@ -151,6 +173,10 @@ void ConsoleView::writeLine(std::FILE* stream, const std::string& text) {
 }
 
 void ConsoleView::putLine(std::FILE* stream, const std::string& text) {
+    if (options.lines != nullptr) {
+        options.lines->write(options.board, stream, text);
+        return;
+    }
     progress.erase();
     std::fputs(text.c_str(), stream);
     if (text.empty() || text.back() != '\n') {
@@ -237,6 +263,13 @@ MessageResult ConsoleView::askOnTerminal(MessageButtons buttons) {
 }
 
 bool ConsoleView::abortRequested() {
+    if (options.interrupt != nullptr) {
+        if (sharedInterruptTaken || !options.interrupt->interrupted()) {
+            return false;
+        }
+        sharedInterruptTaken = escapeDelivered = true;
+        return true;
+    }
     if (interruptGuard && InterruptAsEscape::take()) {
         escapeDelivered = true;
         return true;

@@ -9,6 +9,8 @@
 
 #include "boardload/clock.h"
 #include "boardload/loader_view.h"
+#include "cli/batch_interrupt.h"
+#include "cli/board_lines.h"
 #include "cli/interrupt.h"
 #include "cli/progress_line.h"
 #include "cli/status_echo.h"
@@ -39,6 +41,11 @@ struct ConsoleOptions {
     bool goAhead = false;
     // --json: nothing on stdout but the summary the command writes at the end.
     bool quiet = false;
+    // One of several boards written at once: its output goes to the lines shared by all, under
+    // its number there, and Ctrl-C is the one they share.
+    BoardLines* lines = nullptr;
+    std::size_t board = 0;
+    BatchInterrupt* interrupt = nullptr;
 };
 
 class ConsoleView final : public boardload::LoaderView {
@@ -96,6 +103,8 @@ public:
     void showLinkFailure(const std::string& text) override;
 
 private:
+    // Ctrl-C caught as the phase has it, by a guard of this view's.
+    void guardInterrupts();
     // Writes a line of the output, after the status line held back, keeping the live progress
     // line below it.
     void writeLine(std::FILE* stream, const std::string& text);
@@ -118,6 +127,7 @@ private:
     std::string boardShown;
     std::string lastDescriptionEchoed;
     int barStep = 1;
+    bool sharedInterruptTaken = false;
 
     std::vector<Box> shownBoxes;
     bool escapeDelivered = false;

@@ -1,5 +1,6 @@
 #include "cli/interrupt.h"
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -9,23 +10,27 @@ namespace tonquill {
 
 namespace {
 
-volatile std::sig_atomic_t interrupted = 0;
+// Atomic, since the handler may run on any thread (lock-free, so a handler may touch them).
+std::atomic<bool> interrupted = false;
+static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
 struct sigaction previous {};
 // The handler's note to the canceller thread: a byte a Ctrl-C.
 int notePipe[2] = {-1, -1};
+std::atomic<int> noteEnd = -1;
 
 void noteInterrupt(int) {
     const int saved = errno;
-    interrupted = 1;
-    [[maybe_unused]] const ssize_t written = ::write(notePipe[1], "!", 1);
+    interrupted = true;
+    [[maybe_unused]] const ssize_t written = ::write(noteEnd.load(), "!", 1);
     errno = saved;
 }
 
 } // namespace
 
 InterruptAsEscape::InterruptAsEscape(boardload::Wakeup& wakeup) {
-    interrupted = 0;
+    interrupted = false;
     if (::pipe2(notePipe, O_CLOEXEC) == 0) {
+        noteEnd = notePipe[1];
         canceller = std::thread([&wakeup, readEnd = notePipe[0]] {
             char note = 0;
             ssize_t got = 0;
@@ -49,6 +54,7 @@ InterruptAsEscape::InterruptAsEscape(boardload::Wakeup& wakeup) {
 InterruptAsEscape::~InterruptAsEscape() {
     sigaction(SIGINT, &previous, nullptr);
     if (canceller.joinable()) {
+        noteEnd = -1;
         ::close(notePipe[1]);
         canceller.join();
         ::close(notePipe[0]);
@@ -57,11 +63,7 @@ InterruptAsEscape::~InterruptAsEscape() {
 }
 
 bool InterruptAsEscape::take() {
-    if (interrupted == 0) {
-        return false;
-    }
-    interrupted = 0;
-    return true;
+    return interrupted.exchange(false);
 }
 
 } // namespace tonquill

@@ -31,6 +31,26 @@ const CLI::Validator BoardWords([](std::string& text) { return readSimBoard(text
 
 } // namespace
 
+std::size_t LinkChoice::boardsNamed() const {
+    return std::max(midiOuts.size(), serialPaths.size());
+}
+
+std::vector<LinkChoice> LinkChoice::eachBoard() const {
+    std::vector<LinkChoice> boards;
+    for (std::size_t i = 0; i < midiOuts.size() && i < midiIns.size(); ++i) {
+        LinkChoice board;
+        board.midiOut = board.midiOuts.emplace_back(midiOuts[i]);
+        board.midiIn = board.midiIns.emplace_back(midiIns[i]);
+        boards.push_back(board);
+    }
+    for (const std::string& path : serialPaths) {
+        LinkChoice board;
+        board.serialPath = board.serialPaths.emplace_back(path);
+        boards.push_back(board);
+    }
+    return boards;
+}
+
 sim::BoardWordsReading LinkChoice::simulatedBoard() const {
     return readSimBoard(simBoardWords);
 }
@@ -42,25 +62,49 @@ const char* const LinkHelp =
     "window's automatic "
     "choice of MIDI devices (see `tonquill ports`).";
 
-void addLinkOptions(CLI::App& command, LinkChoice& choice) {
+namespace {
+
+// One option of a LINK device: bound to its one value, or with severalBoards to the values of
+// each time it is given.
+CLI::Option* addDeviceOption(CLI::App& command, const char* name, std::string& one,
+                             std::vector<std::string>& several, bool severalBoards,
+                             const std::string& help) {
+    CLI::Option* option =
+        severalBoards ? command.add_option(name, several, help + " (again for each further board)")
+                            ->allow_extra_args(false)
+                      : command.add_option(name, one, help);
     // Empty texts would leave the choice to the window: a script whose variable is empty is told.
-    auto* out = command
-                    .add_option("--midi-out", choice.midiOut,
-                                "MIDI output to the board: its index or a part of its name")
-                    ->type_name("INDEX|TEXT")
-                    ->check(NonEmpty);
-    auto* in = command
-                   .add_option("--midi-in", choice.midiIn,
+    return option->check(NonEmpty);
+}
+
+} // namespace
+
+void addLinkOptions(CLI::App& command, LinkChoice& choice, bool severalBoards) {
+    auto* out =
+        addDeviceOption(command, "--midi-out", choice.midiOut, choice.midiOuts, severalBoards,
+                        "MIDI output to the board: its index or a part of its name")
+            ->type_name("INDEX|TEXT");
+    auto* in = addDeviceOption(command, "--midi-in", choice.midiIn, choice.midiIns, severalBoards,
                                "MIDI input from the board: its index or a part of its name")
-                   ->type_name("INDEX|TEXT")
-                   ->check(NonEmpty);
+                   ->type_name("INDEX|TEXT");
     auto* serial =
-        command
-            .add_option(
-                "--serial", choice.serialPath,
-                "Serial device the board is attached to (e.g. /dev/ttyUSB0; COM5 on Windows)")
-            ->type_name("PATH")
-            ->check(NonEmpty);
+        addDeviceOption(
+            command, "--serial", choice.serialPath, choice.serialPaths, severalBoards,
+            "Serial device the board is attached to (e.g. /dev/ttyUSB0; COM5 on Windows)")
+            ->type_name("PATH");
+    if (severalBoards) {
+        command.callback([&choice] {
+            if (choice.midiOuts.size() != choice.midiIns.size()) {
+                throw CLI::ValidationError(
+                    "--midi-out and --midi-in",
+                    "each --midi-out needs its --midi-in, given in the same order");
+            }
+            choice.midiOut = choice.midiOuts.empty() ? std::string() : choice.midiOuts.front();
+            choice.midiIn = choice.midiIns.empty() ? std::string() : choice.midiIns.front();
+            choice.serialPath =
+                choice.serialPaths.empty() ? std::string() : choice.serialPaths.front();
+        });
+    }
     auto* sim = command.add_flag("--sim", choice.simulated,
                                  "Talk to the simulated board in this process (no hardware)");
     command

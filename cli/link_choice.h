@@ -18,16 +18,26 @@ struct LinkChoice {
     std::string serialPath;
     bool simulated = false;
     std::string simBoardWords; // --sim-board
+    // Where several boards may be named: each --midi-out, --midi-in and --serial as given, the
+    // first of each also above.
+    std::vector<std::string> midiOuts;
+    std::vector<std::string> midiIns;
+    std::vector<std::string> serialPaths;
 
     bool midi() const { return !midiOut.empty() || !midiIn.empty(); }
     bool serial() const { return !serialPath.empty(); }
     // The board of --sim: the default board behind a MIDI cable, as --sim-board changes it.
     sim::BoardWordsReading simulatedBoard() const;
+    // How many boards the options name by hand: pairs or paths (0: the automatic choice, --sim).
+    std::size_t boardsNamed() const;
+    // A choice for each board named by hand, in the order given.
+    std::vector<LinkChoice> eachBoard() const;
 };
 
 // Adds --midi-out with --midi-in, --serial and --sim with --sim-board to a subcommand; the three
-// kinds exclude each other.
-void addLinkOptions(CLI::App& command, LinkChoice& choice);
+// kinds exclude each other. With severalBoards they may be repeated: the MIDI options pair in
+// order, and each serial option names a board.
+void addLinkOptions(CLI::App& command, LinkChoice& choice, bool severalBoards = false);
 
 // The LINK text for the help of the board commands.
 extern const char* const LinkHelp;

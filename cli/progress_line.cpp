@@ -18,6 +18,9 @@ constexpr std::uint32_t redrawMs = 100;
 ProgressLine::ProgressLine(std::FILE* terminal, boardload::Clock& clock_)
     : out(terminal), clock(clock_) {}
 
+ProgressLine::ProgressLine(Live liveLine, boardload::Clock& clock_)
+    : live(std::move(liveLine)), clock(clock_) {}
+
 void ProgressLine::show() {
     if (!visible) {
         visible = true;
@@ -54,15 +57,20 @@ void ProgressLine::setPosition(int newPosition) {
 }
 
 void ProgressLine::erase() {
-    if (drawn) {
+    if (!drawn) {
+        return;
+    }
+    if (out != nullptr) {
         std::fputs("\r\033[K", out);
         std::fflush(out);
-        drawn = false;
+    } else {
+        live(std::string());
     }
+    drawn = false;
 }
 
 void ProgressLine::draw(bool force) {
-    if (!visible || !ranged || out == nullptr) {
+    if (!visible || !ranged || (out == nullptr && !live)) {
         return;
     }
     const std::uint32_t now = clock.milliseconds();
@@ -103,8 +111,14 @@ void ProgressLine::draw(bool force) {
         counts = boardload::format("%d of %d", current, rangeHigh);
         break;
     }
-    std::fprintf(out, "\r\033[K[%s] %s  %u s", bar.c_str(), counts.c_str(), elapsed);
-    std::fflush(out);
+    const std::string line =
+        boardload::format("[%s] %s  %u s", bar.c_str(), counts.c_str(), elapsed);
+    if (out != nullptr) {
+        std::fprintf(out, "\r\033[K%s", line.c_str());
+        std::fflush(out);
+    } else {
+        live(line);
+    }
     drawn = true;
 }
 

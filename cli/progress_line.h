@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
+#include <string>
 
 namespace tonquill {
 
@@ -16,6 +18,9 @@ class ProgressLine {
 public:
     // Without a terminal the line is followed but never drawn.
     ProgressLine(std::FILE* terminal, boardload::Clock& clock);
+    // The line handed to `live` instead, an empty one when it goes away.
+    using Live = std::function<void(const std::string& line)>;
+    ProgressLine(Live live, boardload::Clock& clock);
 
     void show();
     void hide();
@@ -34,7 +39,8 @@ public:
 private:
     void draw(bool force);
 
-    std::FILE* out;
+    std::FILE* out = nullptr;
+    Live live;
     boardload::Clock& clock;
     bool visible = false;
     bool drawn = false;

@@ -14,15 +14,20 @@ std::string jsonBoardFields(const std::optional<boardload::BoardIdentity>& board
                              boardload::jsonText(boardload::versionText(board->version)).c_str());
 }
 
-void writeJson(std::FILE* out, const RunSummary& summary) {
+std::string jsonObject(const RunSummary& summary, const std::string& leadingMembers) {
     const std::string board = jsonBoardFields(summary.board);
-    std::fprintf(out,
-                 "{%s, \"description\": %s, \"result\": %s, \"wordsWritten\": %lu, "
-                 "\"elapsedSeconds\": %.3f, \"outcome\": %s, \"exitCode\": %d}\n",
-                 board.c_str(), boardload::jsonText(summary.description).c_str(),
-                 boardload::jsonText(summary.result).c_str(),
-                 static_cast<unsigned long>(summary.wordsWritten), summary.elapsedSeconds,
-                 boardload::jsonText(summary.outcome).c_str(), summary.exitCode);
+    return boardload::format("{%s%s%s, \"description\": %s, \"result\": %s, \"wordsWritten\": %lu, "
+                             "\"elapsedSeconds\": %.3f, \"outcome\": %s, \"exitCode\": %d}",
+                             leadingMembers.c_str(), leadingMembers.empty() ? "" : ", ",
+                             board.c_str(), boardload::jsonText(summary.description).c_str(),
+                             boardload::jsonText(summary.result).c_str(),
+                             static_cast<unsigned long>(summary.wordsWritten),
+                             summary.elapsedSeconds, boardload::jsonText(summary.outcome).c_str(),
+                             summary.exitCode);
+}
+
+void writeJson(std::FILE* out, const RunSummary& summary) {
+    std::fprintf(out, "%s\n", jsonObject(summary).c_str());
     std::fflush(out);
 }
 

@@ -21,6 +21,8 @@ struct RunSummary {
 };
 
 void writeJson(std::FILE* out, const RunSummary& summary);
+// The summary's object on one line, these members (each "name": value, joined by commas) first.
+std::string jsonObject(const RunSummary& summary, const std::string& leadingMembers = {});
 
 // The board's members of a summary: "code", "device", "model" and "version", null without one.
 std::string jsonBoardFields(const std::optional<boardload::BoardIdentity>& board);

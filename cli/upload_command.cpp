@@ -1,24 +1,20 @@
 #include "cli/upload_command.h"
 
 #include "boardload/about_dialog.h"
-#include "boardload/protocol.h"
-#include "boardload/text_format.h"
+#include "cli/batch_upload.h"
 #include "cli/board_exit.h"
+#include "cli/board_upload.h"
 #include "cli/preset_load.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
-#include <map>
 
 namespace tonquill {
 
 using boardload::Outcome;
 
 namespace {
-
-// The memory types, by the --memory word.
-const std::map<std::string, std::uint16_t> memoryTypes = {{"ram", 0}, {"flash", 1}};
 
 // Why the file cannot be read, or nothing. The window refuses such a file without naming it or
 // the reason, and would wait for ever on a pipe that nobody writes.
@@ -53,22 +49,6 @@ const CLI::Validator HexDigitsGiven(
     },
     "");
 
-// Why the board takes packets of another size than --packet-size asked for, or nothing.
-std::string packetSizeNote(const boardload::BoardIdentity& identity, std::uint32_t asked) {
-    const std::optional<boardload::BoardPacketSize> fixed = boardload::boardPacketSize(identity);
-    if (!fixed || fixed->words == asked) {
-        return {};
-    }
-    const std::string why =
-        fixed->setter == boardload::PacketSizeSetter::Code
-            ? boardload::format("as its code 0x%02X announces", identity.code)
-            : boardload::format("as the board table has it for model %u, device %u", identity.model,
-                                identity.device);
-    return boardload::format(
-        "--packet-size %u is not used: the board takes packets of %u words, %s.", asked,
-        fixed->words, why.c_str());
-}
-
 } // namespace
 
 UploadCommand::UploadCommand(CLI::App& parent)
@@ -99,12 +79,28 @@ UploadCommand::UploadCommand(CLI::App& parent)
                       "Answer every question with its go-ahead button (OK, Yes, Ignore). Without "
                       "--yes questions are asked on a terminal, and refused (Cancel, No, Abort) "
                       "when stdin is none");
-    addBoardOptions(*command, options);
+    CLI::Option* allFlag = command->add_flag(
+        "--all", all,
+        "Upload to every board that `identify --scan` finds, all at once (repeated "
+        "--midi-out/--midi-in pairs or --serial paths name several boards by hand); each "
+        "board's lines come after its name, then a line for each board with its result and "
+        "the count of boards updated and failed. Questions are answered by --yes or refused");
+    command
+        ->add_option("--expect", expect,
+                     "With --all: look again until N boards answer (or --wait's SECONDS, 60 "
+                     "without it, have passed), so that a batch starts once its last board is "
+                     "plugged in")
+        ->type_name("N")
+        ->check(CLI::Range(1, 64))
+        ->needs(allFlag);
+    addBoardOptions(*command, options, true);
+    for (const char* link : {"--midi-out", "--midi-in", "--serial", "--sim"}) {
+        allFlag->excludes(command->get_option(link));
+    }
     command->footer(LinkHelp);
 }
 
 int UploadCommand::run() {
-    std::optional<std::uint32_t> words;
     if (packetSize) {
         const boardload::PacketSizeReading reading = boardload::ReadPacketSizeField(*packetSize);
         if (!reading.words) {
@@ -113,91 +109,43 @@ int UploadCommand::run() {
         }
         words = reading.words;
     }
+    if (all || options.link.boardsNamed() > 1) {
+        return runOnEach();
+    }
     BoardSession session(options);
     if (const std::string why = unreadableReason(path); !why.empty()) {
         session.note(why);
         return session.finish(boardEnd(Outcome::Refused), why);
     }
-    if (const std::optional<BoardEnd> failed = session.start()) {
-        return session.finish(*failed, {});
-    }
-    boardload::LoaderSession& loader = session.loader();
-    ConsoleView& view = session.view();
-    if (const Outcome detected = session.detection(); detected != Outcome::BoardFound) {
-        view.startEcho(false);
-        std::string why = loader.boardInfoText;
-        if (why.empty()) {
-            why = session.noDevicesText();
-            session.note(why);
-        }
-        return session.finish(boardEnd(detected), why);
-    }
-    if (words) {
-        loader.SetDataPacketSize(*words);
-        // The Update takes the board's own size over it, as the window does without a word.
-        if (const std::string note = packetSizeNote(loader.boardIdentity, *words); !note.empty()) {
-            session.note(note);
-        }
-    }
-
-    std::error_code error;
-    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
-    loader.chooseFile(error ? path : absolute.string());
-    // Echoed from here: what the start showed is past.
-    view.startEcho(true);
-
-    if (memory) {
-        const std::uint16_t wanted = memoryTypes.at(*memory);
-        const std::uint16_t current = loader.shownMemoryType();
-        if (loader.memoryChoiceOpen()) {
-            loader.chooseMemoryType(wanted);
-        } else if (wanted != current) {
-            // Writing flash when RAM was asked for would erase what the user meant to keep.
-            const std::string why = boardload::format(
-                "The board fixes the memory type: %s. --memory %s is not applied; nothing "
-                "was written.",
-                boardload::memoryTypeText(current).c_str(), memory->c_str());
-            session.note(why);
-            return session.finish(boardEnd(Outcome::Refused), why);
-        }
-    }
-
-    if (address) {
-        loader.chooseDestination(*address);
-    }
-    loader.update();
-    const auto [ended, result] = outcome(session);
-    return session.finish(boardEnd(ended), result);
+    const auto [end, result] = uploadToBoard(session, request());
+    return session.finish(end, result);
 }
 
-std::pair<Outcome, std::string> UploadCommand::outcome(BoardSession& session) const {
-    const boardload::UpdateResult& update = *session.loader().updateResult;
-    const ConsoleView& view = session.view();
-    const auto& boxes = view.boxes();
-    const std::string lastBox = boxes.empty() ? std::string() : boxes.back().text;
-    const std::optional<std::string>& transfer = view.transferResult();
-    if (!transfer) {
-        // The link or a check said why in its box; a file that vanished left its text in the
-        // status box.
-        const std::string why = update.outcome == Outcome::Declined
-                                    ? "A question was declined: " + lastBox
-                                : lastBox.empty() ? session.loader().shownStatus()
-                                                  : lastBox;
-        return {update.outcome, why};
+UploadRequest UploadCommand::request() const {
+    return {path, address, memory, words};
+}
+
+int UploadCommand::runOnEach() {
+    if (const std::string why = unreadableReason(path); !why.empty()) {
+        std::fprintf(stderr, "tonquill: %s\n", why.c_str());
+        return boardEnd(Outcome::Refused).exitCode;
     }
-    // Also after a failed transfer: the user stopped the program, whatever the transfer did.
-    if (update.restart && update.restart->outcome == Outcome::RestartNotChecked) {
-        const std::string why = "Stopped by Ctrl-C while the board restarts: which firmware it "
-                                "runs now was not checked.";
-        session.note(why);
-        return {Outcome::RestartNotChecked, *transfer + "\n" + why};
+    std::optional<std::vector<BatchBoard>> boards = boardsNamed(options.link);
+    if (all) {
+        BoardCommandOptions looking = options;
+        if (expect && looking.waitSeconds == 0) {
+            looking.waitSeconds = 60;
+        }
+        int code = ExitOk;
+        boards = boardsFound(looking, expect.value_or(0), code);
+        if (!boards) {
+            return code;
+        }
     }
-    // After a firmware image written whole, the look for the board decides; its report is the
-    // Update's last box.
-    if (update.outcome == Outcome::Written && update.restart) {
-        return {update.restart->outcome, *transfer + "\n" + lastBox};
-    }
-    return {update.outcome, *transfer};
+    // The boards named by hand are each looked for for --wait's time; those found are written.
+    return uploadToEach(options, *boards, [request = request()](BoardSession& session) {
+        return uploadToBoard(session, request);
+    });
 }
 
 } // namespace tonquill

@@ -1,9 +1,10 @@
 #pragma once
 // `tonquill upload FILE [--address HEX] [--memory flash|ram] [--packet-size N] [--yes] [LINK]`:
-// the loader window's start, FILE chosen as if browsed to, the destination and memory type set as
-// a user would set them, then its Update button.
+// the loader's start, FILE chosen, the destination and memory type set, then its Update; with
+// --all (or several boards in LINK) the same on every board at once.
 
 #include "cli/board_session.h"
+#include "cli/board_upload.h"
 #include "cli/subcommand.h"
 
 #include <optional>
@@ -17,14 +18,19 @@ public:
     int run() override;
 
 private:
-    // How the Update that just ran ended, and the text that says why.
-    std::pair<boardload::Outcome, std::string> outcome(BoardSession& session) const;
+    // Several boards at once: --all, or several named by hand.
+    int runOnEach();
+    // What the options ask of each board.
+    UploadRequest request() const;
 
     BoardCommandOptions options;
     std::string path;
     std::optional<std::string> address;
     std::optional<std::string> memory;
     std::optional<std::string> packetSize;
+    std::optional<std::uint32_t> words; // the packet size read
+    bool all = false;
+    std::optional<std::size_t> expect;
 };
 
 } // namespace tonquill

@@ -13,6 +13,7 @@ rounds=${ROUNDS:-3}
 size_kib=${SIZE_KIB:-2048}    # the upload of the turnaround and floor figures
 memory_kib=${MEMORY_KIB:-4096} # the upload of the memory figures
 delay_ms=${DELAY_MS:-20}       # the fixed-delay sender's pause after each message
+many_kib=${MANY_KIB:-64}       # the bank written to 1, 2, 4 and 8 boards at once, at cable speed
 
 source scripts/bench-common.sh
 build_default
@@ -100,6 +101,10 @@ echo "== What a later reaction costs on this link: the floor client waiting afte
 for reaction in 0 10 50 100 150; do
   "$bin/bench/tonquill_link_floor" "$bank" --reaction-us "$reaction" | tee -a "$out/reaction.txt"
 done
+
+echo "== Several boards at once, each simulated in process behind a MIDI cable (${many_kib} KiB)"
+"$bin/bench/tonquill_many_boards" --kib "$many_kib" 2>&1 >/dev/null | grep '^boards=' \
+  | tee "$out/many-boards.txt"
 
 echo "== Peak memory over JACK (${memory_kib} KiB)"
 echo "tonquill_upload $(with_memory "$out/upload-memory.log" "$bin/cli/tonquill" upload "$big" \

@@ -15,7 +15,7 @@ declare -gA _tonquill_options=(
     [write]="-h --help --from= --include= --exclude="
     [ports]="-h --help --json"
     [identify]="-h --help $_tonquill_board_options --scan"
-    [upload]="-h --help --address= --memory= --packet-size= --yes $_tonquill_board_options"
+    [upload]="-h --help --address= --memory= --packet-size= --yes --all --expect= $_tonquill_board_options"
     [reboot]="-h --help $_tonquill_board_options"
     [sim]="-h --help --midi= --midi-receive= --midi-send= --serial --rawmidi= --code= --device= --model= --version=
         --short-packets --baud-swap --erase-ms= --restart-ms= --firmware-address=
