@@ -4,7 +4,7 @@
 // ExitUsage are those of every subcommand.
 
 #include "boardload/operation_result.h"
-#include "cli/subcommand.h"
+#include "cli/exit_codes.h"
 
 namespace tonquill {
 

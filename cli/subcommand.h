@@ -2,16 +2,13 @@
 // What every `tonquill` subcommand is: a class that adds its CLI11 subcommand, options and help
 // text in its constructor and does its work in run() once the command line has been parsed.
 
+#include "cli/exit_codes.h"
+
 #include <CLI/CLI.hpp>
 #include <memory>
 #include <vector>
 
 namespace tonquill {
-
-// Exit codes shared by every subcommand.
-constexpr int ExitOk = 0;
-constexpr int ExitUsage = 1;     // a bad command line: unknown name, value out of range
-constexpr int ExitFileError = 2; // a file that cannot be opened, read or written
 
 class Subcommand {
 public:
