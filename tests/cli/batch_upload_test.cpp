@@ -5,9 +5,9 @@
 #include "cli/batch_upload.h"
 #include "cli/board_upload.h"
 #include "testing/upload_files.h"
+#include "tests/cli/ctrl_c.h"
 
 #include <chrono>
-#include <csignal>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -54,10 +54,11 @@ TEST_F(BatchUpload, EveryBoardIsWrittenWhileTheOthersAre) {
 
 TEST_F(BatchUpload, OneCtrlCStopsEveryBoard) {
     const std::vector<BatchBoard> boards = simulatedBoards(3);
+    ASSERT_TRUE(test::prepareCtrlC());
     // Long enough for the signal to find every board at work, whichever step it is at.
     std::thread interrupter([] {
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        std::raise(SIGINT);
+        test::pressCtrlC();
     });
     const int code = uploadToEach(options, boards, uploadOf(bankOf(0x200000)));
     interrupter.join();

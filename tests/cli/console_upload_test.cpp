@@ -8,15 +8,11 @@
 #include "cli/console_view.h"
 #include "sim/in_process_board.h"
 #include "testing/upload_files.h"
+#include "tests/cli/ctrl_c.h"
 #include "tests/cli/memory_stream.h"
 
-#include <csignal>
 #include <gtest/gtest.h>
 #include <thread>
-#ifdef _WIN32
-#include <windows.h>
-#endif
-
 namespace tonquill {
 namespace {
 
@@ -33,26 +29,7 @@ std::string addressLine(std::uint32_t address) {
     return format("downloading into memory ...  (0x%08X)   ", address);
 }
 
-// What the console tool gets of a Ctrl-C: SIGINT, or on Windows the console's control event.
-// That needs a console, which a test run by ctest has not: one of the test's own, made before
-// the guard is set up, takes the event to this process alone.
-void prepareCtrlC() {
-#ifdef _WIN32
-    static const bool ownConsole = [] {
-        FreeConsole(); // the one it may share with other processes
-        return AllocConsole() != 0;
-    }();
-    ASSERT_TRUE(ownConsole);
-#endif
-}
-
-void pressCtrlC() {
-#ifdef _WIN32
-    GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
-#else
-    std::raise(SIGINT);
-#endif
-}
+using test::pressCtrlC;
 
 bool isAddressLine(const std::string& line) {
     return line.rfind("downloading into memory ...  (0x", 0) == 0;
@@ -69,7 +46,7 @@ protected:
     // a thread of the interrupt guard; virtual time waits for it, so that it falls into the same
     // wait every run.
     void interruptAtPacket(std::size_t packet) {
-        prepareCtrlC();
+        ASSERT_TRUE(test::prepareCtrlC());
         bench->simulatedClock()->after(10'000, [this, packet] {
             if (bench->board().record().packets.size() >= packet) {
                 pressCtrlC();
