@@ -152,8 +152,21 @@ std::string RtMidiSystem::probeClient() const {
 
 RtMidiSystem::~RtMidiSystem() = default;
 
-// Each listing asks fresh clients that live only as long as the listing.
 std::vector<std::string> RtMidiSystem::listRtMidiPorts(Direction direction) {
+    // Other programs' ports come and go while we list, the links of other boards among them
+    // (`upload --all`): such a listing is taken again before it is given up.
+    constexpr int attempts = 5;
+    for (int attempt = 1;; ++attempt) {
+        bool raced = false;
+        std::vector<std::string> names = listRtMidiPortsOnce(direction, raced);
+        if (!raced || attempt == attempts) {
+            return names;
+        }
+    }
+}
+
+// Each listing asks fresh clients that live only as long as the listing.
+std::vector<std::string> RtMidiSystem::listRtMidiPortsOnce(Direction direction, bool& raced) {
     const std::optional<RtMidi::Api> api = rtMidiApi(chosen);
     if (!api)
         return {};
@@ -167,6 +180,7 @@ std::vector<std::string> RtMidiSystem::listRtMidiPorts(Direction direction) {
             std::vector<std::string> names = portNames(in, linkClient);
             if (errors.warned || errors.failed) {
                 error = errors.text;
+                raced = !errors.failed;
                 return {};
             }
             if (direction == Direction::Input)

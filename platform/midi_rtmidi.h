@@ -62,6 +62,9 @@ private:
     std::vector<std::string> listPorts(Direction direction);
     // The listing of the backend through RtMidi, this system's own link ports left out.
     std::vector<std::string> listRtMidiPorts(Direction direction);
+    // One listing; `raced` when a port came or went while it ran (RtMidi warned of a number
+    // that named no port), which leaves the listing empty.
+    std::vector<std::string> listRtMidiPortsOnce(Direction direction, bool& raced);
     // The client that lists ports, named so that its ports would be left out.
     std::string probeClient() const;
     // The device of that name in the last listing, opened through RtMidi; null for the empty

@@ -1,7 +1,8 @@
 // `tonquill upload` to several boards at once, through the real executable: with --all the
 // boards a scan finds on the system's MIDI (the test JACK server on the host, the ALSA sequencer
-// in the test VM, where the boards on its USB serial adapters answer too), one of them in a NACK
-// storm and one silent after its tenth packet; by hand two boards on pseudo-terminals. Each
+// in the test VM, where a board behind a virtual raw MIDI device and the boards on its USB serial
+// adapters answer too), one of them in a NACK storm and one silent after its tenth packet; by
+// hand two boards on pseudo-terminals. Each
 // board must be sent what a single upload sends it, the failing ones must not stop the others,
 // and Ctrl-C must stop every transfer.
 
@@ -177,11 +178,21 @@ protected:
     // The boards on the VM's USB serial adapters, which a scan finds beside the MIDI ones (the
     // first adapter's, and the third's while it is there); the host's ports have none.
     static std::size_t serialBoardsThere() {
-        if (platform::RtMidiSystem().backend() != platform::RtMidiSystem::Backend::Alsa) {
+        if (!onAlsa()) {
             return 0;
         }
         return static_cast<std::size_t>(std::filesystem::exists("/dev/ttyUSB0")) +
                static_cast<std::size_t>(std::filesystem::exists("/dev/ttyUSB2"));
+    }
+    static bool onAlsa() {
+        return platform::RtMidiSystem().backend() == platform::RtMidiSystem::Backend::Alsa;
+    }
+    // In the VM a board behind the first virtual raw MIDI device too, as behind a USB MIDI
+    // interface; its sequencer client is "Virtual Raw MIDI 0-0".
+    static bool rawMidiThere() { return onAlsa() && std::filesystem::exists("/dev/snd/midiC0D0"); }
+    // The boards that take the bank beside "Batch One USB".
+    static std::size_t otherGoodBoards() {
+        return serialBoardsThere() + static_cast<std::size_t>(rawMidiThere());
     }
 
     void startMidiBoards() {
@@ -196,21 +207,26 @@ protected:
         for (const std::unique_ptr<SimBoard>& board : boards) {
             ASSERT_NE(board->ready("MIDI ports: "), "");
         }
+        if (rawMidiThere()) {
+            boards.push_back(
+                std::make_unique<SimBoard>(std::vector<std::string>{"--rawmidi", "hw:0,0"}));
+            ASSERT_NE(boards.back()->ready("raw MIDI device: "), "");
+        }
     }
 };
 
 TEST_F(UploadAll, EveryBoardFoundIsWrittenAndTheFailuresSayWhy) {
     startMidiBoards();
-    const std::size_t serial = serialBoardsThere();
+    const std::size_t others = otherGoodBoards();
     const Finished run = tonquill::testing::run(tonquill({"upload", bank, "--all", "--yes"}));
     // The NACK storm and the silent board fail their transfers, the first in order gives the
     // code; the good boards are written all the same.
     EXPECT_EQ(run.exitCode, 5) << run.out << run.err;
-    EXPECT_EQ(linesOf(run.out).back(), std::to_string(1 + serial) +
-                                           (serial == 0 ? " board" : " boards") +
+    EXPECT_EQ(linesOf(run.out).back(), std::to_string(1 + others) +
+                                           (others == 0 ? " board" : " boards") +
                                            " updated, 2 failed")
         << run.out;
-    const std::map<std::string, std::string> results = resultLines(run.out, 3 + serial);
+    const std::map<std::string, std::string> results = resultLines(run.out, 3 + others);
     const auto resultOf = [&](const std::string& start) {
         const auto found = std::find_if(results.begin(), results.end(), [&](const auto& entry) {
             return entry.first.rfind(start, 0) == 0;
@@ -223,7 +239,11 @@ TEST_F(UploadAll, EveryBoardFoundIsWrittenAndTheFailuresSayWhy) {
     EXPECT_NE(resultOf("Batch Three USB").find("! Timeout encountered !"), std::string::npos)
         << run.out;
     EXPECT_NE(boards[0]->stop().find("packet 16 at 0x00080780"), std::string::npos);
-    EXPECT_EQ(resultOf("/dev/ttyUSB0").rfind(serial > 0 ? "0x800 words written" : "", 0), 0u)
+    EXPECT_EQ(
+        resultOf("/dev/ttyUSB0").rfind(serialBoardsThere() > 0 ? "0x800 words written" : "", 0), 0u)
+        << run.out;
+    EXPECT_EQ(
+        resultOf("Virtual Raw MIDI 0-0").rfind(rawMidiThere() ? "0x800 words written" : "", 0), 0u)
         << run.out;
 }
 
@@ -233,13 +253,17 @@ TEST_F(UploadAll, JsonGivesAnObjectForEachBoard) {
         tonquill::testing::run(tonquill({"upload", bank, "--all", "--yes", "--json"}));
     EXPECT_EQ(run.exitCode, 5) << run.err;
     const std::vector<std::string> lines = linesOf(run.out);
-    ASSERT_EQ(lines.size(), 3 + serialBoardsThere()) << run.out;
+    ASSERT_EQ(lines.size(), 3 + otherGoodBoards()) << run.out;
     std::map<std::string, std::string> outcomes;
     for (const std::string& line : lines) {
         const QJsonObject object =
             QJsonDocument::fromJson(QByteArray::fromStdString(line)).object();
         ASSERT_FALSE(object.isEmpty()) << line;
         const std::string board = object.value("board").toString().toStdString();
+        if (board.rfind("Virtual Raw MIDI", 0) == 0) {
+            EXPECT_EQ(object.value("outcome").toString().toStdString(), "written") << line;
+            continue;
+        }
         if (board.rfind("/dev/", 0) == 0) {
             EXPECT_EQ(object.value("serialPort").toObject().value("path").toString().toStdString(),
                       board)
@@ -259,7 +283,7 @@ TEST_F(UploadAll, JsonGivesAnObjectForEachBoard) {
 
 TEST_F(UploadAll, ExpectWaitsForItsBoardsUntilTheTimeIsUp) {
     startMidiBoards();
-    const std::size_t there = 3 + serialBoardsThere();
+    const std::size_t there = 3 + otherGoodBoards();
     const Finished run = tonquill::testing::run(tonquill(
         {"upload", bank, "--all", "--expect", std::to_string(there + 1), "--wait", "1", "--yes"}));
     EXPECT_EQ(run.exitCode, 3) << run.out << run.err;
