@@ -17,7 +17,7 @@ UploadOutcome uploadOnConsole(boardload::LinkSystems& systems, const std::string
     tonquill::ConsoleView view(streams, options, systems.clock);
     boardload::DiskFileStore files;
     boardload::LoaderSession loader(systems, files, view);
-    loader.start([&] { return loader.automaticDevice(); });
+    loader.start([&] { return loader.lookForDevices().selector; });
     loader.chooseFile(path);
     view.startEcho(true);
 

@@ -50,6 +50,14 @@ std::optional<DeviceChoice> automaticChoice(const DeviceLists& lists);
 // Whether the lists still have the choice's entries.
 bool offers(const DeviceLists& lists, const DeviceChoice& choice);
 
+// The devices as listed now, the start's choice among them, and its link selector (none
+// without a choice).
+struct DeviceLook {
+    DeviceLists lists;
+    std::optional<DeviceChoice> choice;
+    std::optional<std::uint32_t> selector;
+};
+
 // The link selector of a MIDI pair; the lists' length goes into its high bits, so that a choice
 // on lists that changed is another selector, which is detected again.
 std::uint32_t midiPairSelector(int output, int input, int listedEntries);

@@ -1,8 +1,8 @@
 #pragma once
 // What the loader reads from a file before and during its upload: which kind of file it is, the
 // destination it belongs at, whether a firmware image is sound, and the bank and program to
-// select once a sound bank is in the board. The window's operations built on these
-// (InspectChosenFile, RefreshFileState, CheckBeforeUpdate) are members of LoaderDialog.
+// select once a sound bank is in the board. The session's operations built on these
+// (InspectChosenFile, RefreshFileState, CheckBeforeUpdate) are LoaderSession's (file_checks.cpp).
 
 #include "boardload/file.h"
 

@@ -1,5 +1,5 @@
 // The About box's identity query: the board identified again without touching the session's own
-// link, so that the window's state stays as the last detection left it.
+// link, so that the session's state stays as the last detection left it.
 
 #include "boardload/flash_switch_box.h"
 #include "boardload/loader_session.h"

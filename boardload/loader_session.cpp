@@ -64,10 +64,13 @@ void LoaderSession::start(const std::function<std::optional<std::uint32_t>()>& c
     refreshAfterStart();
 }
 
-std::optional<std::uint32_t> LoaderSession::automaticDevice() {
-    const DeviceLists lists = listDevices();
-    const std::optional<DeviceChoice> choice = automaticChoice(lists);
-    return choice ? selectorOf(*choice, lists) : std::nullopt;
+DeviceLook LoaderSession::lookForDevices() {
+    DeviceLook look{.lists = listDevices(), .choice = std::nullopt, .selector = std::nullopt};
+    look.choice = automaticChoice(look.lists);
+    if (look.choice) {
+        look.selector = selectorOf(*look.choice, look.lists);
+    }
+    return look;
 }
 
 DeviceLists LoaderSession::listDevices() {

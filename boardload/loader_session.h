@@ -41,13 +41,13 @@ public:
     // The whole start for a face without device lists of its own, on the device that choose()
     // gives when asked in the lists' place (none: nothing to detect on).
     void start(const std::function<std::optional<std::uint32_t>()>& choose);
-    // The automatic choice's device on the lists as they are now, as choose() for start().
-    std::optional<std::uint32_t> automaticDevice();
 
     // ---- The devices and the board (loader_session.cpp) ----
     // The machine's MIDI devices and the serial ports that open; a device refused to the user is
     // told of in a box, since it is there and yet missing from the lists.
     DeviceLists listDevices();
+    // The devices listed, and the start's automatic choice among them.
+    DeviceLook lookForDevices();
     // A serial port named by the user, taken as the lists take one: its selector when it opens;
     // none when it does not, told of in a box when it is refused to the user.
     std::optional<std::uint32_t> namedSerialPort(unsigned portNumber);
@@ -138,7 +138,6 @@ public:
     std::optional<Outcome> rebootResult;
 
     LinkSystems& linkSystems() { return systems; }
-    LoaderView& view() { return face; }
 
 private:
     // One run of UploadFile and its steps (update.cpp); a step returns false when the transfer

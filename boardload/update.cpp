@@ -1,5 +1,5 @@
-// The Update: from the pressed button to the result line in the status box, and the look for
-// the board once it has started a new firmware.
+// The Update: from its start (the window's button, tonquill upload) to the result line among the
+// status lines, and the look for the board once it has started a new firmware.
 
 #include "boardload/fileanalysis.h"
 #include "boardload/flash_switch_box.h"

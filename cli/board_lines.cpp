@@ -22,7 +22,7 @@ BoardLines::BoardLines(std::vector<std::string> boardNames, std::FILE* errStream
     : names(std::move(boardNames)), live(names.size()), err(errStream), terminal(errIsTerminal) {}
 
 BoardLines::~BoardLines() {
-    close();
+    eraseLive();
 }
 
 void BoardLines::write(std::size_t board, std::FILE* stream, const std::string& text) {
@@ -55,12 +55,6 @@ void BoardLines::show(std::size_t board, const std::string& text) {
     }
     eraseLive();
     drawLive();
-}
-
-void BoardLines::close() {
-    const std::lock_guard held(lock);
-    eraseLive();
-    terminal = false;
 }
 
 void BoardLines::eraseLive() {

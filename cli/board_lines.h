@@ -16,6 +16,7 @@ class BoardLines {
 public:
     // The boards by their names, in their order; err takes the live lines when it is a terminal.
     BoardLines(std::vector<std::string> names, std::FILE* err, bool errIsTerminal);
+    // Takes the live lines off the terminal.
     ~BoardLines();
     BoardLines(const BoardLines&) = delete;
     BoardLines& operator=(const BoardLines&) = delete;
@@ -24,8 +25,6 @@ public:
     void write(std::size_t board, std::FILE* stream, const std::string& text);
     // The board's live line now; empty for none.
     void show(std::size_t board, const std::string& live);
-    // Takes the live lines off the terminal for good.
-    void close();
 
 private:
     // Under the lock.

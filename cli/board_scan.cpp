@@ -64,10 +64,11 @@ bool noteDetection(BoardSession& session, const std::string& tried,
         }
         return true;
     case boardload::Outcome::LinkFailed:
-        // Where the detection has nothing to say, the device did not even make its lists (a serial
-        // port that does not open).
-        result.problems.push_back(tried + ": " +
-                                  (shown.empty() ? "cannot be opened." : oneLine(shown)));
+        // Without a detection the device did not even make its lists (a serial port that does not
+        // open).
+        result.problems.push_back(
+            tried + ": " +
+            (session.loader().detectionResult ? oneLine(shown) : std::string("cannot be opened.")));
         return true;
     case boardload::Outcome::Stopped:
         return false;

@@ -156,11 +156,12 @@ BoardSession::DeviceSource BoardSession::startDevices() {
     // it looks on while the lists still have it.
     auto chosen = std::make_shared<std::optional<boardload::DeviceChoice>>();
     return [this, chosen](bool keepChoice) -> std::optional<std::uint32_t> {
-        const boardload::DeviceLists lists = session->listDevices();
-        if (!keepChoice || !*chosen || !boardload::offers(lists, **chosen)) {
-            *chosen = boardload::automaticChoice(lists);
+        const boardload::DeviceLook look = session->lookForDevices();
+        if (keepChoice && *chosen && boardload::offers(look.lists, **chosen)) {
+            return boardload::selectorOf(**chosen, look.lists);
         }
-        return *chosen ? boardload::selectorOf(**chosen, lists) : std::nullopt;
+        *chosen = look.choice;
+        return look.selector;
     };
 }
 

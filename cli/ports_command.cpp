@@ -139,13 +139,13 @@ int PortsCommand::run() {
     boardload::DiskFileStore files;
     boardload::LoaderSession session(link, files, view);
     view.catchInterrupts();
-    boardload::DeviceLists lists;
-    std::optional<boardload::DeviceChoice> choice;
-    session.start([&]() -> std::optional<std::uint32_t> {
-        lists = session.listDevices();
-        choice = boardload::automaticChoice(lists);
-        return choice ? boardload::selectorOf(*choice, lists) : std::nullopt;
+    boardload::DeviceLook look;
+    session.start([&] {
+        look = session.lookForDevices();
+        return look.selector;
     });
+    const boardload::DeviceLists& lists = look.lists;
+    const std::optional<boardload::DeviceChoice>& choice = look.choice;
     if (session.detectionResult &&
         session.detectionResult->outcome == boardload::Outcome::Stopped) {
         std::fprintf(stderr, "tonquill: %s\n", StoppedLookingText);

@@ -69,7 +69,7 @@ protected:
         boardload::LinkSystems systems = bench->systems(&view);
         boardload::DiskFileStore files;
         boardload::LoaderSession loader(systems, files, view);
-        loader.start([&] { return loader.automaticDevice(); });
+        loader.start([&] { return loader.lookForDevices().selector; });
         loader.chooseFile(bank);
         view.startEcho(true);
         loader.chooseDestination(format("0x%X", destination));

@@ -22,13 +22,13 @@
 #include <gtest/gtest.h>
 #include <jack/jack.h>
 #include <map>
-#include <sstream>
 #include <sys/file.h>
 #include <unistd.h>
 
 namespace {
 
 using tonquill::testing::Finished;
+using tonquill::testing::linesOf;
 using tonquill::testing::Process;
 using tonquill::testing::tonquill;
 
@@ -88,15 +88,6 @@ public:
 private:
     jack_client_t* client = nullptr;
 };
-
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
 
 class IdentifyScan : public ::testing::Test {
 protected:

@@ -57,6 +57,9 @@ private:
     int status = 0;
 };
 
+// A process's output, line by line.
+std::vector<std::string> linesOf(const std::string& text);
+
 // The built tonquill executable with these arguments.
 std::vector<std::string> tonquill(std::vector<std::string> arguments);
 

@@ -21,22 +21,13 @@
 #include <map>
 #include <memory>
 #include <regex>
-#include <sstream>
 
 namespace {
 
 using tonquill::testing::Finished;
+using tonquill::testing::linesOf;
 using tonquill::testing::Process;
 using tonquill::testing::tonquill;
-
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
 
 // What a board was sent, as its log tells it without the times: "identity request -> ...",
 // "erase ...", "packet 7 at 0x00080300, 128 words -> ACK".
