@@ -180,5 +180,69 @@ TEST(EditorLayout, TabOrderVisitsTheGroupsInTurn) {
     EXPECT_EQ(editorLayout().tabOrder, expected);
 }
 
+// As the eye reads each box: the output level's knob above its include box comes first, the two
+// knobs of a row before the include boxes under them, the file name box above its buttons, and
+// each row's include box before its control, the routing row's too.
+TEST(EditorLayout, ReadingOrderFollowsTheScreenBoxByBox) {
+    const std::vector<std::string_view> expected = {
+        "GeneralOutputLevel",
+        "CheckGeneralOutputLevel",
+        "CheckGeneralSwapStereo",
+        "GeneralSwapStereo",
+        "CheckReverbMix",
+        "ReverbMix",
+        "CheckChorusMix",
+        "ChorusMix",
+        "CheckEqualizerOnOff",
+        "EqualizerOnOff",
+        "EqLowFreq",
+        "EqLowGain",
+        "CheckEqLowFreq",
+        "CheckEqLowGain",
+        "EqHighFreq",
+        "EqHighGain",
+        "CheckEqHighFreq",
+        "CheckEqHighGain",
+        "PresetFileName",
+        "ButtonLoadPreset",
+        "ButtonSavePreset",
+        "CheckChorusOnOff",
+        "ChorusOnOff",
+        "CheckChorusType",
+        "ChorusType",
+        "CheckChorusLPFilter",
+        "ChorusLPFilter",
+        "CheckChorusLevel",
+        "ChorusLevel",
+        "CheckChorusFeedback",
+        "ChorusFeedback",
+        "CheckChorusDelayTime",
+        "ChorusDelayTime",
+        "CheckChorusRate",
+        "ChorusRate",
+        "CheckChorusDepth",
+        "ChorusDepth",
+        "CheckChorusReverbSend",
+        "ChorusReverbSend",
+        "CheckReverbOnOff",
+        "ReverbOnOff",
+        "CheckReverbType",
+        "ReverbType",
+        "CheckReverbSize",
+        "ReverbSize",
+        "CheckReverbLPFilter",
+        "ReverbLPFilter",
+        "CheckReverbLevel",
+        "ReverbLevel",
+        "CheckReverbTime",
+        "ReverbTime",
+        "CheckReverbEchoFeedback",
+        "ReverbEchoFeedback",
+        "CheckMIDIInputRoute",
+        "MIDIInputRoute",
+    };
+    EXPECT_EQ(editorLayout().readingOrder(), expected);
+}
+
 } // namespace
 } // namespace presetedit
