@@ -1,6 +1,8 @@
 #include "presetedit/editor_layout.h"
 
 #include <algorithm>
+#include <tuple>
+#include <utility>
 
 namespace presetedit {
 
@@ -217,6 +219,50 @@ const GroupLayout& EditorLayout::group(ParamGroup of) const {
 const ParamLayout& EditorLayout::param(const PresetParam& of) const {
     return *std::find_if(params.begin(), params.end(),
                          [&of](const ParamLayout& layout) { return layout.param == &of; });
+}
+
+std::vector<std::string_view> EditorLayout::readingOrder() const {
+    // Where a control sits: its group's name (empty outside the groups) and its place there.
+    const auto where = [this](std::string_view name) -> std::pair<std::string_view, Place> {
+        for (const ParamLayout& row : params) {
+            if (row.includeBoxName == name) {
+                return {group(row.param->group).name, row.includeBox};
+            }
+            if (row.param->name == name) {
+                return {group(row.param->group).name, row.valueControl};
+            }
+        }
+        for (const TextLayout* text : {&fileNameBox, &loadButton, &saveButton}) {
+            if (text->name == name) {
+                return {{}, text->place};
+            }
+        }
+        return {};
+    };
+    struct Seen {
+        std::size_t box;
+        Place place;
+        std::string_view name;
+    };
+    std::vector<std::string_view> boxes;
+    std::vector<Seen> seen;
+    for (std::string_view name : tabOrder) {
+        const auto [box, place] = where(name);
+        auto found = std::find(boxes.begin(), boxes.end(), box);
+        if (found == boxes.end()) {
+            found = boxes.insert(boxes.end(), box);
+        }
+        seen.push_back({static_cast<std::size_t>(found - boxes.begin()), place, name});
+    }
+    std::stable_sort(seen.begin(), seen.end(), [](const Seen& a, const Seen& b) {
+        return std::tie(a.box, a.place.top, a.place.left) <
+               std::tie(b.box, b.place.top, b.place.left);
+    });
+    std::vector<std::string_view> order;
+    for (const Seen& control : seen) {
+        order.push_back(control.name);
+    }
+    return order;
 }
 
 const EditorLayout& editorLayout() {

@@ -90,6 +90,10 @@ struct EditorLayout {
     // Every control that takes the focus, by name, in the order Tab visits them; the window
     // opens with the focus on the first.
     std::vector<std::string_view> tabOrder;
+    // The same controls in the order the eye reads them: box by box as tabOrder visits the
+    // boxes, and in each box by rows from the top, each row from the left. For a face whose Tab
+    // follows the screen.
+    std::vector<std::string_view> readingOrder() const;
 
     // Of the open and the save dialog; the first is chosen when they open.
     std::vector<FileFilter> fileFilters;

@@ -32,6 +32,11 @@ std::string PresetEditor::readout(const PresetParam& knob, std::string_view deci
         const auto& first = editorLayout().param(knob).readout;
         return first ? std::string(first->text) : std::string();
     }
+    return positionReadout(knob, decimalPoint);
+}
+
+std::string PresetEditor::positionReadout(const PresetParam& knob,
+                                          std::string_view decimalPoint) const {
     // The number is written with a point; users read their own decimal separator.
     std::string text = knobReadout(knob, state.value(knob));
     if (const std::size_t point = text.find('.'); point != std::string::npos) {

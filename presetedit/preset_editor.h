@@ -38,6 +38,9 @@ public:
     // A knob's read-out, written with the given decimal point: the layout's first text until the
     // knob's position is first set, then what the position stands for.
     std::string readout(const PresetParam& knob, std::string_view decimalPoint) const;
+    // What the knob's position stands for, also before the knob was first set: for a face that
+    // shows the true value from the start.
+    std::string positionReadout(const PresetParam& knob, std::string_view decimalPoint) const;
 
     const std::string& fileName() const { return name; }
     // The name box as the user typed it; a Save or a Load that took records also sets it.

@@ -50,8 +50,7 @@ public:
             knob = std::make_unique<web::HtmlKnob>(std::string(param.name), row.valueControl.width,
                                                    row.valueControl.height);
             knob->model().SetPosition(model.value(param));
-            // Wired after the first position: the read-outs keep their first texts until a knob
-            // changes.
+            // Wired after the first position, which is the model's own and no change.
             knob->model().OnChange = [this, &param] {
                 if (!drawing) {
                     model.setValue(param, knobs[param.index]->model().Position());
@@ -97,6 +96,31 @@ private:
 };
 
 std::unique_ptr<PageEditor> editor;
+
+// The heading of the include boxes' column, and the start of each box's name: "Include Reverb
+// Mix", not the name of the control beside it.
+constexpr std::string_view IncludeHeading = "Include";
+
+// Over the include boxes' column of a group: a line high, between the group's caption and its
+// first control, as wide as the widest box.
+Place includeHeadingPlace(const EditorLayout& layout, presetedit::ParamGroup group,
+                          int lineHeight) {
+    int left = 0;
+    int width = 0;
+    int firstTop = 0;
+    bool first = true;
+    for (const presetedit::ParamLayout& row : layout.params) {
+        if (row.param->group != group) {
+            continue;
+        }
+        const int top = std::min(row.includeBox.top, row.valueControl.top);
+        left = first ? row.includeBox.left : std::min(left, row.includeBox.left);
+        width = std::max(width, row.includeBox.width);
+        firstTop = first ? top : std::min(firstTop, top);
+        first = false;
+    }
+    return {left, std::max(0, firstTop - lineHeight), width, lineHeight};
+}
 
 const PresetParam* param(int index) {
     return PageEditor::validIndex(index)
@@ -176,7 +200,7 @@ const char* controlName(presetedit::ValueControl control) {
     return "knob";
 }
 
-std::string layoutJson(const EditorLayout& layout) {
+std::string layoutJson(const EditorLayout& layout, int lineHeight) {
     Json json;
     json.open('{');
     json.key("caption").string(layout.caption);
@@ -192,9 +216,11 @@ std::string layoutJson(const EditorLayout& layout) {
         json.key("name").string(group.name);
         json.key("caption").string(group.caption);
         json.key("place").place(group.place);
+        json.key("includeHeading").place(includeHeadingPlace(layout, group.group, lineHeight));
         json.close('}');
     }
     json.close(']');
+    json.key("includeHeading").string(IncludeHeading);
     json.key("params").open('[');
     for (const presetedit::ParamLayout& row : layout.params) {
         const PresetParam& p = *row.param;
@@ -205,6 +231,7 @@ std::string layoutJson(const EditorLayout& layout) {
         json.key("group").string(layout.group(p.group).name);
         json.key("control").string(controlName(row.control));
         json.key("includeBoxName").string(row.includeBoxName);
+        json.key("includeName").string(std::string(IncludeHeading) + " " + std::string(p.caption));
         json.key("includeBox").place(row.includeBox);
         json.key("valueControl").place(row.valueControl);
         json.key("hint").string(row.hint);
@@ -227,8 +254,9 @@ std::string layoutJson(const EditorLayout& layout) {
     json.key("fileNameBox").text(layout.fileNameBox);
     json.key("loadButton").text(layout.loadButton);
     json.key("saveButton").text(layout.saveButton);
-    json.key("tabOrder").open('[');
-    for (std::string_view name : layout.tabOrder) {
+    // The page's Tab follows its screen.
+    json.key("readingOrder").open('[');
+    for (std::string_view name : layout.readingOrder()) {
         json.item().string(name);
     }
     json.close(']');
@@ -291,7 +319,7 @@ EMSCRIPTEN_KEEPALIVE const char* tq_editor_layout(int lettersWidth, int lineHeig
         layout, lettersWidth, lineHeight, [](presetedit::TextPlace place, std::string_view text) {
             return tq_editor_measure(static_cast<int>(place), std::string(text).c_str());
         });
-    json = layoutJson(presetedit::scaledLayout(layout, scale));
+    json = layoutJson(presetedit::scaledLayout(layout, scale), lineHeight);
     return json.c_str();
 }
 
@@ -346,11 +374,11 @@ EMSCRIPTEN_KEEPALIVE void tq_editor_set_decimal_point(const char* point) {
     }
 }
 
-// A knob's read-out as it shows now. Valid until the next call.
+// A knob's read-out: what its position stands for, from the start. Valid until the next call.
 EMSCRIPTEN_KEEPALIVE const char* tq_editor_readout(int index) {
     static std::string shown;
     const PresetParam* p = param(index);
-    shown = p != nullptr && editor ? editor->model.readout(*p, editor->decimalPoint) : "";
+    shown = p != nullptr && editor ? editor->model.positionReadout(*p, editor->decimalPoint) : "";
     return shown.c_str();
 }
 
@@ -409,32 +437,41 @@ EMSCRIPTEN_KEEPALIVE const char* tq_editor_file_name(const char* boxText) {
     return name.c_str();
 }
 
-// A knob's element's events; x and y in CSS pixels from its top left corner.
-EMSCRIPTEN_KEEPALIVE void tq_knob_mouse_move(int index, int x, int y) {
-    if (web::HtmlKnob* knob = editor ? editor->knob(index) : nullptr) {
-        knob->model().MouseMove(x, y);
+// A knob's element's events: y in CSS pixels down the page's view; fine while Shift is held.
+// button: 0 left, 1 middle, 2 right, as the page numbers them; only the left one drags.
+EMSCRIPTEN_KEEPALIVE void tq_knob_press(int index, int button, int y, int fine) {
+    if (web::HtmlKnob* knob = editor ? editor->knob(index) : nullptr;
+        knob != nullptr && button == 0) {
+        knob->gesture().press(y, fine != 0);
     }
 }
 
-// button: 0 left, 1 middle, 2 right, as the page numbers them.
-EMSCRIPTEN_KEEPALIVE void tq_knob_mouse_down(int index, int button, int x, int y) {
+EMSCRIPTEN_KEEPALIVE void tq_knob_drag(int index, int y, int fine) {
     if (web::HtmlKnob* knob = editor ? editor->knob(index) : nullptr) {
-        const presetedit::MouseButton pressed = button == 0   ? presetedit::MouseButton::Left
-                                                : button == 2 ? presetedit::MouseButton::Right
-                                                              : presetedit::MouseButton::Middle;
-        knob->mouseDown(pressed, x, y);
+        knob->gesture().move(y, fine != 0);
     }
 }
 
-EMSCRIPTEN_KEEPALIVE void tq_knob_mouse_up(int index) {
+EMSCRIPTEN_KEEPALIVE void tq_knob_release(int index) {
     if (web::HtmlKnob* knob = editor ? editor->knob(index) : nullptr) {
-        knob->model().MouseUp();
+        knob->gesture().release();
     }
 }
 
-EMSCRIPTEN_KEEPALIVE void tq_knob_mouse_leave(int index) {
+// A wheel's deltas in the browser's unit (0 pixels, 1 lines, 2 pages).
+EMSCRIPTEN_KEEPALIVE void tq_knob_wheel(int index, double deltaX, double deltaY, int unit,
+                                        int fine) {
+    web::HtmlKnob* knob = editor ? editor->knob(index) : nullptr;
+    if (knob == nullptr || unit < 0 || unit > static_cast<int>(presetedit::WheelUnit::Page)) {
+        return;
+    }
+    knob->gesture().wheel(deltaX, deltaY, static_cast<presetedit::WheelUnit>(unit), fine != 0);
+}
+
+// Back to the parameter's value after start-up.
+EMSCRIPTEN_KEEPALIVE void tq_knob_set_default(int index) {
     if (web::HtmlKnob* knob = editor ? editor->knob(index) : nullptr) {
-        knob->model().onMouseLeave();
+        knob->model().SetPosition(param(index)->defaultValue);
     }
 }
 

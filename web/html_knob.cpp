@@ -18,11 +18,6 @@ void HtmlKnob::focusChanged(bool focused) {
     }
 }
 
-void HtmlKnob::mouseDown(presetedit::MouseButton button, int x, int y) {
-    knob.MouseMove(x, y);
-    knob.MouseDown(button, x, y);
-}
-
 void HtmlKnob::renewSurface() {
     surface.resize(side, side);
     knob.Paint();

@@ -1,7 +1,9 @@
 #pragma once
 // A knob on a canvas element of the page: the window side of the knob model over the element,
-// whose events the page's script hands to the model as the Qt widget hands its own.
+// turned by the page's gestures (a vertical drag, the wheel, keys), which the page's script hands
+// to it.
 
+#include "presetedit/knob_gesture.h"
 #include "presetedit/knob_model.h"
 #include "web/html_canvas.h"
 
@@ -17,12 +19,10 @@ public:
     HtmlKnob& operator=(const HtmlKnob&) = delete;
 
     presetedit::KnobModel& model() { return knob; }
+    presetedit::KnobGesture& gesture() { return turning; }
 
     // The element's events.
     void focusChanged(bool focused);
-    // The model takes the angle from the latest movement; a press may come where no movement
-    // was told (a touch, a pointer that jumped), so a press first moves there.
-    void mouseDown(presetedit::MouseButton button, int x, int y);
     // A fresh surface, drawn whole: after the page's device pixels changed (a zoom, another
     // screen).
     void renewSurface();
@@ -43,6 +43,7 @@ private:
     int side = 0;
     bool focus = false;
     presetedit::KnobModel knob;
+    presetedit::KnobGesture turning{knob};
 };
 
 } // namespace web

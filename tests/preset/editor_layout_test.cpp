@@ -3,10 +3,13 @@
 
 #include "presetedit/editor_layout.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <map>
 #include <ostream>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace presetedit {
@@ -178,6 +181,51 @@ TEST(EditorLayout, TabOrderVisitsTheGroupsInTurn) {
         "CheckMIDIInputRoute",
     };
     EXPECT_EQ(editorLayout().tabOrder, expected);
+}
+
+// As the eye reads each box: the controls of a box together, boxes as Tab visits them, and in
+// each box row by row from the top, each row from the left. So the output level's knob above its
+// include box comes first, the two knobs of a row before the include boxes under them, the file
+// name box before the buttons under it, the routing row's include box before its list.
+TEST(EditorLayout, ReadingOrderFollowsTheScreenBoxByBox) {
+    const EditorLayout& layout = editorLayout();
+    const std::vector<std::string_view> order = layout.readingOrder();
+    std::map<std::string, std::pair<std::string, Place>> where;
+    for (const Parent& parent : parents(layout)) {
+        for (const Placed& control : parent.controls) {
+            where[control.name] = {parent.name, control.place};
+        }
+    }
+    std::vector<std::string_view> sorted = order;
+    std::vector<std::string_view> tabOrder = layout.tabOrder;
+    std::sort(sorted.begin(), sorted.end());
+    std::sort(tabOrder.begin(), tabOrder.end());
+    EXPECT_EQ(sorted, tabOrder);
+
+    std::vector<std::string> boxesSeen;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        const auto& [box, place] = where.at(std::string(order[i]));
+        if (boxesSeen.empty() || boxesSeen.back() != box) {
+            EXPECT_EQ(std::count(boxesSeen.begin(), boxesSeen.end(), box), 0)
+                << box << " comes back at " << order[i];
+            boxesSeen.push_back(box);
+        } else {
+            const Place& before = where.at(std::string(order[i - 1])).second;
+            EXPECT_LE(std::tie(before.top, before.left), std::tie(place.top, place.left))
+                << order[i - 1] << " before " << order[i];
+        }
+    }
+    EXPECT_EQ(boxesSeen, (std::vector<std::string>{"globalGroup", "window", "chorusGroup",
+                                                   "reverbGroup", "routingGroup"}));
+    const auto at = [&order](std::string_view name) {
+        return std::find(order.begin(), order.end(), name) - order.begin();
+    };
+    EXPECT_EQ(at("GeneralOutputLevel"), 0);
+    EXPECT_EQ(at("CheckGeneralOutputLevel"), 1);
+    EXPECT_EQ(at("EqLowGain"), at("EqLowFreq") + 1);
+    EXPECT_EQ(at("CheckEqLowFreq"), at("EqLowGain") + 1);
+    EXPECT_EQ(at("ButtonLoadPreset"), at("PresetFileName") + 1);
+    EXPECT_EQ(order.back(), "MIDIInputRoute");
 }
 
 } // namespace

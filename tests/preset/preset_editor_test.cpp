@@ -38,6 +38,9 @@ TEST_F(PresetEditorTest, ReadoutsKeepTheirFirstTextUntilTheKnobIsSet) {
     // The layout's first texts, although position 63 stands for -0.09 dB.
     EXPECT_EQ(editor.readout(level, ","), "0 dB");
     EXPECT_EQ(editor.readout(low, ","), "800 Hz");
+    // A face that shows the true value from the start asks for it.
+    EXPECT_EQ(editor.positionReadout(level, ","), "-0,09 dB");
+    EXPECT_EQ(editor.positionReadout(low, "."), "794.75 Hz");
     // Set to the position it had: from now on the position's own text.
     editor.setValue(level, editor.value(level));
     EXPECT_EQ(editor.readout(level, ","), "-0,09 dB");

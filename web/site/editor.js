@@ -1,6 +1,7 @@
 // The preset editor's face in the page: builds its controls in <section id="editor"> from the
 // editor's layout, which the module gives, and hands every change and every event of a knob to
-// the module, where the editor's state, its reader and writer and the knobs' behaviour live.
+// the module, where the editor's state, its reader and writer and the knobs' behaviour (how far
+// a drag, the wheel and a key turn them) live.
 // It needs nothing of Web MIDI or Web Serial. "Write to board" hands the preset to the loader's
 // script ('tonquill:write-preset') and shows the result line it answers with.
 'use strict';
@@ -118,6 +119,9 @@
     for (const group of layout.groups) {
       const box = element('fieldset', { id: group.name, class: 'editor-group' });
       box.append(element('legend', {}, group.caption));
+      // Every include box's name says it too.
+      box.append(place(element('span', { class: 'editor-include-heading', 'aria-hidden': 'true' },
+                               layout.includeHeading), group.includeHeading, origin, false));
       box.style.width = `${group.place.width}px`;
       box.style.height = `${group.place.height}px`;
       groups.set(group.name, box);
@@ -127,7 +131,8 @@
     for (const param of layout.params) {
       const box = groups.get(param.group);
       const captionId = `${param.includeBoxName}-caption`;
-      const include = element('input', { type: 'checkbox', id: param.includeBoxName });
+      const include = element('input', { type: 'checkbox', id: param.includeBoxName,
+                                         'aria-label': param.includeName });
       const includeLabel = element('label', { class: 'editor-include' });
       includeLabel.append(include, element('span', { id: captionId }, param.caption));
       place(includeLabel, param.includeBox, origin);
@@ -390,8 +395,8 @@
     const boxOf = new Map();
     const { groups, controls } = buildGroups(layout, named, boxOf);
     const files = buildFileArea(layout, named, boxOf);
-    // In the order Tab visits them; Write to board after Save.
-    for (const name of layout.tabOrder) {
+    // In the order the eye reads them, which Tab follows; Write to board after Save.
+    for (const name of layout.readingOrder) {
       boxOf.get(name).append(named.get(name));
       if (name === layout.saveButton.name) {
         files.fileBox.append(files.writeButton);
@@ -408,19 +413,25 @@
     watchResolution(module, controls);
   }
 
+  // A knob's gestures as the module takes them: a vertical drag (the knob keeps the pointer until
+  // the button is released), the wheel, its keys and a double-click back to the default; Shift
+  // for fine steps.
   function wireKnob(module, index, knob) {
-    const at = (event) => [Math.floor(event.offsetX), Math.floor(event.offsetY)];
-    knob.addEventListener('pointermove', (event) => module._tq_knob_mouse_move(index, ...at(event)));
+    const y = (event) => Math.floor(event.clientY);
+    const fine = (event) => (event.shiftKey ? 1 : 0);
     knob.addEventListener('pointerdown', (event) => {
-      // The knob keeps the pointer until the button is released.
       knob.setPointerCapture(event.pointerId);
-      module._tq_knob_mouse_down(index, event.button, ...at(event));
+      module._tq_knob_press(index, event.button, y(event), fine(event));
     });
-    // Only a press inside the disc takes the focus, which the knob decides.
-    knob.addEventListener('mousedown', (event) => event.preventDefault());
-    knob.addEventListener('pointerup', () => module._tq_knob_mouse_up(index));
-    knob.addEventListener('pointercancel', () => module._tq_knob_mouse_up(index));
-    knob.addEventListener('pointerleave', () => module._tq_knob_mouse_leave(index));
+    knob.addEventListener('pointermove', (event) => module._tq_knob_drag(index, y(event),
+                                                                         fine(event)));
+    knob.addEventListener('lostpointercapture', () => module._tq_knob_release(index));
+    knob.addEventListener('wheel', (event) => {
+      // The wheel turns the knob under the pointer, not the page.
+      event.preventDefault();
+      module._tq_knob_wheel(index, event.deltaX, event.deltaY, event.deltaMode, fine(event));
+    }, { passive: false });
+    knob.addEventListener('dblclick', () => module._tq_knob_set_default(index));
     knob.addEventListener('keydown', (event) => {
       const code = KnobKeys[event.key];
       if (code !== undefined && !event.altKey && !event.ctrlKey && !event.metaKey &&

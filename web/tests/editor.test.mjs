@@ -1,16 +1,52 @@
-// The preset editor's controls in the page: the knobs by mouse and keys as the desktop's knob
-// takes them, what assistive technology sees of the controls, the order Tab visits them, and
-// the layout in a narrow window and at twice the pixels.
+// The preset editor's controls in the page: the knobs' read-outs from the start, the knobs by
+// drag, wheel, keys and double-click, what assistive technology sees of the controls, the order
+// Tab visits them, and the layout in a narrow window and at twice the pixels.
 
 import assert from 'node:assert/strict';
-import { knobPoint, knobState, openEditor, pressKeys } from './editor_helpers.mjs';
+import { expectNoAxeViolations } from './accessibility.mjs';
+import {
+  knobPoint, knobState, openEditor, pressKeys, recordValue, save, withFolder,
+} from './editor_helpers.mjs';
+
+// Where a control is on the screen, and where the box that holds it is.
+const placeOf = (page, id) => page.$eval(`#${id}`, (shown) => {
+  const at = shown.getBoundingClientRect();
+  const box = shown.closest('.editor-group, .editor-file');
+  const boxAt = box.getBoundingClientRect();
+  return { id: shown.id, left: at.left, top: at.top,
+           box: { id: box.id || 'file', left: boxAt.left, top: boxAt.top } };
+});
+
+// The controls of a list that come before one that the eye reads earlier: on the same row
+// further left, or on a row above.
+const outOfReadingOrder = (list) => list.slice(1).filter((next, i) => {
+  const previous = list[i];
+  const sameRow = Math.abs(next.top - previous.top) < 6;
+  return sameRow ? next.left <= previous.left : next.top < previous.top;
+}).map((next) => next.id);
 
 export default [
+  {
+    name: 'from the start each read-out says what its knob\'s position stands for',
+    async run({ page, origin }) {
+      const { errors } = await openEditor(page, origin);
+      const cases = [
+        ['GeneralOutputLevel', 63, '-0.09 dB'],
+        ['EqLowFreq', 127, '794.75 Hz'],
+        ['EqLowGain', 96, '6 dB'],
+        ['EqHighFreq', 127, '5.8 kHz'],
+        ['EqHighGain', 96, '6 dB'],
+      ];
+      for (const [knob, now, text] of cases) {
+        assert.deepEqual(await knobState(page, knob), { now, text, readout: text }, knob);
+      }
+      assert.deepEqual(errors, []);
+    },
+  },
   {
     name: 'a knob follows its keys, its read-out and value as the core says',
     async run({ page, origin }) {
       const { errors } = await openEditor(page, origin);
-      // The first read-out stays until the knob first changes.
       assert.deepEqual(await knobState(page, 'EqLowGain'),
                        { now: 96, text: '6 dB', readout: '6 dB' });
       await page.focus('#EqLowGain');
@@ -37,40 +73,65 @@ export default [
     },
   },
   {
-    name: 'a knob follows a drag inside its disc; a press outside it changes nothing',
+    name: 'a knob follows a vertical drag, the wheel and Shift for fine steps; a double-click resets it',
     async run({ page, origin }) {
-      await openEditor(page, origin);
-      // The output level knob, 65 pixels square: its centre at (32, 32).
-      const corner = await knobPoint(page, 'GeneralOutputLevel', 1, 1);
-      await page.mouse.click(corner.x, corner.y);
-      assert.deepEqual(await knobState(page, 'GeneralOutputLevel'),
-                       { now: 63, text: '0 dB', readout: '0 dB' });
-      assert.notEqual(await page.evaluate(() => document.activeElement.id), 'GeneralOutputLevel');
+      // Room below the knob for a long drag, and a page that could scroll.
+      await page.setViewport({ width: 1280, height: 1000 });
+      const { errors } = await openEditor(page, origin);
+      // The low gain knob, 49 pixels square, at 96: its default.
+      const centre = await knobPoint(page, 'EqLowGain', 24, 24);
+      const drag = async (travelUp, { fine = false, from = centre } = {}) => {
+        if (fine) await page.keyboard.down('Shift');
+        await page.mouse.move(from.x, from.y);
+        await page.mouse.down();
+        await page.mouse.move(from.x, from.y - travelUp, { steps: 5 });
+        await page.mouse.up();
+        if (fine) await page.keyboard.up('Shift');
+      };
+      const wheel = async (deltaY, fine = false) => {
+        if (fine) await page.keyboard.down('Shift');
+        await page.mouse.move(centre.x, centre.y);
+        await page.mouse.wheel({ deltaY });
+        if (fine) await page.keyboard.up('Shift');
+      };
+      const steps = [
+        ['a drag 20 pixels up', () => drag(20), 106, '7.87 dB'],
+        ['a drag 50 pixels down', () => drag(-50), 81, '3.18 dB'],
+        ['a drag 50 pixels up with Shift', () => drag(50, { fine: true }), 86, '4.12 dB'],
+        // Where a press lands does not matter: right of the centre the angle said 102.
+        ['a click right of the centre', async () => {
+          const right = await knobPoint(page, 'EqLowGain', 46, 24);
+          await page.mouse.click(right.x, right.y);
+        }, 86, '4.12 dB'],
+        ['a drag that leaves the knob far below', () => drag(-400), 0, '-12 dB'],
+        ['a wheel notch up', () => wheel(-100), 4, '-11.25 dB'],
+        ['a wheel notch down with Shift', () => wheel(100, true), 3, '-11.43 dB'],
+        ['a double-click', async () => {
+          await page.mouse.click(centre.x, centre.y, { count: 2 });
+        }, 96, '6 dB'],
+      ];
+      for (const [what, act, now, text] of steps) {
+        await act();
+        assert.deepEqual(await knobState(page, 'EqLowGain'), { now, text, readout: text }, what);
+      }
+      assert.equal(await page.evaluate(() => document.activeElement.id), 'EqLowGain');
+      // The wheel over the knob turns the knob, not the page.
+      assert.equal(await page.evaluate(() => scrollY), 0);
 
-      const above = await knobPoint(page, 'GeneralOutputLevel', 32, 4);
-      await page.mouse.move(above.x, above.y);
-      await page.mouse.down();
-      assert.deepEqual(await knobState(page, 'GeneralOutputLevel'),
-                       { now: 63, text: '-0.09 dB', readout: '-0.09 dB' });
-      assert.equal(await page.evaluate(() => document.activeElement.id), 'GeneralOutputLevel');
-      // Straight right of the centre, then beyond the knob into the lower right dead zone: the
-      // knob keeps the pointer while the button is down.
-      const right = await knobPoint(page, 'GeneralOutputLevel', 60, 32);
-      await page.mouse.move(right.x, right.y, { steps: 4 });
-      assert.deepEqual(await knobState(page, 'GeneralOutputLevel'),
-                       { now: 102, text: '3.56 dB', readout: '3.56 dB' });
-      const outside = await knobPoint(page, 'GeneralOutputLevel', 40, 120);
-      await page.mouse.move(outside.x, outside.y, { steps: 2 });
-      await page.mouse.up();
-      assert.deepEqual(await knobState(page, 'GeneralOutputLevel'),
-                       { now: 127, text: '5.9 dB', readout: '5.9 dB' });
-      // Without the button the pointer moves the knob no more.
-      await page.mouse.move(above.x, above.y, { steps: 2 });
-      assert.equal((await knobState(page, 'GeneralOutputLevel')).now, 127);
+      // The model holds what the knob shows: Save writes it.
+      await drag(30);
+      assert.equal((await knobState(page, 'EqLowGain')).now, 111);
+      await withFolder(async (folder) => {
+        const { bytes } = await save(page, folder);
+        assert.equal(recordValue(bytes, 0x31), 111);
+        // The output level's offset encoding, at its position from the start, untouched.
+        assert.equal(recordValue(bytes, 0x20), 0x4000 + 128 * 63);
+      });
+      assert.deepEqual(errors, []);
     },
   },
   {
-    name: 'knobs are sliders named by their include box, every control named by its caption',
+    name: 'knobs are sliders named by their caption; include boxes are named "Include" and it',
     async run({ page, origin }) {
       await openEditor(page, origin);
       const seen = async (selector) => {
@@ -84,7 +145,10 @@ export default [
         ['#ReverbType', 'combobox', 'Reverb Type'],
         ['#ChorusLPFilter', 'combobox', 'Low Pass Filter'],
         ['#ReverbLevel', 'spinbutton', 'Reverb Level'],
-        ['#CheckChorusRate', 'checkbox', 'Rate'],
+        ['#ReverbMix', 'spinbutton', 'Reverb Mix'],
+        ['#CheckReverbMix', 'checkbox', 'Include Reverb Mix'],
+        ['#CheckChorusRate', 'checkbox', 'Include Rate'],
+        ['#CheckGeneralOutputLevel', 'checkbox', 'Include General Output Amp'],
         ['#PresetFileName', 'textbox', 'File name :'],
         ['#ButtonLoadPreset', 'button', 'Load Preset'],
         ['#ButtonWriteToBoard', 'button', 'Write to board'],
@@ -95,19 +159,40 @@ export default [
       assert.deepEqual(await page.$eval('#EqLowFreq', (knob) => [
         knob.getAttribute('aria-valuemin'), knob.getAttribute('aria-valuemax'),
         knob.getAttribute('aria-valuenow'), knob.getAttribute('aria-valuetext'), knob.title]),
-                       ['0', '127', '127', '800 Hz', 'Range: 1Hz to 800Hz']);
+                       ['0', '127', '127', '794.75 Hz', 'Range: 1Hz to 800Hz']);
+
+      // Each group's include column has its heading, above the boxes and clear of every other
+      // text and control.
+      const headings = await page.$$eval('.editor-group', (groups) => groups.map((group) => {
+        const heading = group.querySelector('.editor-include-heading');
+        const at = heading.getBoundingClientRect();
+        const crossing = [...group.querySelectorAll(':scope > :not(.editor-include-heading)')]
+          .filter((other) => {
+            const box = other.getBoundingClientRect();
+            return box.left < at.right && at.left < box.right && box.top < at.bottom &&
+                   at.top < box.bottom;
+          }).map((other) => other.id || other.tagName);
+        const boxes = [...group.querySelectorAll('.editor-include')]
+          .map((box) => box.getBoundingClientRect());
+        return { text: heading.textContent, crossing,
+                 above: boxes.every((box) => box.top >= at.bottom),
+                 aligned: Math.min(...boxes.map((box) => box.left)) === at.left };
+      }));
+      assert.deepEqual(headings, Array(4).fill({ text: 'Include', crossing: [], above: true,
+                                                 aligned: true }));
+      await expectNoAxeViolations(page, 'the editor', '#editor');
     },
   },
   {
-    name: 'Tab visits every control in the editor\'s tab order, Write to board after Save',
+    name: 'Tab visits the controls as the eye reads the screen, Write to board after Save',
     async run({ page, origin }) {
       await openEditor(page, origin);
       const expected = [
-        'CheckGeneralOutputLevel', 'CheckGeneralSwapStereo', 'GeneralSwapStereo',
-        'CheckReverbMix', 'ReverbMix', 'CheckChorusMix', 'ChorusMix', 'CheckEqualizerOnOff',
-        'EqualizerOnOff', 'EqLowFreq', 'CheckEqLowFreq', 'EqLowGain', 'CheckEqLowGain',
-        'EqHighFreq', 'CheckEqHighFreq', 'EqHighGain', 'CheckEqHighGain', 'GeneralOutputLevel',
-        'ButtonLoadPreset', 'ButtonSavePreset', 'ButtonWriteToBoard', 'PresetFileName',
+        'GeneralOutputLevel', 'CheckGeneralOutputLevel', 'CheckGeneralSwapStereo',
+        'GeneralSwapStereo', 'CheckReverbMix', 'ReverbMix', 'CheckChorusMix', 'ChorusMix',
+        'CheckEqualizerOnOff', 'EqualizerOnOff', 'EqLowFreq', 'EqLowGain', 'CheckEqLowFreq',
+        'CheckEqLowGain', 'EqHighFreq', 'EqHighGain', 'CheckEqHighFreq', 'CheckEqHighGain',
+        'PresetFileName', 'ButtonLoadPreset', 'ButtonSavePreset', 'ButtonWriteToBoard',
         'CheckChorusOnOff', 'ChorusOnOff', 'CheckChorusType', 'ChorusType', 'CheckChorusLPFilter',
         'ChorusLPFilter', 'CheckChorusLevel', 'ChorusLevel', 'CheckChorusFeedback',
         'ChorusFeedback', 'CheckChorusDelayTime', 'ChorusDelayTime', 'CheckChorusRate',
@@ -115,21 +200,35 @@ export default [
         'ChorusReverbSend', 'CheckReverbOnOff', 'ReverbOnOff', 'CheckReverbType', 'ReverbType',
         'CheckReverbSize', 'ReverbSize', 'CheckReverbLPFilter', 'ReverbLPFilter',
         'CheckReverbLevel', 'ReverbLevel', 'CheckReverbTime', 'ReverbTime',
-        'CheckReverbEchoFeedback', 'ReverbEchoFeedback', 'MIDIInputRoute', 'CheckMIDIInputRoute',
+        'CheckReverbEchoFeedback', 'ReverbEchoFeedback', 'CheckMIDIInputRoute', 'MIDIInputRoute',
       ];
-      await page.focus(`#${expected[0]}`);
-      const visited = [expected[0]];
-      for (let i = 1; i < expected.length; i += 1) {
+      // From the editor's heading, Tab first reaches the top left knob.
+      await page.$eval('#editor-title', (title) => {
+        title.tabIndex = -1;
+        title.focus();
+      });
+      const visited = [];
+      for (let i = 0; i < expected.length; i += 1) {
         await page.keyboard.press('Tab');
         visited.push(await page.evaluate(() => document.activeElement.id));
       }
       assert.deepEqual(visited, expected);
+      // On the screen: within a box, each next control is on the same row further right or on
+      // a row below; each next box likewise.
+      const places = [];
+      for (const id of visited) places.push(await placeOf(page, id));
+      const boxes = new Map(places.map(({ box }) => [box.id, box]));
+      for (const box of boxes.keys()) {
+        assert.deepEqual(outOfReadingOrder(places.filter((p) => p.box.id === box)), [], box);
+      }
+      assert.deepEqual(outOfReadingOrder([...boxes.values()]), []);
       // And from the keyboard they work: Space checks the include box, arrows choose an item.
-      await page.keyboard.press('Space');
-      assert.equal(await page.$eval('#CheckMIDIInputRoute', (box) => box.checked), true);
       await page.keyboard.down('Shift');
       await page.keyboard.press('Tab');
       await page.keyboard.up('Shift');
+      await page.keyboard.press('Space');
+      assert.equal(await page.$eval('#CheckMIDIInputRoute', (box) => box.checked), true);
+      await page.keyboard.press('Tab');
       await page.keyboard.press('ArrowDown');
       assert.equal(await page.$eval('#MIDIInputRoute', (list) => list.selectedIndex), 3);
     },

@@ -1,6 +1,9 @@
 // What the editor's browser tests do with the page's preset editor.
 
 import { execFileSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 
 // Opens the page and shows the editor (through its tab, where the page has one); `page` has not
 // been navigated yet. The errors the page reports, to be checked at the end.
@@ -36,6 +39,45 @@ export async function pressKeys(page, key, times) {
   for (let i = 0; i < times; i += 1) {
     await page.keyboard.press(key);
   }
+}
+
+export async function withFolder(use) {
+  const folder = mkdtempSync(join(tmpdir(), 'tonquill-editor-'));
+  try {
+    return await use(folder);
+  } finally {
+    rmSync(folder, { recursive: true, force: true });
+  }
+}
+
+// The file the page downloads when Save is clicked.
+export async function save(page, folder) {
+  const session = await page.createCDPSession();
+  await session.send('Browser.setDownloadBehavior',
+                     { behavior: 'allow', downloadPath: folder, eventsEnabled: true });
+  let name = null;
+  session.on('Browser.downloadWillBegin', ({ suggestedFilename }) => {
+    name = suggestedFilename;
+  });
+  const done = new Promise((resolve, reject) => {
+    session.on('Browser.downloadProgress', ({ state }) => {
+      if (state === 'completed') resolve();
+      if (state === 'canceled') reject(new Error('download canceled'));
+    });
+  });
+  await page.click('#ButtonSavePreset');
+  await done;
+  return { name, bytes: readFileSync(join(folder, name)) };
+}
+
+// The 16-bit value of a parameter's record in a preset file's bytes, by the parameter's number.
+export function recordValue(bytes, number) {
+  for (let at = 4; at + 4 <= bytes.length; at += 4) {
+    if (bytes[at] === number && bytes[at + 1] === 0xf6) {
+      return bytes[at + 2] | (bytes[at + 3] << 8);
+    }
+  }
+  return undefined;
 }
 
 export { tonquillProgram } from './tonquill_program.mjs';
