@@ -4,38 +4,12 @@
 // the loader the preset's 116 bytes.
 
 import assert from 'node:assert/strict';
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import {
-  knobState, openEditor, pressKeys, tonquill, tonquillProgram,
+  WorkedExample, downloaded, knobState, openEditor, pressKeys, setWorkedExample, tonquill,
+  tonquillProgram, withFolder,
 } from './editor_helpers.mjs';
-
-// The preset of the file format's worked example: defaults, but for three included values.
-const WorkedExample = Buffer.from((
-  'B9F60100 02F60400 20F60063 50F60300 FFFFEEEE 01F60100 03F60000 05F64000 06F60400 ' +
-  '07F64000 09F62300 0AF67F00 10F60100 11F60200 12F60000 13F64000 14F60900 15F64000 ' +
-  '16F60300 17F61300 18F60000 19F67F00 21F60000 30F60100 31F66000 32F66000 33F67F00 ' +
-  '34F67F00 FFFFFFFF').replace(/ /g, ''), 'hex');
-
-async function withFolder(use) {
-  const folder = mkdtempSync(join(tmpdir(), 'tonquill-editor-'));
-  try {
-    return await use(folder);
-  } finally {
-    rmSync(folder, { recursive: true, force: true });
-  }
-}
-
-// Sets the worked example's values through the controls.
-async function setWorkedExample(page) {
-  await page.click('#CheckReverbType');
-  await page.focus('#GeneralOutputLevel');
-  await pressKeys(page, 'ArrowUp', 7);
-  await page.click('#CheckGeneralOutputLevel');
-  await page.select('#MIDIInputRoute', 'to both');
-  await page.click('#CheckMIDIInputRoute');
-}
 
 async function chooseFile(page, path) {
   const [chooser] = await Promise.all([page.waitForFileChooser(),
@@ -47,24 +21,7 @@ const statusOf = (page) => page.$eval('#editor-status', (status) => status.textC
 const fileNameOf = (page) => page.$eval('#PresetFileName', (box) => box.value);
 
 // The file the page downloads when Save is clicked.
-async function save(page, folder) {
-  const session = await page.createCDPSession();
-  await session.send('Browser.setDownloadBehavior',
-                     { behavior: 'allow', downloadPath: folder, eventsEnabled: true });
-  let name = null;
-  session.on('Browser.downloadWillBegin', ({ suggestedFilename }) => {
-    name = suggestedFilename;
-  });
-  const done = new Promise((resolve, reject) => {
-    session.on('Browser.downloadProgress', ({ state }) => {
-      if (state === 'completed') resolve();
-      if (state === 'canceled') reject(new Error('download canceled'));
-    });
-  });
-  await page.click('#ButtonSavePreset');
-  await done;
-  return { name, bytes: readFileSync(join(folder, name)) };
-}
+const save = (page, folder) => downloaded(page, folder, '#ButtonSavePreset');
 
 export default [
   {

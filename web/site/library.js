@@ -1,0 +1,482 @@
+// The preset library in the page: named presets kept in the browser, each with its name, its .TQP
+// bytes and when it was kept. They are kept in IndexedDB, where a record holds all three and a
+// rename or an undone delete is one transaction; the origin's private file system would hold the
+// bytes alone, with the name and time in a file beside them. Whether a file is a preset is the
+// editor's reader's word, through the module; the editor's preset comes as its Save makes it.
+// "Open in editor" and "Write to board" hand a preset to the editor ('tonquill:load-preset') and
+// to the loader ('tonquill:write-preset'). Several presets leave as one zip archive made here:
+// a browser asks before it lets a page start a second download, and a zip is one.
+'use strict';
+
+(() => {
+  const Extension = '.TQP';
+  const ArchiveName = 'presets.zip';
+
+  function element(tag, attributes = {}, text = '') {
+    const made = document.createElement(tag);
+    for (const [name, value] of Object.entries(attributes)) {
+      made.setAttribute(name, value);
+    }
+    made.textContent = text;
+    return made;
+  }
+
+  // ---- The browser's store: records { id, name, bytes, keptAt } ----
+
+  const settled = (request) => new Promise((resolve, reject) => {
+    request.onsuccess = () => resolve(request.result);
+    request.onerror = () => reject(request.error);
+  });
+
+  async function openStore() {
+    const opening = indexedDB.open('tonquill-library', 1);
+    opening.onupgradeneeded = () => {
+      opening.result.createObjectStore('presets', { keyPath: 'id', autoIncrement: true });
+    };
+    const database = await settled(opening);
+    // The requests `work` makes, in one transaction: their results once it is done, none if
+    // it fails.
+    const transaction = (mode, work) => new Promise((resolve, reject) => {
+      const run = database.transaction('presets', mode);
+      const requests = work(run.objectStore('presets'));
+      run.oncomplete = () => resolve(requests.map((request) => request.result));
+      run.onabort = () => reject(run.error);
+    });
+    return {
+      all: async () => (await transaction('readonly', (store) => [store.getAll()]))[0],
+      // New records get their ids; those with an id replace theirs.
+      put: (records) => transaction('readwrite', (store) => records.map((r) => store.put(r))),
+      remove: (ids) => transaction('readwrite', (store) => ids.map((id) => store.delete(id))),
+    };
+  }
+
+  // ---- Names ----
+
+  // Trimmed, runs of white space one space.
+  const cleanName = (text) => text.trim().replace(/\s+/g, ' ');
+  // Names differ by more than their case, so that their files differ on every disk.
+  const nameKey = (name) => name.toLocaleLowerCase();
+
+  // The name itself when it is free, else with the first free number after it: "pad (2)".
+  function freeName(name, taken) {
+    let candidate = name;
+    for (let number = 2; taken.has(nameKey(candidate)); number += 1) {
+      candidate = `${name} (${number})`;
+    }
+    return candidate;
+  }
+
+  // A file's name without its extension.
+  const nameOfFile = (fileName) => cleanName(fileName.replace(/\.tqp$/i, '')) || 'preset';
+
+  // A name as a file name that every system takes: no folder separators or characters that
+  // Windows refuses, no trailing dot or space, none of its device names; with the extension.
+  function fileNameOf(name) {
+    let stem = name.replace(/[<>:"/\\|?*\u0000-\u001f\u007f]/g, '_').replace(/[. ]+$/, '');
+    if (/^(con|prn|aux|nul|com\d|lpt\d)(\.|$)/i.test(stem)) {
+      stem = `_${stem}`;
+    }
+    stem ||= 'preset';
+    return /\.tqp$/i.test(stem) ? stem : stem + Extension;
+  }
+
+  // ---- The zip archive: stored, not compressed (a preset is 116 bytes) ----
+
+  const crcTable = Array.from({ length: 256 }, (_, n) => {
+    let c = n;
+    for (let k = 0; k < 8; k += 1) {
+      c = c & 1 ? 0xEDB88320 ^ (c >>> 1) : c >>> 1;
+    }
+    return c >>> 0;
+  });
+
+  function crc32(bytes) {
+    let crc = 0xFFFFFFFF;
+    for (const byte of bytes) {
+      crc = crcTable[(crc ^ byte) & 0xFF] ^ (crc >>> 8);
+    }
+    return (crc ^ 0xFFFFFFFF) >>> 0;
+  }
+
+  // A time as the archive's fields hold it: local time, two-second steps, from 1980.
+  function dosTime(milliseconds) {
+    const at = new Date(Math.max(milliseconds, new Date(1980, 0, 1).getTime()));
+    return {
+      time: (at.getHours() << 11) | (at.getMinutes() << 5) | (at.getSeconds() >> 1),
+      date: ((at.getFullYear() - 1980) << 9) | ((at.getMonth() + 1) << 5) | at.getDate(),
+    };
+  }
+
+  // Files { name, bytes, time } as one zip archive; names in UTF-8 (flag bit 11).
+  function zipArchive(files) {
+    const Utf8Names = 0x0800;
+    const encoder = new TextEncoder();
+    const entries = [];
+    const directory = [];
+    let offset = 0;
+    for (const file of files) {
+      const name = encoder.encode(file.name);
+      const { time, date } = dosTime(file.time);
+      const crc = crc32(file.bytes);
+      const local = new DataView(new ArrayBuffer(30));
+      const central = new DataView(new ArrayBuffer(46));
+      // The fields both headers share, at their places in each.
+      for (const [header, at] of [[local, 4], [central, 6]]) {
+        header.setUint16(at, 20, true); // the version needed to extract
+        header.setUint16(at + 2, Utf8Names, true);
+        header.setUint16(at + 4, 0, true); // stored
+        header.setUint16(at + 6, time, true);
+        header.setUint16(at + 8, date, true);
+        header.setUint32(at + 10, crc, true);
+        header.setUint32(at + 14, file.bytes.length, true);
+        header.setUint32(at + 18, file.bytes.length, true);
+        header.setUint16(at + 22, name.length, true);
+      }
+      local.setUint32(0, 0x04034B50, true);
+      central.setUint32(0, 0x02014B50, true);
+      central.setUint16(4, 20, true); // made by: MS-DOS's attributes, version 2.0
+      central.setUint32(42, offset, true);
+      entries.push(local, name, file.bytes);
+      directory.push(central, name);
+      offset += local.byteLength + name.length + file.bytes.length;
+    }
+    const directorySize = directory.reduce((size, part) => size + part.byteLength, 0);
+    const end = new DataView(new ArrayBuffer(22));
+    end.setUint32(0, 0x06054B50, true);
+    end.setUint16(8, files.length, true);
+    end.setUint16(10, files.length, true);
+    end.setUint32(12, directorySize, true);
+    end.setUint32(16, offset, true);
+    return new Blob([...entries, ...directory, end], { type: 'application/zip' });
+  }
+
+  function download(name, blob) {
+    const link = element('a', { download: name, hidden: '' });
+    link.href = URL.createObjectURL(blob);
+    document.body.append(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(link.href), 0);
+  }
+
+  // ---- The library's view ----
+
+  function buildView(section) {
+    const title = element('h2', { id: 'library-title' }, 'Preset Library');
+    section.setAttribute('aria-labelledby', 'library-title');
+
+    const keepForm = element('form', { class: 'library-keep', 'aria-label': 'Keep' });
+    const keepName = element('input', { type: 'text', id: 'library-keep-name',
+                                        autocomplete: 'off' });
+    const keepButton = element('button', { type: 'submit', id: 'library-keep' },
+                               'Keep the editor\'s preset');
+    keepForm.append(element('label', { for: 'library-keep-name' }, 'Name'), keepName, keepButton);
+
+    const dropZone = element('div', { class: 'library-drop', id: 'library-drop' });
+    const importButton = element('button', { type: 'button', id: 'library-import' },
+                                 'Import .TQP files');
+    const picker = element('input', { type: 'file', id: 'library-files', multiple: '',
+                                      accept: '.tqp,.TQP', hidden: '', tabindex: -1 });
+    dropZone.append(importButton, element('span', {}, 'or drop them here'), picker);
+
+    const statusLine = element('p', { class: 'library-status' });
+    const status = element('span', { id: 'library-status', role: 'status' });
+    const undoButton = element('button', { type: 'button', id: 'library-undo', hidden: '' },
+                               'Undo');
+    statusLine.append(status, undoButton);
+
+    const exportTools = element('div', { class: 'library-tools' });
+    const exportSelected = element('button', { type: 'button', id: 'library-export-selected' },
+                                   'Export selected');
+    const exportAll = element('button', { type: 'button', id: 'library-export-all' },
+                              'Export all');
+    exportTools.append(exportSelected, exportAll);
+
+    const empty = element('p', { id: 'library-empty' },
+                          'No presets kept yet: keep the editor\'s, or import .TQP files.');
+    // Busy until the store's presets are drawn.
+    const list = element('ul', { id: 'library-list', class: 'library-list',
+                                 'aria-labelledby': 'library-title', 'aria-busy': 'true' });
+    section.append(title, keepForm, dropZone, statusLine, exportTools, empty, list);
+    return { keepForm, keepName, keepButton, dropZone, importButton, picker, status, undoButton,
+             exportSelected, exportAll, empty, list };
+  }
+
+  const keptFormat = new Intl.DateTimeFormat(undefined, { dateStyle: 'medium',
+                                                          timeStyle: 'short' });
+
+  // One preset's row: its selection box with its name, when it was kept, and what can be done
+  // with it; `actions` by their data-action.
+  function presetRow(preset, selected) {
+    const row = element('li', { class: 'library-preset', 'data-id': preset.id });
+    const nameId = `library-name-${preset.id}`;
+    const choose = element('label', { class: 'library-choose' });
+    const box = element('input', { type: 'checkbox', 'data-action': 'select' });
+    box.checked = selected;
+    choose.append(box, element('span', { class: 'library-name', id: nameId }, preset.name));
+    const kept = element('time', { class: 'library-kept',
+                                   datetime: new Date(preset.keptAt).toISOString() },
+                         `kept ${keptFormat.format(preset.keptAt)}`);
+    const actions = element('div', { class: 'library-actions', role: 'group',
+                                     'aria-labelledby': nameId });
+    for (const [action, text] of [['open', 'Open in editor'], ['write', 'Write to board'],
+                                  ['rename', 'Rename'], ['delete', 'Delete']]) {
+      actions.append(element('button', { type: 'button', 'data-action': action }, text));
+    }
+    row.append(choose, kept, actions);
+    return row;
+  }
+
+  // The row's name as a text box with Save and Cancel; Enter saves, Escape cancels.
+  function renameForm(row, preset, rename, cancel) {
+    const form = element('form', { class: 'library-rename' });
+    const box = element('input', { type: 'text', 'aria-label': `New name for ${preset.name}`,
+                                   autocomplete: 'off' });
+    box.value = preset.name;
+    const cancelButton = element('button', { type: 'button' }, 'Cancel');
+    form.append(box, element('button', { type: 'submit' }, 'Save name'), cancelButton);
+    form.addEventListener('submit', (event) => {
+      event.preventDefault();
+      rename(box.value);
+    });
+    cancelButton.addEventListener('click', cancel);
+    box.addEventListener('keydown', (event) => {
+      if (event.key === 'Escape') {
+        event.preventDefault();
+        cancel();
+      }
+    });
+    row.querySelector('.library-choose').replaceWith(form);
+    box.focus();
+    box.select();
+  }
+
+  // ---- The library ----
+
+  async function start(module, section) {
+    const view = buildView(section);
+    let presets = [];
+    const selected = new Set();
+    let undo = null; // what Undo puts back: the deleted records
+    let writing = false; // a write to the board asked for by the library, not yet done
+
+    const say = (text, undoWith = null) => {
+      view.status.textContent = text;
+      undo = undoWith;
+      view.undoButton.hidden = !undo;
+    };
+    const takenNames = (exceptId = null) => new Set(
+      presets.filter((p) => p.id !== exceptId).map((p) => nameKey(p.name)));
+    const byId = (id) => presets.find((p) => p.id === id);
+
+    // Draws the list from `presets`; then gives the focus to `focus` (a row's action, by id).
+    const draw = (focus = null) => {
+      view.list.replaceChildren(...presets.map((p) => presetRow(p, selected.has(p.id))));
+      view.empty.hidden = presets.length > 0;
+      view.exportAll.disabled = presets.length === 0;
+      view.exportSelected.disabled = selected.size === 0;
+      view.list.removeAttribute('aria-busy');
+      if (focus) {
+        view.list.querySelector(`[data-id="${focus.id}"] [data-action="${focus.action}"]`)
+          ?.focus();
+      }
+    };
+
+    let store;
+    try {
+      store = await openStore();
+    } catch (error) {
+      say(`This browser keeps no presets for the page (${error?.message ?? error}).`);
+      for (const control of [view.keepButton, view.importButton, view.exportAll,
+                             view.exportSelected]) {
+        control.disabled = true;
+      }
+      return;
+    }
+    // The store's presets in the order of their names; the selection of those still there.
+    const reload = async (focus = null) => {
+      presets = (await store.all()).sort((a, b) => a.name.localeCompare(b.name, undefined,
+                                                                        { numeric: true }));
+      for (const id of selected) {
+        if (!byId(id)) selected.delete(id);
+      }
+      draw(focus);
+    };
+    // Writes records, then shows the store as it is, also when the browser refused them.
+    const change = async (work, doneText, undoWith = null) => {
+      try {
+        await work();
+        say(doneText, undoWith);
+      } catch (error) {
+        say(`The browser did not keep the change (${error?.message ?? error}).`);
+      }
+      await reload();
+    };
+
+    // Keep: the editor's preset, its bytes as its Save makes them, under the name given.
+    view.keepForm.addEventListener('submit', async (event) => {
+      event.preventDefault();
+      const name = cleanName(view.keepName.value);
+      if (!name) {
+        say('Give the preset a name to keep it under.');
+      } else if (takenNames().has(nameKey(name))) {
+        say(`"${name}" is in the library already: give another name.`);
+      } else {
+        const at = module._tq_editor_file_bytes();
+        const bytes = module.HEAPU8.slice(at, at + module._tq_library_preset_size());
+        await change(() => store.put([{ name, bytes, keptAt: Date.now() }]), `Kept "${name}".`);
+        view.keepName.value = '';
+      }
+    });
+
+    // Import: every file the editor's reader takes is kept under its name, made free; the
+    // others are named, none kept.
+    const isPreset = (bytes) => {
+      const at = module._tq_library_buffer(bytes.length);
+      module.HEAPU8.set(bytes, at);
+      return module._tq_library_is_preset(at, bytes.length) === 1;
+    };
+    const importFiles = async (files) => {
+      const taken = takenNames();
+      const records = [];
+      const unreadable = [];
+      const refused = [];
+      for (const file of files) {
+        let bytes;
+        try {
+          bytes = new Uint8Array(await file.arrayBuffer());
+        } catch {
+          unreadable.push(file.name);
+          continue;
+        }
+        if (!isPreset(bytes)) {
+          refused.push(file.name);
+          continue;
+        }
+        const name = freeName(nameOfFile(file.name), taken);
+        taken.add(nameKey(name));
+        records.push({ name, bytes, keptAt: Date.now() });
+      }
+      const lines = [];
+      if (records.length > 0) lines.push(`Imported: ${records.map((r) => r.name).join(', ')}.`);
+      if (refused.length > 0) lines.push(`Not imported, not preset files: ${refused.join(', ')}.`);
+      if (unreadable.length > 0) {
+        lines.push(`Not imported, the browser could not read them: ${unreadable.join(', ')}.`);
+      }
+      await change(() => store.put(records), lines.join(' '));
+    };
+    view.importButton.addEventListener('click', () => view.picker.click());
+    view.picker.addEventListener('change', () => {
+      const files = [...view.picker.files];
+      view.picker.value = '';
+      if (files.length > 0) importFiles(files);
+    });
+    section.addEventListener('dragover', (event) => {
+      if (event.dataTransfer?.types.includes('Files')) {
+        event.preventDefault();
+        view.dropZone.classList.add('library-drop-over');
+      }
+    });
+    section.addEventListener('dragleave', () => view.dropZone.classList.remove('library-drop-over'));
+    section.addEventListener('drop', (event) => {
+      view.dropZone.classList.remove('library-drop-over');
+      if (event.dataTransfer?.files.length > 0) {
+        event.preventDefault();
+        importFiles([...event.dataTransfer.files]);
+      }
+    });
+
+    // Export: the chosen presets' bytes as kept; one as its file, more in one archive.
+    const exportPresets = (chosen) => {
+      const taken = new Set();
+      const files = chosen.map((preset) => {
+        const stem = fileNameOf(preset.name).slice(0, -Extension.length);
+        const name = fileNameOf(freeName(stem, taken));
+        taken.add(nameKey(name.slice(0, -Extension.length)));
+        return { name, bytes: preset.bytes, time: preset.keptAt };
+      });
+      if (files.length === 1) {
+        download(files[0].name, new Blob([files[0].bytes], { type: 'application/octet-stream' }));
+      } else {
+        download(ArchiveName, zipArchive(files));
+      }
+      say(`Exported: ${files.map((f) => f.name).join(', ')}.`);
+    };
+    view.exportSelected.addEventListener('click', () => {
+      exportPresets(presets.filter((p) => selected.has(p.id)));
+    });
+    view.exportAll.addEventListener('click', () => exportPresets(presets));
+
+    view.undoButton.addEventListener('click', async () => {
+      const records = undo;
+      await change(() => store.put(records),
+                   `Put back: ${records.map((r) => r.name).join(', ')}.`);
+      view.list.querySelector(`[data-id="${records[0].id}"] [data-action="delete"]`)?.focus();
+    });
+
+    const actions = {
+      select(preset, control) {
+        if (control.checked) selected.add(preset.id);
+        else selected.delete(preset.id);
+        view.exportSelected.disabled = selected.size === 0;
+      },
+      open(preset) {
+        const name = fileNameOf(preset.name);
+        document.dispatchEvent(new CustomEvent('tonquill:load-preset', {
+          detail: { name, bytes: preset.bytes.slice() } }));
+        say(`Opened "${preset.name}" in the editor.`);
+        document.dispatchEvent(new CustomEvent('tonquill:show-tab', { detail: { tab: 'editor' } }));
+      },
+      write(preset) {
+        writing = true;
+        say(`Writing "${preset.name}" to the board ...`);
+        document.dispatchEvent(new CustomEvent('tonquill:write-preset', {
+          detail: { name: fileNameOf(preset.name), bytes: preset.bytes.slice() } }));
+      },
+      rename(preset, control) {
+        const row = control.closest('li');
+        const back = () => draw({ id: preset.id, action: 'rename' });
+        renameForm(row, preset, async (text) => {
+          const name = cleanName(text);
+          if (!name) {
+            say('A preset needs a name.');
+          } else if (takenNames(preset.id).has(nameKey(name))) {
+            say(`"${name}" is in the library already: give another name.`);
+          } else if (name === preset.name) {
+            back();
+          } else {
+            await change(() => store.put([{ ...preset, name }]),
+                         `Renamed "${preset.name}" to "${name}".`);
+            back();
+          }
+        }, back);
+      },
+      async delete(preset) {
+        await change(() => store.remove([preset.id]), `Deleted "${preset.name}".`, [preset]);
+        view.undoButton.focus();
+      },
+    };
+    view.list.addEventListener('click', (event) => {
+      const control = event.target.closest('[data-action]');
+      const preset = control && byId(Number(control.closest('li').dataset.id));
+      if (preset && control.dataset.action !== 'select') actions[control.dataset.action](preset, control);
+    });
+    view.list.addEventListener('change', (event) => {
+      const control = event.target.closest('[data-action="select"]');
+      const preset = control && byId(Number(control.closest('li').dataset.id));
+      if (preset) actions.select(preset, control);
+    });
+
+    // The loader's result line for a write the library asked for.
+    document.addEventListener('tonquill:write-preset-done', (event) => {
+      if (writing) {
+        writing = false;
+        say(event.detail?.resultText || 'The preset was not written to the board.');
+      }
+    });
+
+    await reload();
+  }
+
+  window.tonquillLibrary = { start };
+})();
