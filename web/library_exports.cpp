@@ -33,4 +33,9 @@ EMSCRIPTEN_KEEPALIVE int tq_library_preset_size() {
     return static_cast<int>(presetedit::PresetFileSize);
 }
 
+// How many of a file's first bytes the reader looks at, and so tq_library_is_preset needs.
+EMSCRIPTEN_KEEPALIVE int tq_library_readable_size() {
+    return presetedit::PresetRecordLimit * static_cast<int>(presetedit::PresetRecordSize);
+}
+
 } // extern "C"

@@ -302,15 +302,19 @@
       }
       draw(focus);
     };
-    // Writes records, then shows the store as it is, also when the browser refused them.
+    // Writes records, then shows the store as it is, also when the browser refused them;
+    // whether it took them.
     const change = async (work, doneText, undoWith = null) => {
+      let done = true;
       try {
         await work();
         say(doneText, undoWith);
       } catch (error) {
+        done = false;
         say(`The browser did not keep the change (${error?.message ?? error}).`);
       }
       await reload();
+      return done;
     };
 
     // Keep: the editor's preset, its bytes as its Save makes them, under the name given.
@@ -324,17 +328,21 @@
       } else {
         const at = module._tq_editor_file_bytes();
         const bytes = module.HEAPU8.slice(at, at + module._tq_library_preset_size());
-        await change(() => store.put([{ name, bytes, keptAt: Date.now() }]), `Kept "${name}".`);
-        view.keepName.value = '';
+        if (await change(() => store.put([{ name, bytes, keptAt: Date.now() }]),
+                         `Kept "${name}".`)) {
+          view.keepName.value = '';
+        }
       }
     });
 
-    // Import: every file the editor's reader takes is kept under its name, made free; the
-    // others are named, none kept.
-    const isPreset = (bytes) => {
-      const at = module._tq_library_buffer(bytes.length);
-      module.HEAPU8.set(bytes, at);
-      return module._tq_library_is_preset(at, bytes.length) === 1;
+    // Import: every file the editor's reader takes is kept whole under its name, made free;
+    // the others are named, none kept. The reader looks at the first bytes only, so a large
+    // file that is no preset is not read whole.
+    const readableSize = module._tq_library_readable_size();
+    const isPreset = (head) => {
+      const at = module._tq_library_buffer(head.length);
+      module.HEAPU8.set(head, at);
+      return module._tq_library_is_preset(at, head.length) === 1;
     };
     const importFiles = async (files) => {
       const taken = takenNames();
@@ -342,14 +350,16 @@
       const unreadable = [];
       const refused = [];
       for (const file of files) {
-        let bytes;
+        let bytes = null;
         try {
-          bytes = new Uint8Array(await file.arrayBuffer());
+          if (isPreset(new Uint8Array(await file.slice(0, readableSize).arrayBuffer()))) {
+            bytes = new Uint8Array(await file.arrayBuffer());
+          }
         } catch {
           unreadable.push(file.name);
           continue;
         }
-        if (!isPreset(bytes)) {
+        if (!bytes) {
           refused.push(file.name);
           continue;
         }

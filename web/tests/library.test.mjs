@@ -7,7 +7,7 @@
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { writeFileSync } from 'node:fs';
-import { join } from 'node:path';
+import { basename, join } from 'node:path';
 
 import { expectNoAxeViolations } from './accessibility.mjs';
 import {
@@ -125,9 +125,9 @@ export default [
     },
   },
   {
-    name: 'files the editor\'s reader takes no record from are refused by name, also when dropped; names stay unique',
+    name: 'files the editor\'s reader takes no record from, or the browser cannot read, are refused by name, also when dropped; names stay unique',
     async run({ page, origin }) {
-      await openLibrary(page, origin);
+      const { errors } = await openLibrary(page, origin);
       const drop = (files) => page.evaluate((given) => {
         const transfer = new DataTransfer();
         for (const [name, bytes] of given) transfer.items.add(new File([new Uint8Array(bytes)], name));
@@ -146,6 +146,15 @@ export default [
       await drop([['Warm.tqp', WorkedExample], ['warm.TQP', WorkedExample], ['.TQP', WorkedExample]]);
       await page.waitForFunction(() => document.getElementById('library-status').textContent);
       assert.deepEqual(await namesOf(page), ['preset', 'warm', 'Warm (2)', 'warm (3)']);
+
+      // A folder is picked as a file, but reading it fails.
+      await withFolder(async (folder) => {
+        await page.$eval('#library-status', (status) => { status.textContent = ''; });
+        await importFiles(page, [folder]);
+        assert.equal(await statusOf(page),
+                     `Not imported, the browser could not read them: ${basename(folder)}.`);
+      });
+      assert.deepEqual(errors, []);
     },
   },
   {
@@ -242,7 +251,9 @@ export default [
       await withFolder(async (folder) => {
         await openLibrary(page, origin);
         await expectNoAxeViolations(page, 'the empty library', '#library');
-        await importFiles(page, writeFiles(folder, Presets));
+        await importFiles(page, writeFiles(folder, {
+          ...Presets, 'a pad with a name too long for one line of a narrow screen.TQP': WorkedExample,
+        }));
         await (await rowControl(page, 'warm', 'delete')).click();
         await page.waitForFunction(() => !document.getElementById('library-undo').hidden);
         await (await rowControl(page, 'pad', 'rename')).click();
