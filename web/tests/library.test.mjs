@@ -8,6 +8,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { writeFileSync } from 'node:fs';
 import { basename, join } from 'node:path';
+import { pathToFileURL } from 'node:url';
 
 import { expectNoAxeViolations } from './accessibility.mjs';
 import {
@@ -88,6 +89,13 @@ export default [
         const { errors } = await openLibrary(page, origin);
         await importFiles(page, writeFiles(folder, Presets));
         assert.equal(await statusOf(page), 'Imported: warm, bright, pad.');
+        assert.deepEqual(await namesOf(page), ['bright', 'pad', 'warm']);
+
+        // Escape leaves the name as it was.
+        await (await rowControl(page, 'bright', 'rename')).click();
+        await page.keyboard.type('dull');
+        await page.keyboard.press('Escape');
+        assert.equal(await page.$('.library-rename'), null);
         assert.deepEqual(await namesOf(page), ['bright', 'pad', 'warm']);
 
         await (await rowControl(page, 'pad', 'rename')).click();
@@ -228,6 +236,21 @@ export default [
         assert.deepEqual(unzipped(join(folder, archive.name)),
                          { 'bright.TQP': Presets['bright.tqp'], 'pad.TQP': Presets['pad.TQP'] });
       });
+    },
+  },
+  {
+    name: 'from the disk: the one-file page keeps its presets over a reload too',
+    async run({ page, site }) {
+      // The library of file:// addresses is not cleared: a name of this run's own.
+      const name = `from the disk ${Date.now()}`;
+      const { errors } = await openLibrary(page, pathToFileURL(site).href,
+                                           { query: 'tonquill-tool.html', keep: true });
+      await keep(page, name);
+      assert.equal(await statusOf(page), `Kept "${name}".`);
+      await page.reload();
+      await page.waitForSelector('#library-list:not([aria-busy])');
+      assert.ok((await namesOf(page)).includes(name));
+      assert.deepEqual(errors, []);
     },
   },
   {
