@@ -258,7 +258,7 @@
     let presets = [];
     const selected = new Set();
     let undo = null; // what Undo puts back: the deleted records
-    let writing = false; // a write to the board asked for by the library, not yet done
+    let writes = 0; // writes to the board the library asked for, whose result has not come
 
     const say = (text, undoWith = null) => {
       view.status.textContent = text;
@@ -438,7 +438,7 @@
         document.dispatchEvent(new CustomEvent('tonquill:show-tab', { detail: { tab: 'editor' } }));
       },
       write(preset) {
-        writing = true;
+        writes += 1;
         say(`Writing "${preset.name}" to the board ...`);
         document.dispatchEvent(new CustomEvent('tonquill:write-preset', {
           detail: { name: fileNameOf(preset.name), bytes: preset.bytes.slice() } }));
@@ -479,8 +479,8 @@
 
     // The loader's result line for a write the library asked for.
     document.addEventListener('tonquill:write-preset-done', (event) => {
-      if (writing) {
-        writing = false;
+      if (writes > 0) {
+        writes -= 1;
         say(event.detail?.resultText || 'The preset was not written to the board.');
       }
     });

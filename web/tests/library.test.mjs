@@ -259,9 +259,12 @@ export default [
       await withFolder(async (folder) => {
         const { errors } = await openLibrary(page, origin, { query: '?sim' });
         await importFiles(page, writeFiles(folder, { 'warm.TQP': WorkedExample }));
-        await (await rowControl(page, 'warm', 'write')).click();
+        // A second write while the first runs does not hide how the first ended.
+        const write = await rowControl(page, 'warm', 'write');
+        await write.click();
+        await write.click();
         await page.waitForFunction(() =>
-          /written/.test(document.getElementById('library-status').textContent));
+          /words written/.test(document.getElementById('library-status').textContent));
         assert.match(await statusOf(page), /^0x3A words written into memory in .* \(erased in .*\)$/);
         assert.equal(await page.$eval('#tq-d0-1022', (line) => line.textContent), 'warm.TQP');
         assert.deepEqual(errors, []);
