@@ -302,6 +302,10 @@
       }
       draw(focus);
     };
+    // The page open in other tabs keeps one library with this one: each shows a change made in
+    // another, so that none renames or puts back a preset on what it showed before.
+    const others = new BroadcastChannel('tonquill-library');
+    others.addEventListener('message', () => reload());
     // Writes records, then shows the store as it is, also when the browser refused them;
     // whether it took them.
     const change = async (work, doneText, undoWith = null) => {
@@ -309,6 +313,7 @@
       try {
         await work();
         say(doneText, undoWith);
+        others.postMessage('changed');
       } catch (error) {
         done = false;
         say(`The browser did not keep the change (${error?.message ?? error}).`);

@@ -239,6 +239,27 @@ export default [
     },
   },
   {
+    name: 'the page open in a second tab shows what the first keeps and deletes',
+    async run({ page, origin }) {
+      await openLibrary(page, origin);
+      const second = await page.browser().newPage();
+      try {
+        await openLibrary(second, origin, { keep: true });
+        // The second tab is in the background, where no animation frame comes to poll on.
+        await page.bringToFront();
+        await keep(page, 'shared');
+        await second.waitForFunction(() =>
+          document.querySelector('#library-list .library-name')?.textContent === 'shared',
+        { polling: 50 });
+        await (await rowControl(page, 'shared', 'delete')).click();
+        await second.waitForFunction(() => !document.getElementById('library-empty').hidden,
+                                     { polling: 50 });
+      } finally {
+        await second.close();
+      }
+    },
+  },
+  {
     name: 'from the disk: the one-file page keeps its presets over a reload too',
     async run({ page, site }) {
       // The library of file:// addresses is not cleared: a name of this run's own.
