@@ -293,7 +293,7 @@ export default [
     },
   },
   {
-    name: 'axe finds nothing in the library, empty and full; at 360 px it reflows, texts 12 px and targets 24 px at least',
+    name: 'axe finds nothing in the library, empty and full, light and dark; at 360 px it reflows, texts 12 px and targets 24 px at least',
     async run({ page, origin }) {
       await withFolder(async (folder) => {
         await openLibrary(page, origin);
@@ -305,6 +305,8 @@ export default [
         await page.waitForFunction(() => !document.getElementById('library-undo').hidden);
         await (await rowControl(page, 'pad', 'rename')).click();
         await expectNoAxeViolations(page, 'the library with presets, a rename open', '#library');
+        await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: 'dark' }]);
+        await expectNoAxeViolations(page, 'the library in dark colours', '#library');
 
         await page.setViewport({ width: 360, height: 640 });
         const measured = await page.evaluate(() => {
