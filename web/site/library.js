@@ -325,7 +325,8 @@
     // Keep: the editor's preset, its bytes as its Save makes them, under the name given.
     view.keepForm.addEventListener('submit', async (event) => {
       event.preventDefault();
-      const name = cleanName(view.keepName.value);
+      const typed = view.keepName.value;
+      const name = cleanName(typed);
       if (!name) {
         say('Give the preset a name to keep it under.');
       } else if (takenNames().has(nameKey(name))) {
@@ -334,7 +335,8 @@
         const at = module._tq_editor_file_bytes();
         const bytes = module.HEAPU8.slice(at, at + module._tq_library_preset_size());
         if (await change(() => store.put([{ name, bytes, keptAt: Date.now() }]),
-                         `Kept "${name}".`)) {
+                         `Kept "${name}".`) && view.keepName.value === typed) {
+          // Unless the user has typed the next name meanwhile.
           view.keepName.value = '';
         }
       }
