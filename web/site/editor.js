@@ -295,6 +295,18 @@
                                                [name]);
     fileNameBox.addEventListener('input', () => setFileName(fileNameBox.value));
 
+    // The bytes of a file named so; null when the browser could not read it.
+    const loadBytes = (bytes, name) => {
+      const buffer = module._tq_editor_load_buffer(bytes ? bytes.length : 0);
+      if (bytes) {
+        module.HEAPU8.set(bytes, buffer);
+      }
+      status.textContent = tonquillCall(module, 'tq_editor_load', 'string',
+                                        ['number', 'number', 'number', 'string'],
+                                        [buffer, bytes ? bytes.length : 0, bytes ? 1 : 0, name]);
+      fileNameBox.value = module.UTF8ToString(module._tq_editor_shown_file_name());
+      showAll();
+    };
     const load = async (file) => {
       let bytes = null;
       try {
@@ -302,17 +314,12 @@
       } catch {
         // Said as the editor says a read that failed.
       }
-      const buffer = module._tq_editor_load_buffer(bytes ? bytes.length : 0);
-      if (bytes) {
-        module.HEAPU8.set(bytes, buffer);
-      }
-      status.textContent = tonquillCall(module, 'tq_editor_load', 'string',
-                                        ['number', 'number', 'number', 'string'],
-                                        [buffer, bytes ? bytes.length : 0, bytes ? 1 : 0,
-                                         file.name]);
-      fileNameBox.value = module.UTF8ToString(module._tq_editor_shown_file_name());
-      showAll();
+      loadBytes(bytes, file.name);
     };
+    // A preset the library hands over, as a file of that name.
+    document.addEventListener('tonquill:load-preset', (event) => {
+      loadBytes(event.detail.bytes.subarray(0, layout.readableSize), event.detail.name);
+    });
     loadButton.addEventListener('click', () => picker.click());
     picker.addEventListener('change', () => {
       if (picker.files.length > 0) {

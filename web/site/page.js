@@ -30,5 +30,6 @@ function setUpTabs() {
   const module = await createTonquillModule();
   document.getElementById('version').textContent = module.UTF8ToString(module._tq_version_line());
   window.tonquillEditor.start(module, document.getElementById('editor'));
+  window.tonquillLibrary.start(module, document.getElementById('library'));
   window.tonquillLoader.start(module);
 })();

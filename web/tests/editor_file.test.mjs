@@ -7,25 +7,9 @@ import assert from 'node:assert/strict';
 import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import {
-  knobState, openEditor, pressKeys, save, tonquill, tonquillProgram, withFolder,
+  WorkedExample, knobState, openEditor, pressKeys, save, setWorkedExample, tonquill,
+  tonquillProgram, withFolder,
 } from './editor_helpers.mjs';
-
-// The preset of the file format's worked example: defaults, but for three included values.
-const WorkedExample = Buffer.from((
-  'B9F60100 02F60400 20F60063 50F60300 FFFFEEEE 01F60100 03F60000 05F64000 06F60400 ' +
-  '07F64000 09F62300 0AF67F00 10F60100 11F60200 12F60000 13F64000 14F60900 15F64000 ' +
-  '16F60300 17F61300 18F60000 19F67F00 21F60000 30F60100 31F66000 32F66000 33F67F00 ' +
-  '34F67F00 FFFFFFFF').replace(/ /g, ''), 'hex');
-
-// Sets the worked example's values through the controls.
-async function setWorkedExample(page) {
-  await page.click('#CheckReverbType');
-  await page.focus('#GeneralOutputLevel');
-  await pressKeys(page, 'ArrowUp', 7);
-  await page.click('#CheckGeneralOutputLevel');
-  await page.select('#MIDIInputRoute', 'to both');
-  await page.click('#CheckMIDIInputRoute');
-}
 
 async function chooseFile(page, path) {
   const [chooser] = await Promise.all([page.waitForFileChooser(),

@@ -5,6 +5,13 @@ import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
+// The preset of the file format's worked example: defaults, but for three included values.
+export const WorkedExample = Buffer.from((
+  'B9F60100 02F60400 20F60063 50F60300 FFFFEEEE 01F60100 03F60000 05F64000 06F60400 ' +
+  '07F64000 09F62300 0AF67F00 10F60100 11F60200 12F60000 13F64000 14F60900 15F64000 ' +
+  '16F60300 17F61300 18F60000 19F67F00 21F60000 30F60100 31F66000 32F66000 33F67F00 ' +
+  '34F67F00 FFFFFFFF').replace(/ /g, ''), 'hex');
+
 // Opens the page and shows the editor (through its tab, where the page has one); `page` has not
 // been navigated yet. The errors the page reports, to be checked at the end.
 export async function openEditor(page, origin, path = '/') {
@@ -41,35 +48,6 @@ export async function pressKeys(page, key, times) {
   }
 }
 
-export async function withFolder(use) {
-  const folder = mkdtempSync(join(tmpdir(), 'tonquill-editor-'));
-  try {
-    return await use(folder);
-  } finally {
-    rmSync(folder, { recursive: true, force: true });
-  }
-}
-
-// The file the page downloads when Save is clicked.
-export async function save(page, folder) {
-  const session = await page.createCDPSession();
-  await session.send('Browser.setDownloadBehavior',
-                     { behavior: 'allow', downloadPath: folder, eventsEnabled: true });
-  let name = null;
-  session.on('Browser.downloadWillBegin', ({ suggestedFilename }) => {
-    name = suggestedFilename;
-  });
-  const done = new Promise((resolve, reject) => {
-    session.on('Browser.downloadProgress', ({ state }) => {
-      if (state === 'completed') resolve();
-      if (state === 'canceled') reject(new Error('download canceled'));
-    });
-  });
-  await page.click('#ButtonSavePreset');
-  await done;
-  return { name, bytes: readFileSync(join(folder, name)) };
-}
-
 // The 16-bit value of a parameter's record in a preset file's bytes, by the parameter's number.
 export function recordValue(bytes, number) {
   for (let at = 4; at + 4 <= bytes.length; at += 4) {
@@ -85,3 +63,47 @@ export { tonquillProgram } from './tonquill_program.mjs';
 export function tonquill(program, ...args) {
   execFileSync(program, args, { stdio: ['ignore', 'ignore', 'inherit'] });
 }
+
+// Sets the worked example's values through the editor's controls.
+export async function setWorkedExample(page) {
+  await page.click('#CheckReverbType');
+  await page.focus('#GeneralOutputLevel');
+  await pressKeys(page, 'ArrowUp', 7);
+  await page.click('#CheckGeneralOutputLevel');
+  await page.select('#MIDIInputRoute', 'to both');
+  await page.click('#CheckMIDIInputRoute');
+}
+
+// A folder of the test's own for the time `use` runs.
+export async function withFolder(use) {
+  const folder = mkdtempSync(join(tmpdir(), 'tonquill-page-'));
+  try {
+    return await use(folder);
+  } finally {
+    rmSync(folder, { recursive: true, force: true });
+  }
+}
+
+// The file, { name, bytes }, that a click on `selector` downloads into `folder`.
+export async function downloaded(page, folder, selector) {
+  const session = await page.createCDPSession();
+  await session.send('Browser.setDownloadBehavior',
+                     { behavior: 'allow', downloadPath: folder, eventsEnabled: true });
+  let name = null;
+  session.on('Browser.downloadWillBegin', ({ suggestedFilename }) => {
+    name = suggestedFilename;
+  });
+  const done = new Promise((resolve, reject) => {
+    session.on('Browser.downloadProgress', ({ state }) => {
+      if (state === 'completed') resolve();
+      if (state === 'canceled') reject(new Error('download canceled'));
+    });
+  });
+  await page.click(selector);
+  await done;
+  await session.detach();
+  return { name, bytes: readFileSync(join(folder, name)) };
+}
+
+// The file the page downloads when Save is clicked.
+export const save = (page, folder) => downloaded(page, folder, '#ButtonSavePreset');

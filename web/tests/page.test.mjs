@@ -18,19 +18,26 @@ export default [
     },
   },
   {
-    name: 'the tab list shows the loader first and switches to the editor\'s section',
+    name: 'the tab list shows the loader first and switches to the editor\'s and the library\'s sections',
     async run({ page, origin }) {
       await openPage(page, origin);
-      const shown = () => page.evaluate(() => ['loader', 'editor'].map((id) => !document.getElementById(id).hidden));
+      const shown = () => page.evaluate(() => ['loader', 'editor', 'library'].map((id) => !document.getElementById(id).hidden));
       assert.deepEqual(await page.$$eval('[role="tablist"] [role="tab"]', (tabs) => tabs.map((t) => t.textContent)),
-                       ['Loader', 'Preset Editor']);
-      assert.deepEqual(await shown(), [true, false]);
+                       ['Loader', 'Preset Editor', 'Library']);
+      assert.deepEqual(await shown(), [true, false, false]);
       await page.focus('#tab-loader');
       await page.keyboard.press('ArrowRight');
-      assert.deepEqual(await shown(), [false, true]);
+      assert.deepEqual(await shown(), [false, true, false]);
       assert.equal(await page.$eval('#tab-editor', (t) => t.getAttribute('aria-selected')), 'true');
+      await page.keyboard.press('ArrowRight');
+      assert.deepEqual(await shown(), [false, false, true]);
+      assert.equal(await page.evaluate(() => document.activeElement.id), 'tab-library');
+      await page.keyboard.press('ArrowRight');
+      assert.deepEqual(await shown(), [true, false, false]);
+      await page.keyboard.press('ArrowLeft');
+      assert.deepEqual(await shown(), [false, false, true]);
       await page.click('#tab-loader');
-      assert.deepEqual(await shown(), [true, false]);
+      assert.deepEqual(await shown(), [true, false, false]);
     },
   },
   {
