@@ -59,21 +59,20 @@ void PresetEditor::show(const PresetState& next) {
 }
 
 bool PresetEditor::undo() {
-    const std::optional<PresetState> previous = edited().history.undo(edited().state);
-    if (previous) {
-        show(*previous);
-        tellEdits();
-    }
-    return previous.has_value();
+    return showStep(edited().history.undo(edited().state));
 }
 
 bool PresetEditor::redo() {
-    const std::optional<PresetState> next = edited().history.redo(edited().state);
-    if (next) {
-        show(*next);
-        tellEdits();
+    return showStep(edited().history.redo(edited().state));
+}
+
+bool PresetEditor::showStep(const std::optional<PresetState>& next) {
+    if (!next) {
+        return false;
     }
-    return next.has_value();
+    show(*next);
+    tellEdits();
+    return true;
 }
 
 void PresetEditor::switchSlot() {

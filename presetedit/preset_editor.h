@@ -124,6 +124,8 @@ private:
     void edit(const PresetState& before, std::optional<EditSource> source);
     // Shows `next` in place of the edited slot's preset, telling what differs.
     void show(const PresetState& next);
+    // An undo's or a redo's preset shown; false when there was none.
+    bool showStep(const std::optional<PresetState>& next);
     void tellEdits();
     template <typename Read> PresetFileResult load(Read read, const std::string& shownName);
 
