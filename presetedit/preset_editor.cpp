@@ -97,12 +97,24 @@ void PresetEditor::copyToOtherSlot() {
 
 std::string PresetEditor::copyText() const {
     const Slot from = editedSlot();
-    return std::string("Copy ") + slotName(from) + " to " +
-           slotName(from == Slot::A ? Slot::B : Slot::A);
+    return std::string("Copy ") + slotName(from) + " to " + slotName(otherSlot(from));
 }
 
 bool PresetEditor::hasUnsavedChanges() const {
-    return slotStates[0].state != slotStates[0].saved || slotStates[1].state != slotStates[1].saved;
+    return hasUnsavedChanges(Slot::A) || hasUnsavedChanges(Slot::B);
+}
+
+bool PresetEditor::hasUnsavedChanges(Slot slot) const {
+    const SlotState& of = slotStates[slot == Slot::A ? 0 : 1];
+    return of.state != of.saved;
+}
+
+std::string PresetEditor::unsavedChangesText() const {
+    const Slot shown = editedSlot();
+    const std::string preset = shown == Slot::A && !hasUnsavedChanges(Slot::B)
+                                   ? "The preset"
+                                   : std::string("The preset in slot ") + slotName(shown);
+    return preset + " has changes that are not saved. Save them before the editor closes?";
 }
 
 void PresetEditor::markSaved() {

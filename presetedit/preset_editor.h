@@ -60,16 +60,18 @@ public:
     // The other slot takes the edited one's preset, an undo step there.
     void copyToOtherSlot();
     static const char* slotName(Slot slot) { return slot == Slot::A ? "A" : "B"; }
+    static Slot otherSlot(Slot slot) { return slot == Slot::A ? Slot::B : Slot::A; }
     // "Copy A to B" while A is edited.
     std::string copyText() const;
 
     // Whether a slot holds changes that no Load or Save has seen, which closing would lose.
     bool hasUnsavedChanges() const;
-    // The preset as it is now was saved by the face (the page's download).
+    bool hasUnsavedChanges(Slot slot) const;
+    // The edited slot's preset as it is now was saved by the face (the page's download).
     void markSaved();
-    // What a face asks before it closes with unsaved changes.
-    static constexpr char UnsavedChangesText[] =
-        "The preset has changes that are not saved. Save them before the editor closes?";
+    // What a face asks before it closes on the edited slot's unsaved changes; it names the slot
+    // once the user has two presets to tell apart.
+    std::string unsavedChangesText() const;
 
     // A knob's read-out, written with the given decimal point: the layout's first text until the
     // knob's position is first set, then what the position stands for.

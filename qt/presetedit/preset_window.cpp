@@ -425,22 +425,32 @@ bool PresetWindow::savePreset() {
 }
 
 void PresetWindow::closeEvent(QCloseEvent* event) {
-    if (!editor.hasUnsavedChanges()) {
-        event->accept();
-        return;
+    // Each slot with unsaved changes is shown and asked about in turn, the edited one first.
+    const PresetEditor::Slot first = editor.editedSlot();
+    for (const PresetEditor::Slot slot : {first, PresetEditor::otherSlot(first)}) {
+        if (!editor.hasUnsavedChanges(slot)) {
+            continue;
+        }
+        if (editor.editedSlot() != slot) {
+            editor.switchSlot();
+        }
+        if (!savedOrLetGo()) {
+            event->ignore();
+            return;
+        }
     }
+    event->accept();
+}
+
+bool PresetWindow::savedOrLetGo() {
     QMessageBox question(QMessageBox::Warning, qt(editorLayout().caption),
-                         qt(PresetEditor::UnsavedChangesText),
+                         QString::fromStdString(editor.unsavedChangesText()),
                          QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
     question.setDefaultButton(QMessageBox::Save);
     question.setEscapeButton(QMessageBox::Cancel);
     const int answer = question.exec();
     // A save that was cancelled or failed keeps the window, and the changes with it.
-    if (answer == QMessageBox::Discard || (answer == QMessageBox::Save && savePreset())) {
-        event->accept();
-    } else {
-        event->ignore();
-    }
+    return answer == QMessageBox::Discard || (answer == QMessageBox::Save && savePreset());
 }
 
 } // namespace presetedit

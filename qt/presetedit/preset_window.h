@@ -104,6 +104,8 @@ private:
     void setUp();
     void createMenus();
     void drawEdits();
+    // Asks about the edited slot's unsaved changes: whether they were saved or may be lost.
+    bool savedOrLetGo();
     void createRow(const ParamLayout& layout, QWidget* group);
     void arrangeTabOrder(const std::vector<std::string_view>& order);
     QFileDialog* createFileDialog(QFileDialog::AcceptMode mode, const char* name);

@@ -303,6 +303,25 @@ TEST_F(PresetEditorTest, SlotsAAndBKeepTheirOwnPresetsAndSteps) {
     EXPECT_FALSE(editor.undo());
 }
 
+TEST_F(PresetEditorTest, TheQuestionBeforeClosingNamesTheSlotOnceThereAreTwoToTellApart) {
+    const PresetParam& level = param("ReverbLevel");
+    const std::string plain =
+        "The preset has changes that are not saved. Save them before the editor closes?";
+    const auto inSlot = [](const char* slot) {
+        return std::string("The preset in slot ") + slot +
+               " has changes that are not saved. Save them before the editor closes?";
+    };
+    editor.setValue(level, 1);
+    EXPECT_EQ(editor.unsavedChangesText(), plain);
+    editor.copyToOtherSlot();
+    EXPECT_TRUE(editor.hasUnsavedChanges(PresetEditor::Slot::B));
+    EXPECT_EQ(editor.unsavedChangesText(), inSlot("A"));
+    editor.markSaved();
+    EXPECT_FALSE(editor.hasUnsavedChanges(PresetEditor::Slot::A));
+    editor.switchSlot();
+    EXPECT_EQ(editor.unsavedChangesText(), inSlot("B"));
+}
+
 TEST_F(PresetEditorTest, ALoadGoesIntoTheEditedSlot) {
     editor.switchSlot();
     editor.loadBytes(testing::WorkedExampleBytes, "example.TQP");

@@ -830,6 +830,9 @@ struct CloseCase {
     bool closed;
 };
 
+const QString Unsaved =
+    "The preset has changes that are not saved. Save them before the editor closes?";
+
 TEST_F(EditorWindowEdits, ClosingOnUnsavedChangesAsksFirst) {
     const CloseCase cases[] = {
         {"kept", QMessageBox::Cancel, false, std::nullopt, false},
@@ -853,14 +856,37 @@ TEST_F(EditorWindowEdits, ClosingOnUnsavedChangesAsksFirst) {
         }
         EXPECT_EQ(window.close(), c.closed);
         EXPECT_TRUE(answers.allAnswered()) << answers.unexpected.join(", ").toStdString();
-        ASSERT_FALSE(answers.messages.isEmpty());
-        EXPECT_EQ(answers.messages.front(), qt(PresetEditor::UnsavedChangesText));
+        EXPECT_EQ(answers.messages.value(0), Unsaved);
         EXPECT_EQ(window.isVisible(), !c.closed);
     }
     // Nothing to lose: no question.
     ModalAnswers none;
     EXPECT_TRUE(form.close());
     EXPECT_TRUE(none.allAnswered());
+}
+
+TEST_F(EditorWindowEdits, ClosingAsksAboutEachSlotWithUnsavedChanges) {
+    form.model().setValue(level, 7);
+    form.model().copyToOtherSlot();
+    form.model().switchSlot();
+    form.model().setValue(level, 8);
+    form.model().switchSlot();
+    ModalAnswers answers;
+    answers.message(QMessageBox::Save).file(path("a.TQP")).message(QMessageBox::Cancel);
+    EXPECT_FALSE(form.close());
+    // B, shown when it was asked about, keeps its changes.
+    EXPECT_TRUE(form.slotBAction->isChecked());
+    EXPECT_EQ(form.value(level), 8);
+    answers.message(QMessageBox::Discard);
+    EXPECT_TRUE(form.close());
+    EXPECT_TRUE(answers.allAnswered()) << answers.unexpected.join(", ").toStdString();
+    const auto inSlot = [](const char* slot) {
+        return QString("The preset in slot %1 has changes that are not saved. Save them before "
+                       "the editor closes?")
+            .arg(slot);
+    };
+    EXPECT_EQ(answers.messages, (QStringList{inSlot("A"), inSlot("B"), inSlot("B")}));
+    EXPECT_EQ(contents(path("a.TQP")).size(), PresetFileSize);
 }
 
 } // namespace
