@@ -414,8 +414,8 @@
 
   // The edits' toolbar: Undo and Redo, the slots A and B with the one edited pressed, the copy of
   // the edited slot into the other, and the unsaved mark; Ctrl+Z, Ctrl+Shift+Z and Ctrl+Y
-  // anywhere in the editor but in the file name box, whose text keeps its own undo. While there
-  // are unsaved changes, leaving the page asks first.
+  // anywhere in the editor but in the file name box. While there are unsaved changes, leaving
+  // the page asks first.
   function buildEditsToolbar(module, section, showAll) {
     const bar = element('div', { class: 'editor-edits', role: 'toolbar', 'aria-label': 'Edits' });
     const button = (id, text, attributes = {}) =>
@@ -439,9 +439,12 @@
       event.returnValue = '';
     };
     let guarded = false;
+    // Marked, not disabled: a button pressed until there is nothing left to undo keeps the
+    // focus.
+    const enable = (shown, enabled) => shown.setAttribute('aria-disabled', String(!enabled));
     const show = () => {
-      undo.disabled = module._tq_editor_can_undo() !== 1;
-      redo.disabled = module._tq_editor_can_redo() !== 1;
+      enable(undo, module._tq_editor_can_undo() === 1);
+      enable(redo, module._tq_editor_can_redo() === 1);
       const edited = module.UTF8ToString(module._tq_editor_slot());
       slotA.setAttribute('aria-pressed', String(edited === 'A'));
       slotB.setAttribute('aria-pressed', String(edited === 'B'));
@@ -476,8 +479,9 @@
 
     section.addEventListener('keydown', (event) => {
       const key = event.key.toLowerCase();
+      // A text field keeps the undo of its own text.
       if (!(event.ctrlKey || event.metaKey) || event.altKey ||
-          event.target.id === 'PresetFileName') {
+          event.target.matches('input[type="text"], textarea')) {
         return;
       }
       if (key === 'z' && !event.shiftKey) {

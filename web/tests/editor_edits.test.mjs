@@ -9,8 +9,8 @@ import { knobState, openEditor, pressKeys } from './editor_helpers.mjs';
 // What the toolbar shows.
 function toolbar(page) {
   return page.evaluate(() => ({
-    undo: !document.getElementById('editor-undo').disabled,
-    redo: !document.getElementById('editor-redo').disabled,
+    undo: document.getElementById('editor-undo').getAttribute('aria-disabled') === 'false',
+    redo: document.getElementById('editor-redo').getAttribute('aria-disabled') === 'false',
     slot: document.querySelector('.editor-slots [aria-pressed="true"]').textContent,
     copy: document.getElementById('editor-copy-slot').textContent,
     unsaved: document.getElementById('editor-unsaved').textContent,
@@ -77,6 +77,11 @@ export default [
       assert.equal(await checked(page, 'CheckReverbType'), true);
       await page.click('#editor-redo');
       assert.equal(await valueOf(page, 'ReverbType'), 'Room 1');
+      // Pressed until nothing is left: still focused, and pressing it again does nothing.
+      for (let i = 0; i < 5; i += 1) await page.click('#editor-undo');
+      assert.equal(await page.evaluate(() => document.activeElement.id), 'editor-undo');
+      assert.equal((await toolbar(page)).undo, false);
+      assert.equal((await knobState(page, 'EqLowGain')).now, 96);
       assert.deepEqual(errors, []);
     },
   },
