@@ -1,6 +1,7 @@
 // The preset editor in the page: its layout for the page's script to build the controls from,
-// and the editor's model, with the five knobs on canvas elements of the page. Parameters are named
-// by their index in table order; the elements by the layout's names.
+// and the editor's model, with the five knobs on canvas elements of the page, its undo and redo,
+// its A/B slots and its unsaved changes. Parameters are named by their index in table order; the
+// elements by the layout's names.
 
 #include "boardload/json_text.h"
 #include "presetedit/editor_layout.h"
@@ -36,6 +37,14 @@ EM_JS(void, tq_editor_knob_changed, (int index), {
     }
 });
 
+// Tells the page's script that what undo, redo and the slots can do, or the unsaved mark,
+// changed.
+EM_JS(void, tq_editor_edits_changed, (), {
+    if (Module.onEditorEditsChange) {
+        Module.onEditorEditsChange();
+    }
+});
+
 // The editor's model with the page's five knobs, which draw their parameters' values.
 class PageEditor {
 public:
@@ -60,6 +69,8 @@ public:
         model.onChange = [this](const presetedit::PresetEditor::Change& change) {
             if (change.part == presetedit::PresetEditor::Part::Value) {
                 drawKnob(*change.param);
+            } else if (change.part == presetedit::PresetEditor::Part::Edits) {
+                tq_editor_edits_changed();
             }
         };
     }
@@ -435,6 +446,61 @@ EMSCRIPTEN_KEEPALIVE const char* tq_editor_file_name(const char* boxText) {
     editor->model.setFileName(boxText);
     name = editor->model.downloadName();
     return name.c_str();
+}
+
+// Undo and redo of the edited slot; 1 when there was a step to take. The page draws the controls
+// anew from the model after them.
+EMSCRIPTEN_KEEPALIVE int tq_editor_undo() {
+    return editor && editor->model.undo() ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE int tq_editor_redo() {
+    return editor && editor->model.redo() ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE int tq_editor_can_undo() {
+    return editor && editor->model.canUndo() ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE int tq_editor_can_redo() {
+    return editor && editor->model.canRedo() ? 1 : 0;
+}
+
+// A/B: the other slot edited; the edited one copied into the other.
+EMSCRIPTEN_KEEPALIVE void tq_editor_switch_slot() {
+    if (editor) {
+        editor->model.switchSlot();
+    }
+}
+
+EMSCRIPTEN_KEEPALIVE void tq_editor_copy_to_other_slot() {
+    if (editor) {
+        editor->model.copyToOtherSlot();
+    }
+}
+
+// "A" or "B", the slot edited; "" before the start.
+EMSCRIPTEN_KEEPALIVE const char* tq_editor_slot() {
+    return editor ? presetedit::PresetEditor::slotName(editor->model.editedSlot()) : "";
+}
+
+// What the copy button says: "Copy A to B" while A is edited. Valid until the next call.
+EMSCRIPTEN_KEEPALIVE const char* tq_editor_copy_text() {
+    static std::string text;
+    text = editor ? editor->model.copyText() : "";
+    return text.c_str();
+}
+
+// 1 while a slot holds changes that no Load or Save has seen, which leaving would lose.
+EMSCRIPTEN_KEEPALIVE int tq_editor_unsaved() {
+    return editor && editor->model.hasUnsavedChanges() ? 1 : 0;
+}
+
+// The preset as it is now went out in a download: saved.
+EMSCRIPTEN_KEEPALIVE void tq_editor_mark_saved() {
+    if (editor) {
+        editor->model.markSaved();
+    }
 }
 
 // A knob's element's events: y in CSS pixels down the page's view; fine while Shift is held.

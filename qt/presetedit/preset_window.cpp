@@ -2,6 +2,8 @@
 
 #include "boardload/file_filter.h"
 
+#include <QActionGroup>
+#include <QCloseEvent>
 #include <QFile>
 #include <QFont>
 #include <QFontMetrics>
@@ -9,6 +11,7 @@
 #include <QMessageBox>
 #include <QPalette>
 #include <QStyle>
+#include <QVBoxLayout>
 #include <cstdio>
 #include <string_view>
 #include <vector>
@@ -95,28 +98,44 @@ PresetWindow::PresetWindow(int fontPixelSize, QWidget* parent) : QWidget(parent)
         [&font](TextPlace place, std::string_view text) { return drawnWidth(font, place, text); });
     const EditorLayout layout = scaledLayout(editorLayout(), scale);
     setObjectName("presetWindow");
-    setWindowTitle(qt(layout.caption));
-    resize(layout.window.width, layout.window.height);
+    // The mark of unsaved changes leads the caption.
+    setWindowTitle("[*]" + qt(layout.caption));
     QPalette buttonFace = palette();
     buttonFace.setColor(QPalette::Window, buttonFace.color(QPalette::Button));
     setPalette(buttonFace);
 
-    versionLabel = label(layout.versionLabel, this);
-    creditLabel = label(layout.creditLabel, this);
-    fileNameLabel = label(layout.fileNameLabel, this);
+    createMenus();
+    editorArea = new QWidget(this);
+    editorArea->setObjectName("editorArea");
+    // Its size before the window is shown and the column places it.
+    editorArea->resize(layout.window.width, layout.window.height);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->setMenuBar(menuBar);
+    column->addWidget(editorArea, 1);
+    // The layout's size is the area's: the menu bar comes on top.
+    resize(layout.window.width, layout.window.height + menuBar->sizeHint().height());
+
+    versionLabel = label(layout.versionLabel, editorArea);
+    creditLabel = label(layout.creditLabel, editorArea);
+    fileNameLabel = label(layout.fileNameLabel, editorArea);
     const auto placed = [this](auto* control, const TextLayout& place) {
         control->setObjectName(qt(place.name));
         control->setGeometry(qtRect(place.place));
         controls.insert(control->objectName(), control);
         return control;
     };
-    PresetFileName = placed(new QLineEdit(qt(layout.fileNameBox.text), this), layout.fileNameBox);
-    ButtonLoadPreset = placed(new QPushButton(qt(layout.loadButton.text), this), layout.loadButton);
-    ButtonSavePreset = placed(new QPushButton(qt(layout.saveButton.text), this), layout.saveButton);
+    PresetFileName =
+        placed(new QLineEdit(qt(layout.fileNameBox.text), editorArea), layout.fileNameBox);
+    ButtonLoadPreset =
+        placed(new QPushButton(qt(layout.loadButton.text), editorArea), layout.loadButton);
+    ButtonSavePreset =
+        placed(new QPushButton(qt(layout.saveButton.text), editorArea), layout.saveButton);
 
     std::array<QGroupBox*, 4> groups{};
     for (const GroupLayout& group : layout.groups) {
-        auto* box = new QGroupBox(qt(group.caption), this);
+        auto* box = new QGroupBox(qt(group.caption), editorArea);
         box->setObjectName(qt(group.name));
         box->setGeometry(qtRect(group.place));
         groups[static_cast<std::size_t>(group.group)] = box;
@@ -150,6 +169,45 @@ PresetWindow::PresetWindow(int fontPixelSize, QWidget* parent) : QWidget(parent)
 
     setUp();
     connectToEditor();
+    drawEdits();
+}
+
+void PresetWindow::createMenus() {
+    menuBar = new QMenuBar(this);
+    menuBar->setObjectName("menuBar");
+    QMenu* edit = menuBar->addMenu("&Edit");
+    undoAction = edit->addAction("&Undo", this, [this] { editor.undo(); });
+    undoAction->setShortcut(QKeySequence::Undo);
+    redoAction = edit->addAction("&Redo", this, [this] { editor.redo(); });
+    redoAction->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+
+    QMenu* compare = menuBar->addMenu("&Compare");
+    auto* shown = new QActionGroup(this);
+    const auto slotAction = [this, compare, shown](const char* text, PresetEditor::Slot slot) {
+        QAction* action = compare->addAction(text, this, [this, slot] {
+            if (editor.editedSlot() != slot) {
+                editor.switchSlot();
+            }
+        });
+        action->setCheckable(true);
+        shown->addAction(action);
+        return action;
+    };
+    slotAAction = slotAction("Edit &A", PresetEditor::Slot::A);
+    slotBAction = slotAction("Edit &B", PresetEditor::Slot::B);
+    slotAAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_1));
+    slotBAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_2));
+    compare->addSeparator();
+    copySlotAction = compare->addAction(QString(), this, [this] { editor.copyToOtherSlot(); });
+}
+
+void PresetWindow::drawEdits() {
+    undoAction->setEnabled(editor.canUndo());
+    redoAction->setEnabled(editor.canRedo());
+    (editor.editedSlot() == PresetEditor::Slot::A ? slotAAction : slotBAction)->setChecked(true);
+    copySlotAction->setText("&" + QString::fromStdString(editor.copyText()));
+    setWindowModified(editor.hasUnsavedChanges());
 }
 
 void PresetWindow::connectToEditor() {
@@ -293,6 +351,9 @@ void PresetWindow::draw(const PresetEditor::Change& change) {
     case PresetEditor::Part::Included:
         rows[change.param->index].check->setChecked(editor.isIncluded(*change.param));
         break;
+    case PresetEditor::Part::Edits:
+        drawEdits();
+        break;
     case PresetEditor::Part::FileName:
         // Typing goes on where it was: the box is set only when the name is another.
         if (const QString name = QFile::decodeName(editor.fileName().c_str());
@@ -347,10 +408,10 @@ void PresetWindow::openAtStart(const QString& name) {
     std::fflush(stdout);
 }
 
-void PresetWindow::savePreset() {
+bool PresetWindow::savePreset() {
     saveDialog->selectFile(PresetFileName->text());
     if (saveDialog->exec() != QDialog::Accepted || saveDialog->selectedFiles().isEmpty()) {
-        return;
+        return false;
     }
     const std::string path =
         QFile::encodeName(saveDialog->selectedFiles().constFirst()).toStdString();
@@ -360,6 +421,36 @@ void PresetWindow::savePreset() {
         QMessageBox::warning(this, "Save Preset",
                              QString::fromLocal8Bit(PresetEditor::saveFailedText(path, result)));
     }
+    return result.ok();
+}
+
+void PresetWindow::closeEvent(QCloseEvent* event) {
+    // Each slot with unsaved changes is shown and asked about in turn, the edited one first.
+    const PresetEditor::Slot first = editor.editedSlot();
+    for (const PresetEditor::Slot slot : {first, PresetEditor::otherSlot(first)}) {
+        if (!editor.hasUnsavedChanges(slot)) {
+            continue;
+        }
+        if (editor.editedSlot() != slot) {
+            editor.switchSlot();
+        }
+        if (!savedOrLetGo()) {
+            event->ignore();
+            return;
+        }
+    }
+    event->accept();
+}
+
+bool PresetWindow::savedOrLetGo() {
+    QMessageBox question(QMessageBox::Warning, qt(editorLayout().caption),
+                         QString::fromStdString(editor.unsavedChangesText()),
+                         QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
+    question.setDefaultButton(QMessageBox::Save);
+    question.setEscapeButton(QMessageBox::Cancel);
+    const int answer = question.exec();
+    // A save that was cancelled or failed keeps the window, and the changes with it.
+    return answer == QMessageBox::Discard || (answer == QMessageBox::Save && savePreset());
 }
 
 } // namespace presetedit

@@ -1,7 +1,8 @@
 #pragma once
 // The preset editor's window: a control and an include check box for each of the 26
 // preset parameters, five knob read-outs, a file name box, Load and Save, built from the editor's
-// layout. It draws the editor's model (PresetEditor) and hands it what the user does.
+// layout beneath a menu bar of the edits (undo, redo, the A/B slots). It draws the editor's model
+// (PresetEditor) and hands it what the user does; it asks before it closes on unsaved changes.
 
 #include "presetedit/editor_layout.h"
 #include "presetedit/editor_scale.h"
@@ -16,6 +17,7 @@
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QWidget>
 #include <array>
@@ -39,6 +41,8 @@ public:
     QCheckBox* includeBox(const PresetParam& param) const { return rows[param.index].check; }
     // How the layout's places were scaled for the window's font.
     const EditorScale& layoutScale() const { return scale; }
+    // The model the window draws, for the tests to edit as the user would.
+    PresetEditor& model() { return editor; }
 
     // Reads a preset into the controls as Load does once its dialog has a name, and shows the
     // name; a file that fails while being read says "Read Failed." on stdout, and one that gave
@@ -69,10 +73,22 @@ public:
     QLabel* EqHighGainLabel;
     QFileDialog* openDialog;
     QFileDialog* saveDialog;
+    QMenuBar* menuBar;
+    // Beneath the menu bar: where the layout places its groups, labels and buttons.
+    QWidget* editorArea;
+    QAction* undoAction;
+    QAction* redoAction;
+    QAction* slotAAction;
+    QAction* slotBAction;
+    QAction* copySlotAction;
 
 public slots:
     void loadPreset();
-    void savePreset();
+    // Whether the preset was saved.
+    bool savePreset();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     // The controls of one parameter: its include box, the one value control of its kind, and a
@@ -86,6 +102,10 @@ private:
     };
 
     void setUp();
+    void createMenus();
+    void drawEdits();
+    // Asks about the edited slot's unsaved changes: whether they were saved or may be lost.
+    bool savedOrLetGo();
     void createRow(const ParamLayout& layout, QWidget* group);
     void arrangeTabOrder(const std::vector<std::string_view>& order);
     QFileDialog* createFileDialog(QFileDialog::AcceptMode mode, const char* name);

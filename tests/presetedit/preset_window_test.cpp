@@ -1,5 +1,6 @@
 // The editor window on the offscreen platform, driven through its widgets: what it shows right
-// after start, its layout, the knob read-outs, and loading and saving through the file dialogs.
+// after start, its layout, the knob read-outs, loading and saving through the file dialogs, and
+// the edits' menu entries, shortcuts, unsaved mark and question before closing.
 
 #include "presetedit/preset_state.h"
 #include "qt/presetedit/preset_window.h"
@@ -162,10 +163,13 @@ protected:
 };
 
 TEST_F(EditorWindow, StartsWithTheDefaultsAndNothingIncluded) {
-    EXPECT_EQ(form.windowTitle(), "Quendal Q4/Q6S Preset Editor");
-    // The layout's size, scaled as the window's font asks.
+    EXPECT_EQ(form.windowHandle()->title(), "Quendal Q4/Q6S Preset Editor");
+    // The layout's size, scaled as the window's font asks, beneath the menu bar.
     const presetedit::Place size = form.layoutScale().place({30, 30, 685, 666});
-    EXPECT_EQ(form.size(), QSize(size.width, size.height));
+    const int menuHeight = form.menuBar->height();
+    EXPECT_GT(menuHeight, 0);
+    EXPECT_EQ(form.editorArea->geometry(), QRect(0, menuHeight, size.width, size.height));
+    EXPECT_EQ(form.size(), QSize(size.width, size.height + menuHeight));
     EXPECT_EQ(form.pos(), QPoint(30, 30));
     const PresetState defaults;
     for (const PresetParam& p : presetParams()) {
@@ -717,6 +721,172 @@ TEST_F(EditorWindow, PresetFilterFindsPresetsInAnyLetterCase) {
     dialog->selectNameFilter(dialog->nameFilters().at(1));
     EXPECT_TRUE(QTest::qWaitFor([&] { return shown().size() == 5; }));
     dialog->hide();
+}
+
+// The edits in the window: the model edited as the user would, the window's keys pressed.
+class EditorWindowEdits : public EditorWindow {
+protected:
+    static void press(QKeyCombination key) {
+        QTest::keyClick(QApplication::focusWidget(), key.key(), key.keyboardModifiers());
+    }
+    const PresetParam& gain = param("EqLowGain");
+    const PresetParam& level = param("ReverbLevel");
+};
+
+struct KeyCase {
+    const char* focus; // the control the key goes to
+    int gain;          // EqLowGain's knob after Ctrl+Z
+    int level;         // ReverbLevel's box after it
+    const char* name;  // the name box's text after it, "x" typed into it before
+};
+
+TEST_F(EditorWindowEdits, UndoKeyWorksWhereverTheFocusIsButInTheNameBox) {
+    const KeyCase cases[] = {
+        {"EqLowGain", 20, 10, "x"},
+        {"ReverbLevel", 20, 10, "x"},
+        {"CheckReverbType", 20, 10, "x"},
+        {"ReverbType", 20, 10, "x"},
+        // The name box keeps its own undo of what was typed into it.
+        {"PresetFileName", 20, 20, ""},
+    };
+    for (const KeyCase& c : cases) {
+        SCOPED_TRACE(c.focus);
+        PresetWindow window;
+        window.show();
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        // Set 10 and then 20 in each, moments apart: two steps each, the level's last.
+        for (const int value : {10, 20}) {
+            window.model().setValue(gain, value);
+            window.model().setValue(level, value);
+        }
+        QTest::keyClicks(window.PresetFileName, "x");
+        window.findChild<QWidget*>(c.focus)->setFocus();
+        press(Qt::CTRL | Qt::Key_Z);
+        EXPECT_EQ(window.value(gain), c.gain);
+        EXPECT_EQ(window.value(level), c.level);
+        EXPECT_EQ(window.PresetFileName->text(), c.name);
+    }
+}
+
+TEST_F(EditorWindowEdits, RedoTakesBothItsKeysAndTheMenuFollows) {
+    form.model().setValue(gain, 10);
+    EXPECT_TRUE(form.undoAction->isEnabled());
+    EXPECT_FALSE(form.redoAction->isEnabled());
+    form.GeneralOutputLevel->setFocus();
+    for (const QKeyCombination redo : {Qt::CTRL | Qt::SHIFT | Qt::Key_Z, Qt::CTRL | Qt::Key_Y}) {
+        press(Qt::CTRL | Qt::Key_Z);
+        EXPECT_EQ(form.value(gain), 96);
+        EXPECT_EQ(form.EqLowGainLabel->text(), "6 dB");
+        EXPECT_FALSE(form.undoAction->isEnabled());
+        EXPECT_TRUE(form.redoAction->isEnabled());
+        press(redo);
+        EXPECT_EQ(form.value(gain), 10);
+        EXPECT_EQ(form.EqLowGainLabel->text(), "-10.12 dB");
+    }
+}
+
+TEST_F(EditorWindowEdits, SlotsSwitchByKeyAndTheMenuSaysWhichIsEdited) {
+    form.model().setValue(gain, 10);
+    form.model().setIncluded(gain, true);
+    EXPECT_TRUE(form.slotAAction->isChecked());
+    EXPECT_EQ(form.copySlotAction->text(), "&Copy A to B");
+
+    press(Qt::CTRL | Qt::Key_2);
+    EXPECT_TRUE(form.slotBAction->isChecked());
+    EXPECT_EQ(form.copySlotAction->text(), "&Copy B to A");
+    EXPECT_EQ(form.value(gain), 96);
+    EXPECT_FALSE(form.includeBox(gain)->isChecked());
+    EXPECT_FALSE(form.undoAction->isEnabled());
+
+    press(Qt::CTRL | Qt::Key_1);
+    EXPECT_EQ(form.value(gain), 10);
+    EXPECT_TRUE(form.includeBox(gain)->isChecked());
+    form.model().copyToOtherSlot();
+    press(Qt::CTRL | Qt::Key_2);
+    EXPECT_EQ(form.value(gain), 10);
+    EXPECT_TRUE(form.undoAction->isEnabled());
+}
+
+TEST_F(EditorWindowEdits, TheCaptionMarksUnsavedChangesUntilTheyAreSaved) {
+    form.model().setValue(level, 5);
+    EXPECT_TRUE(form.isWindowModified());
+    EXPECT_EQ(form.windowHandle()->title(), "*Quendal Q4/Q6S Preset Editor");
+    save(path("marked.TQP"));
+    EXPECT_FALSE(form.isWindowModified());
+    EXPECT_EQ(form.windowHandle()->title(), "Quendal Q4/Q6S Preset Editor");
+    form.model().setValue(level, 6);
+    ASSERT_EQ(load(path("marked.TQP")), path("marked.TQP"));
+    EXPECT_FALSE(form.isWindowModified());
+    EXPECT_EQ(form.value(level), 5);
+}
+
+// What the user answers when the window closes on unsaved changes, and whether it then closed.
+struct CloseCase {
+    const char* what;
+    QMessageBox::StandardButton answer;
+    bool saveDialog;
+    std::optional<QString> saveAs; // the save dialog's answer; none: cancelled
+    bool closed;
+};
+
+const QString Unsaved =
+    "The preset has changes that are not saved. Save them before the editor closes?";
+
+TEST_F(EditorWindowEdits, ClosingOnUnsavedChangesAsksFirst) {
+    const CloseCase cases[] = {
+        {"kept", QMessageBox::Cancel, false, std::nullopt, false},
+        {"thrown away", QMessageBox::Discard, false, std::nullopt, true},
+        {"saved", QMessageBox::Save, true, "closing.TQP", true},
+        {"save cancelled", QMessageBox::Save, true, std::nullopt, false},
+        {"save failed", QMessageBox::Save, true, "no such folder/x.TQP", false},
+    };
+    for (const CloseCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        PresetWindow window;
+        window.show();
+        window.model().setValue(level, 7);
+        ModalAnswers answers;
+        answers.message(c.answer);
+        if (c.saveDialog) {
+            answers.file(c.saveAs ? std::optional<QString>(dir.filePath(*c.saveAs)) : std::nullopt);
+        }
+        if (c.saveAs && !c.closed) {
+            answers.message(QMessageBox::Ok); // why the save failed
+        }
+        EXPECT_EQ(window.close(), c.closed);
+        EXPECT_TRUE(answers.allAnswered()) << answers.unexpected.join(", ").toStdString();
+        EXPECT_EQ(answers.messages.value(0), Unsaved);
+        EXPECT_EQ(window.isVisible(), !c.closed);
+    }
+    // Nothing to lose: no question.
+    ModalAnswers none;
+    EXPECT_TRUE(form.close());
+    EXPECT_TRUE(none.allAnswered());
+}
+
+TEST_F(EditorWindowEdits, ClosingAsksAboutEachSlotWithUnsavedChanges) {
+    form.model().setValue(level, 7);
+    form.model().copyToOtherSlot();
+    form.model().switchSlot();
+    form.model().setValue(level, 8);
+    form.model().switchSlot();
+    ModalAnswers answers;
+    answers.message(QMessageBox::Save).file(path("a.TQP")).message(QMessageBox::Cancel);
+    EXPECT_FALSE(form.close());
+    // B, shown when it was asked about, keeps its changes.
+    EXPECT_TRUE(form.slotBAction->isChecked());
+    EXPECT_EQ(form.value(level), 8);
+    answers.message(QMessageBox::Discard);
+    EXPECT_TRUE(form.close());
+    EXPECT_TRUE(answers.allAnswered()) << answers.unexpected.join(", ").toStdString();
+    const auto inSlot = [](const char* slot) {
+        return QString("The preset in slot %1 has changes that are not saved. Save them before "
+                       "the editor closes?")
+            .arg(slot);
+    };
+    EXPECT_EQ(answers.messages, (QStringList{inSlot("A"), inSlot("B"), inSlot("B")}));
+    EXPECT_EQ(contents(path("a.TQP")).size(), PresetFileSize);
 }
 
 } // namespace

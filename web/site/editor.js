@@ -3,7 +3,9 @@
 // the module, where the editor's state, its reader and writer and the knobs' behaviour (how far
 // a drag, the wheel and a key turn them) live.
 // It needs nothing of Web MIDI or Web Serial. "Write to board" hands the preset to the loader's
-// script ('tonquill:write-preset') and shows the result line it answers with.
+// script ('tonquill:write-preset') and shows the result line it answers with. A toolbar above
+// the controls offers the model's undo, redo and A/B slots and marks unsaved changes, which also
+// ask before the page is left.
 'use strict';
 
 (() => {
@@ -350,6 +352,7 @@
       const { name, bytes } = presetFile();
       fileNameBox.value = name;
       setFileName(name);
+      module._tq_editor_mark_saved();
       const link = element('a', { download: name });
       link.href = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
       link.hidden = true;
@@ -417,7 +420,94 @@
     tonquillCall(module, 'tq_editor_set_decimal_point', null, ['string'], [decimalPoint]);
     const showAll = wireControls(module, controls);
     wireFiles(module, layout, section, files, showAll);
+    section.insertBefore(buildEditsToolbar(module, section, showAll), panes);
     watchResolution(module, controls);
+  }
+
+  // The edits' toolbar: Undo and Redo, the slots A and B with the one edited pressed, the copy of
+  // the edited slot into the other, and the unsaved mark; Ctrl+Z, Ctrl+Shift+Z and Ctrl+Y
+  // anywhere in the editor but in the file name box. While there are unsaved changes, leaving
+  // the page asks first.
+  function buildEditsToolbar(module, section, showAll) {
+    const bar = element('div', { class: 'editor-edits', role: 'toolbar', 'aria-label': 'Edits' });
+    const button = (id, text, attributes = {}) =>
+      element('button', { type: 'button', id, ...attributes }, text);
+    const undo = button('editor-undo', 'Undo', { 'aria-keyshortcuts': 'Control+Z' });
+    const redo = button('editor-redo', 'Redo',
+                        { 'aria-keyshortcuts': 'Control+Shift+Z Control+Y' });
+    const slots = element('div', { class: 'editor-slots', role: 'group',
+                                   'aria-label': 'Compare' });
+    const slotA = button('editor-slot-a', 'A', { 'aria-pressed': 'true' });
+    const slotB = button('editor-slot-b', 'B', { 'aria-pressed': 'false' });
+    const copy = button('editor-copy-slot', '');
+    slots.append(slotA, slotB, copy);
+    const unsavedMark = element('span', { id: 'editor-unsaved', class: 'editor-unsaved',
+                                          role: 'status' });
+    bar.append(undo, redo, slots, unsavedMark);
+
+    const leaveGuard = (event) => {
+      event.preventDefault();
+      // What older browsers look for.
+      event.returnValue = '';
+    };
+    let guarded = false;
+    // Marked, not disabled: a button pressed until there is nothing left to undo keeps the
+    // focus.
+    const enable = (shown, enabled) => shown.setAttribute('aria-disabled', String(!enabled));
+    const show = () => {
+      enable(undo, module._tq_editor_can_undo() === 1);
+      enable(redo, module._tq_editor_can_redo() === 1);
+      const edited = module.UTF8ToString(module._tq_editor_slot());
+      slotA.setAttribute('aria-pressed', String(edited === 'A'));
+      slotB.setAttribute('aria-pressed', String(edited === 'B'));
+      copy.textContent = module.UTF8ToString(module._tq_editor_copy_text());
+      const unsaved = module._tq_editor_unsaved() === 1;
+      unsavedMark.textContent = unsaved ? 'Unsaved changes' : '';
+      // Only while there is something to lose: the guard keeps the page from the browser's
+      // back-forward cache.
+      if (unsaved && !guarded) {
+        window.addEventListener('beforeunload', leaveGuard);
+      } else if (!unsaved && guarded) {
+        window.removeEventListener('beforeunload', leaveGuard);
+      }
+      guarded = unsaved;
+    };
+    // The model draws the knobs; the other controls are drawn from it after each command.
+    const run = (command) => {
+      command();
+      showAll();
+    };
+    module.onEditorEditsChange = show;
+    undo.addEventListener('click', () => run(module._tq_editor_undo));
+    redo.addEventListener('click', () => run(module._tq_editor_redo));
+    const choose = (slot) => {
+      if (module.UTF8ToString(module._tq_editor_slot()) !== slot) {
+        run(module._tq_editor_switch_slot);
+      }
+    };
+    slotA.addEventListener('click', () => choose('A'));
+    slotB.addEventListener('click', () => choose('B'));
+    copy.addEventListener('click', () => module._tq_editor_copy_to_other_slot());
+
+    section.addEventListener('keydown', (event) => {
+      const key = event.key.toLowerCase();
+      // A text field keeps the undo of its own text.
+      if (!(event.ctrlKey || event.metaKey) || event.altKey ||
+          event.target.matches('input[type="text"], textarea')) {
+        return;
+      }
+      if (key === 'z' && !event.shiftKey) {
+        run(module._tq_editor_undo);
+      } else if ((key === 'z' && event.shiftKey) || (key === 'y' && !event.shiftKey)) {
+        run(module._tq_editor_redo);
+      } else {
+        return;
+      }
+      // Not the browser's undo of a number box's text: the editor has it as a step.
+      event.preventDefault();
+    });
+    show();
+    return bar;
   }
 
   // A knob's gestures as the module takes them: a vertical drag (the knob keeps the pointer until

@@ -18,7 +18,12 @@ export async function openEditor(page, origin, path = '/') {
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
   page.on('console', (message) => message.type() === 'error' && errors.push(message.text()));
+  // A test that opens the editor again leaves its unsaved changes: the leave guard's question
+  // is answered.
+  const leave = (dialog) => dialog.type() === 'beforeunload' && dialog.accept();
+  page.on('dialog', leave);
   await page.goto(`${origin}${path}`);
+  page.off('dialog', leave);
   await page.waitForSelector('#EqLowFreq');
   const tab = await page.$('[role="tab"][aria-controls="editor"]');
   if (tab) {
