@@ -202,16 +202,21 @@ export default [
         'CheckReverbLevel', 'ReverbLevel', 'CheckReverbTime', 'ReverbTime',
         'CheckReverbEchoFeedback', 'ReverbEchoFeedback', 'CheckMIDIInputRoute', 'MIDIInputRoute',
       ];
-      // From the editor's heading, Tab first reaches the top left knob.
+      // From the editor's heading, Tab first crosses the edits' toolbar above the boxes, then
+      // reaches the top left knob.
+      const toolbar = ['editor-undo', 'editor-redo', 'editor-slot-a', 'editor-slot-b',
+                       'editor-copy-slot'];
       await page.$eval('#editor-title', (title) => {
         title.tabIndex = -1;
         title.focus();
       });
-      const visited = [];
-      for (let i = 0; i < expected.length; i += 1) {
+      const tabbed = [];
+      for (let i = 0; i < toolbar.length + expected.length; i += 1) {
         await page.keyboard.press('Tab');
-        visited.push(await page.evaluate(() => document.activeElement.id));
+        tabbed.push(await page.evaluate(() => document.activeElement.id));
       }
+      assert.deepEqual(tabbed.slice(0, toolbar.length), toolbar);
+      const visited = tabbed.slice(toolbar.length);
       assert.deepEqual(visited, expected);
       // On the screen: within a box, each next control is on the same row further right or on
       // a row below; each next box likewise.
