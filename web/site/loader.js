@@ -129,7 +129,7 @@ window.tonquillLoader = (() => {
     el.barBox = make('div', { id: 'loader-progress-box', className: 'ld-bar-box', hidden: true }, [el.barName, el.bar, el.barText]);
     el.status = make('p', { id: 'loader-status', className: 'ld-status' });
     el.result = make('p', { id: 'loader-result', className: 'ld-result', role: 'status' });
-    el.log = make('ol', { id: 'loader-log', className: 'ld-log', role: 'log', 'aria-label': 'Status lines', tabIndex: 0 });
+    el.log = make('div', { id: 'loader-log', className: 'ld-log', role: 'log', 'aria-label': 'Status lines', tabIndex: 0 });
     return make('section', { className: 'ld-step', id: 'loader-update-step', 'aria-labelledby': 'loader-update-heading' }, [
       make('h2', { id: 'loader-update-heading', text: 'Update' }),
       el.fileInput, el.drop, el.facts,
@@ -196,7 +196,7 @@ window.tonquillLoader = (() => {
     const continues = shownIn === Phase.Download && loggedPhase === Phase.Download;
     loggedPhase = shownIn;
     if (continues || text === '') return;
-    el.log.append(make('li', { text }));
+    el.log.append(make('p', { text }));
     while (el.log.childElementCount > 200) el.log.firstChild.remove();
   }
 

@@ -3,6 +3,7 @@
 // simulated board said to be one when MIDI cannot start.
 
 import assert from 'node:assert/strict';
+import { expectNoAxeViolations } from './accessibility.mjs';
 import {
   bankFile, Control, fileOnDisk, giveFile, openLoader, setDestination, text, untilIdle,
 } from './loader_helpers.mjs';
@@ -135,6 +136,7 @@ export default [
       assert.equal(await page.$eval(Control.midiOut, (list) => list.value), 'Simulated board');
       assert.equal(await page.$eval(Control.badge, (badge) => badge.hidden), false);
       assert.equal(await text(page, Control.boardInfo), 'Tonquill Q6S\nFirmware version= 1.05 (0x312E3035)');
+      await expectNoAxeViolations(page, 'the loader with its notice');
     },
   },
 ];
