@@ -186,18 +186,47 @@ window.tonquillLoader = (() => {
       : lists.midiOutputs[el.midiOut.selectedIndex] === simulated);
   }
 
-  // Within a download the address line comes after every packet: the log keeps the phase's
-  // first line, the bar's line below it the latest.
+  // What comes after every packet (the address line, the bar) is drawn a few times a second:
+  // drawing it after each would keep the page's thread busy with layouts nobody can read.
+  const PaintEveryMs = 200;
+  let paintTimer = null;
+  function paintSoon() {
+    paintTimer ??= setTimeout(() => {
+      paintTimer = null;
+      showPendingAddress();
+      drawBar();
+    }, PaintEveryMs);
+  }
+
+  // Within a download the address line comes after every packet: the status line shows the
+  // latest when painted (the last before the phase's end always), the log keeps the phase's first.
   let loggedPhase = null;
+  let pendingAddress = null;
   function status(text, shownIn) {
-    // The same lines shown again (each check shows the file's state) are no news.
-    if (el.status.textContent === text) return;
-    el.status.textContent = text;
     const continues = shownIn === Phase.Download && loggedPhase === Phase.Download;
+    if (continues) {
+      pendingAddress = text;
+      paintSoon();
+      return;
+    }
+    showPendingAddress();
     loggedPhase = shownIn;
-    if (continues || text === '') return;
-    el.log.append(make('p', { text }));
-    while (el.log.childElementCount > 200) el.log.firstChild.remove();
+    showStatus(text);
+    if (text !== '') {
+      el.log.append(make('p', { text }));
+      while (el.log.childElementCount > 200) el.log.firstChild.remove();
+    }
+  }
+
+  function showPendingAddress() {
+    if (pendingAddress === null) return;
+    showStatus(pendingAddress);
+    pendingAddress = null;
+  }
+
+  // The same lines shown again (each check shows the file's state) are no news.
+  function showStatus(text) {
+    if (el.status.textContent !== text) el.status.textContent = text;
   }
 
   function show(what, text) {
@@ -220,23 +249,22 @@ window.tonquillLoader = (() => {
     }
   }
 
-  // The bar's figures, drawn once a frame however often they change.
-  const bar_ = { shown: false, low: 0, high: 0, position: 0, since: 0, phase: Phase.None, drawn: false };
+  // The bar's figures: shown or hidden at once, its position when painted.
+  const bar_ = { shown: false, low: 0, high: 0, position: 0, since: 0, phase: Phase.None };
   function bar(shown, low, high, position) {
+    const showing = shown !== bar_.shown;
     Object.assign(bar_, { shown, low, high, position });
-    if (!bar_.drawn) return;
-    bar_.drawn = false;
-    requestAnimationFrame(drawBar);
+    if (showing) drawBar();
+    else paintSoon();
   }
 
   function drawBar() {
-    bar_.drawn = true;
     el.barBox.hidden = !bar_.shown;
     if (!bar_.shown) return;
     const span = Math.max(1, bar_.high - bar_.low);
     const done = Math.min(1, Math.max(0, (bar_.position - bar_.low) / span));
     const percent = Math.floor(done * 100);
-    el.barFill.style.width = `${done * 100}%`;
+    el.barFill.style.transform = `scaleX(${done})`;
     const parts = [`${percent} %`];
     const hex = (n) => `0x${n.toString(16).toUpperCase()}`;
     if (bar_.phase === Phase.Download) {
@@ -253,7 +281,6 @@ window.tonquillLoader = (() => {
     el.bar.setAttribute('aria-valuenow', String(percent));
     el.bar.setAttribute('aria-valuetext', line);
   }
-  bar_.drawn = true;
 
   function phaseChanged(next) {
     bar_.phase = next;
