@@ -124,10 +124,7 @@ export default [
     name: 'when MIDI cannot start (refused, or no sequencer), the notice says what to do and the simulated board carries its badge',
     async run({ page, origin }) {
       await page.browserContext().overridePermissions(origin, []);
-      await page.goto(`${origin}/`);
-      await page.waitForFunction((selector) => document.querySelector(selector)?.textContent &&
-                                 document.getElementById('loader').dataset.busy === 'false', {},
-                                 Control.boardInfo);
+      await openLoader(page, origin, '');
       const notice = await text(page, '#support-notice');
       for (const said of ['Chrome, Edge and Opera', 'Only the simulated board is listed.',
                           'control and reprogram your MIDI devices', 'ALSA sequencer']) {

@@ -1,4 +1,5 @@
-// The loader for every reader: axe finds nothing idle, during a transfer and in each dialog; at
+// The loader for every reader: axe finds nothing idle, during a transfer and in each dialog, the
+// bar shows in forced colours; at
 // 360, 640 and 1280 px the layout reflows (no sideways scrolling, no text below 12 px, targets of
 // 24 px at least).
 
@@ -42,6 +43,15 @@ export default [
       await page.waitForFunction(() => window.statusLog.some((t) => t.includes('(0x000')) &&
                                         !document.getElementById('loader-progress-box').hidden);
       await expectNoAxeViolations(page, 'the loader during a transfer');
+      // In forced colours the bar's fill keeps a colour of its own, apart from the track's.
+      const devtools = await page.createCDPSession();
+      await devtools.send('Emulation.setEmulatedMedia', { features: [{ name: 'forced-colors', value: 'active' }] });
+      assert.equal(await page.evaluate(() => matchMedia('(forced-colors: active)').matches), true);
+      const colours = await page.$eval(Control.progress, (bar) => [
+        getComputedStyle(bar.firstElementChild).backgroundColor, getComputedStyle(bar).backgroundColor]);
+      assert.notEqual(colours[0], colours[1], JSON.stringify(colours));
+      assert.notEqual(colours[0], 'rgba(0, 0, 0, 0)');
+      await devtools.send('Emulation.setEmulatedMedia', { features: [] });
       await page.click(Control.stop);
       await page.waitForSelector('dialog.tq-box[open]');
       await expectNoAxeViolations(page, 'the abort question');
