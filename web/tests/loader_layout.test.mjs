@@ -80,6 +80,9 @@ export default [
         const boxes = await untilIdle(page, () => page.click(Control.update), () => 'OK');
         assert.deepEqual(boxes.map((box) => box.text), ['Please, choose first a file !']);
       }
+      // The editor's tab hides the loader's steps, however they are laid out.
+      await page.click('#tab-editor');
+      assert.equal(await page.$eval('#loader', (loader) => loader.getClientRects().length), 0);
     },
   },
 ];
