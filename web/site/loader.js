@@ -21,7 +21,8 @@ window.tonquillLoader = (() => {
   let running = null; // the name of the operation that runs
   let memoryOpen = true;
   let shownDestination = '';
-  let refresh = { pending: false, timer: null };
+  // A relist the devices' changes asked for, and its timer.
+  const relist = { pending: false, timer: null };
   const el = {};
 
   const call = (name, returnType, argTypes, args) => tonquillCall(module, name, returnType, argTypes, args);
@@ -33,7 +34,7 @@ window.tonquillLoader = (() => {
     const made = document.createElement(tag);
     for (const [key, value] of Object.entries(props)) {
       if (key === 'text') made.textContent = value;
-      else if (key.startsWith('aria-') || key === 'role' || key === 'for') made.setAttribute(key, value);
+      else if (key.startsWith('aria-') || key === 'role') made.setAttribute(key, value);
       else made[key] = value;
     }
     made.append(...children);
@@ -250,31 +251,31 @@ window.tonquillLoader = (() => {
   }
 
   // The bar's figures: shown or hidden at once, its position when painted.
-  const bar_ = { shown: false, low: 0, high: 0, position: 0, since: 0, phase: Phase.None };
+  const shownBar = { shown: false, low: 0, high: 0, position: 0, since: 0, phase: Phase.None };
   function bar(shown, low, high, position) {
-    const showing = shown !== bar_.shown;
-    Object.assign(bar_, { shown, low, high, position });
+    const showing = shown !== shownBar.shown;
+    Object.assign(shownBar, { shown, low, high, position });
     if (showing) drawBar();
     else paintSoon();
   }
 
   function drawBar() {
-    el.barBox.hidden = !bar_.shown;
-    if (!bar_.shown) return;
-    const span = Math.max(1, bar_.high - bar_.low);
-    const done = Math.min(1, Math.max(0, (bar_.position - bar_.low) / span));
+    el.barBox.hidden = !shownBar.shown;
+    if (!shownBar.shown) return;
+    const span = Math.max(1, shownBar.high - shownBar.low);
+    const done = Math.min(1, Math.max(0, (shownBar.position - shownBar.low) / span));
     const percent = Math.floor(done * 100);
     el.barFill.style.transform = `scaleX(${done})`;
     const parts = [`${percent} %`];
     const hex = (n) => `0x${n.toString(16).toUpperCase()}`;
-    if (bar_.phase === Phase.Download) {
-      parts.push(`${hex(bar_.position - bar_.low)} of ${hex(span + 1)} words`);
-      const seconds = (performance.now() - bar_.since) / 1000;
+    if (shownBar.phase === Phase.Download) {
+      parts.push(`${hex(shownBar.position - shownBar.low)} of ${hex(span + 1)} words`);
+      const seconds = (performance.now() - shownBar.since) / 1000;
       if (done > 0.02 && seconds > 1) parts.push(`about ${Math.ceil(seconds * (1 - done) / done)} s left`);
-    } else if (bar_.phase === Phase.Erasure) {
-      parts.push(`${bar_.position - bar_.low} of ${span} sectors erased`);
-    } else if (bar_.phase === Phase.RestartWait) {
-      parts.push(`${Math.max(0, bar_.high - bar_.position)} s left`);
+    } else if (shownBar.phase === Phase.Erasure) {
+      parts.push(`${shownBar.position - shownBar.low} of ${span} sectors erased`);
+    } else if (shownBar.phase === Phase.RestartWait) {
+      parts.push(`${Math.max(0, shownBar.high - shownBar.position)} s left`);
     }
     const line = parts.join(' · ');
     el.barText.textContent = line;
@@ -283,8 +284,8 @@ window.tonquillLoader = (() => {
   }
 
   function phaseChanged(next) {
-    bar_.phase = next;
-    bar_.since = performance.now();
+    shownBar.phase = next;
+    shownBar.since = performance.now();
   }
 
   function transfer(isRunning) {
@@ -338,7 +339,7 @@ window.tonquillLoader = (() => {
     } finally {
       running = null;
       setBusy(false);
-      if (refresh.pending) refreshSoon();
+      if (relist.pending) relistSoon();
     }
   }
 
@@ -523,21 +524,21 @@ window.tonquillLoader = (() => {
 
   // Once the browser's changes have settled (a device's ports come one by one), the lists are
   // built again and the board looked for; while the loader is busy, once it is free.
-  const RefreshAfterMs = 300;
-  function refreshSoon() {
-    refresh.pending = true;
-    clearTimeout(refresh.timer);
-    refresh.timer = setTimeout(() => {
+  const RelistAfterMs = 300;
+  function relistSoon() {
+    relist.pending = true;
+    clearTimeout(relist.timer);
+    relist.timer = setTimeout(() => {
       if (running) return;
-      refresh.pending = false;
+      relist.pending = false;
       run('tq_loader_refresh');
-    }, RefreshAfterMs);
+    }, RelistAfterMs);
   }
 
   // ---- The start ----
 
   function listen() {
-    document.addEventListener('tonquill:devices-changed', refreshSoon);
+    document.addEventListener('tonquill:devices-changed', relistSoon);
     document.addEventListener('tonquill:write-preset', (event) => writePreset(event.detail));
     document.addEventListener('tonquill:open-file', (event) => takeFile(event.detail.file));
     // Escape is the Stop too, as in the loader's window, while no dialog is over the page.
