@@ -184,13 +184,13 @@ async function cpu(browser, origin) {
       const end = performance.now() + CpuSeconds * 1000;
       while (performance.now() < end) {
         await page.evaluate((update) => new Promise((ended) => {
-          const window = document.getElementById('tq-d0');
+          const loader = document.getElementById('loader');
           new MutationObserver((_, observer) => {
-            if (window.getAttribute('aria-busy') === 'false') {
+            if (loader.dataset.busy === 'false') {
               observer.disconnect();
               ended();
             }
-          }).observe(window, { attributes: true, attributeFilter: ['aria-busy'] });
+          }).observe(loader, { attributes: true, attributeFilter: ['data-busy'] });
           document.querySelector(update).click();
         }), Control.update);
         updates += 1;

@@ -114,7 +114,8 @@ void AboutDialog::QueryBoardIdentity() {
     dialog.showControl(IdAboutBoardText, true);
     dialog.setControlText(IdAboutBoardText, text(Text::IdentityQueryUnderWay));
     // Its boxes go over this dialog, the one in front.
-    const IdentityQuery query = ownerDialog->session().queryIdentity(packetSizeField, dialog);
+    const IdentityQuery query =
+        ownerDialog->session().queryIdentity(packetSizeField, dialog, dialog);
     identityQueryResult = query.result;
     if (query.result.outcome == Outcome::BoardFound) {
         // The field keeps its text: OK afterwards stores what it shows.

@@ -215,6 +215,17 @@ std::string shortenedPath(const std::string& path) {
            path.substr(characterStarts[characterStarts.size() - 30]);
 }
 
+std::string missingAddressDigits(std::string_view text) {
+    std::string_view digits = text;
+    if (digits.starts_with("0x") || digits.starts_with("0X")) {
+        digits.remove_prefix(2);
+    } else if (digits.starts_with('x') || digits.starts_with('X')) {
+        digits.remove_prefix(1);
+    }
+    return digits.empty() ? "\"" + std::string(text) + "\" is not a hexadecimal number"
+                          : std::string();
+}
+
 DestinationCheck checkDestinationText(const std::string& text, std::uint32_t currentAddress,
                                       std::uint16_t memoryTypeIndex) {
     std::string normalised = text.empty() ? "0x0" : text;

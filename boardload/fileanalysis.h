@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace boardload {
 
@@ -53,6 +54,11 @@ struct DestinationCheck {
     std::uint32_t address = 0;  // the accepted address
     std::string normalisedText; // the text the field then shows
 };
+// Why a destination text names no address: it is empty, or a prefix ("0x", "x") without digits,
+// which the field reads as 0 or as the address it holds; tonquill's --address and the page
+// refuse it as a slip. Empty when digits follow.
+std::string missingAddressDigits(std::string_view text);
+
 // Reads the Destination Address field's text; a text without digits keeps the current address.
 DestinationCheck checkDestinationText(const std::string& text, std::uint32_t currentAddress,
                                       std::uint16_t memoryTypeIndex);

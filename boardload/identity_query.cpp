@@ -7,9 +7,10 @@
 
 namespace boardload {
 
-IdentityQuery LoaderSession::queryIdentity(std::uint32_t& packetSizeShown, DialogHost& front) {
+IdentityQuery LoaderSession::queryIdentity(std::uint32_t& packetSizeShown, LinkNotices& notices,
+                                           QuestionAsker& questions) {
     BoardLink queryLink(systems);
-    queryLink.SetNotices(front);
+    queryLink.SetNotices(notices);
     // A link that does not open lets the identity request fail, which is the answer shown; only
     // the result tells the two apart.
     const bool opened = queryLink.Open(linkSelector, SpeedStandard);
@@ -22,7 +23,7 @@ IdentityQuery LoaderSession::queryIdentity(std::uint32_t& packetSizeShown, Dialo
     if (RequestIdentity(queryLink, identity)) {
         IdentityTargets targets;
         targets.packetSize = &packetSizeShown;
-        FlashSwitchBox box(front);
+        FlashSwitchBox box(questions);
         const std::string name =
             InterpretIdentity(identity, destinationAddress, board, targets, box);
         query = {IdentityResult{Outcome::BoardFound, identity}, name + identityDetails(identity)};

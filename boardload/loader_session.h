@@ -87,10 +87,12 @@ public:
     bool PollAbort();
 
     // ---- The About box's identity query (identity_query.cpp) ----
-    // The identity request on the session's link selector through a link of its own, whose boxes
-    // and questions go to `front`: what it found and the text the box shows. A board that sets
-    // its packet size sets `packetSize` (the box's field), not the session's.
-    IdentityQuery queryIdentity(std::uint32_t& packetSize, DialogHost& front);
+    // The identity request on the session's link selector through a link of its own, whose
+    // failures go to `notices` and questions to `questions` (the About box's, over the window):
+    // what it found and the text the box shows. A board that sets its packet size sets
+    // `packetSize` (the box's field), not the session's.
+    IdentityQuery queryIdentity(std::uint32_t& packetSize, LinkNotices& notices,
+                                QuestionAsker& questions);
 
     // ---- The Reboot (reboot.cpp) ----
     void reboot();

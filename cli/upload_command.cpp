@@ -1,6 +1,7 @@
 #include "cli/upload_command.h"
 
 #include "boardload/about_dialog.h"
+#include "boardload/fileanalysis.h"
 #include "cli/batch_upload.h"
 #include "cli/board_exit.h"
 #include "cli/board_upload.h"
@@ -35,19 +36,9 @@ std::string unreadableReason(const std::string& path) {
     return {};
 }
 
-// The loader reads an empty destination as 0 and a bare "0x" as the address it holds; on the
-// command line both are a slip. Any other text is the loader's to judge, with its own message.
-const CLI::Validator HexDigitsGiven(
-    [](std::string& text) {
-        std::string_view digits = text;
-        if (digits.starts_with("0x") || digits.starts_with("0X")) {
-            digits.remove_prefix(2);
-        } else if (digits.starts_with('x') || digits.starts_with('X')) {
-            digits.remove_prefix(1);
-        }
-        return digits.empty() ? "\"" + text + "\" is not a hexadecimal number" : std::string();
-    },
-    "");
+// Any text with digits is the loader's to judge, with its own message.
+const CLI::Validator
+    HexDigitsGiven([](std::string& text) { return boardload::missingAddressDigits(text); }, "");
 
 } // namespace
 

@@ -40,6 +40,18 @@ window.tonquillDevices = (() => {
         'MIDI devices.');
   }
 
+  // What to do about MIDI that cannot start here: the browsers that reach a board, the
+  // permission, and on Linux the system's side.
+  const midiHelp = 'Web MIDI with system exclusive messages, which a board needs, is offered by ' +
+    'Chrome, Edge and Opera (and by Firefox once you add the site permission it offers). Allow ' +
+    'this site to control and reprogram your MIDI devices (the MIDI permission in the site ' +
+    'settings, behind the icon left of the address), then reload the page.' +
+    (/Linux/.test(navigator.userAgent) && !/Android/.test(navigator.userAgent)
+      ? ' On Linux the browser reaches MIDI devices through the ALSA sequencer: /dev/snd/seq must ' +
+        'exist (the snd-seq kernel module loaded) and be open to your user (the audio group).'
+      : '');
+  const onlySimulated = 'Only the simulated board is listed.';
+
   // The browser may ask the user first; the loader starts once the question is answered.
   async function askForMidi() {
     let asking = null;
@@ -59,13 +71,9 @@ window.tonquillDevices = (() => {
             'board over MIDI, reload the page and allow the browser\'s question, or open the ' +
             'page from its web site.');
       } else if (refused) {
-        say('This page may not use your MIDI devices: the permission was refused. The lists ' +
-            'hold only the simulated board. To reach a board over MIDI, allow this site to ' +
-            'control and reprogram your MIDI devices (the MIDI permission in the site ' +
-            'settings, behind the icon left of the address), then reload the page.');
+        say(`This page may not use your MIDI devices: the permission was refused. ${onlySimulated} ${midiHelp}`);
       } else {
-        say(`The browser could not start MIDI here (${error.message || error.name}). ` +
-            'The lists hold only the simulated board.');
+        say(`The browser could not start MIDI here (${error.message || error.name}). ${onlySimulated} ${midiHelp}`);
       }
     } finally {
       clearTimeout(question);

@@ -38,7 +38,7 @@ export default [
     async run({ page, origin }) {
       const identityRequests = () => page.evaluate(() => window.standIns.identityRequests);
       await openWithStandIns(page, origin, { midi: Midi });
-      assert.equal(await page.$eval('#tq-d0-1028', (info) => info.textContent),
+      assert.equal(await page.$eval('#loader-board', (info) => info.textContent),
                    'Tonquill Q6S\nFirmware version= 1.05 (0x312E3035)');
       // The opening of its ports is no new device: the window does not look again.
       await new Promise((resolve) => setTimeout(resolve, 1000));
@@ -51,13 +51,16 @@ export default [
     async run({ page, origin }) {
       const through = ['Midi Through Port-0'];
       await openWithStandIns(page, origin, { midi: { ...Midi, outputs: through, inputs: through } });
-      assert.equal(await page.$eval('#tq-d0-1016', (list) => list.value), 'Simulated board');
+      assert.equal(await page.$eval('#loader-midi-out', (list) => list.value), 'Simulated board');
+      assert.equal(await page.$eval('#loader-sim-badge', (badge) => badge.hidden), false);
       await page.evaluate(() => window.standIns.plugMidi('Board USB MIDI'));
-      await page.waitForFunction(() => document.getElementById('tq-d0-1016').value === 'Board USB MIDI');
+      await page.waitForFunction(() => document.getElementById('loader-midi-out').value === 'Board USB MIDI');
       await page.waitForFunction(() => window.standIns.sentTo.includes('Board USB MIDI'));
-      assert.equal(await page.$eval('#tq-d0-1028', (info) => info.textContent),
+      assert.equal(await page.$eval('#loader-board', (info) => info.textContent),
                    'Tonquill Q6S\nFirmware version= 1.05 (0x312E3035)');
-      assert.equal(await page.$eval('#tq-d0-1017', (list) => list.value), 'Board USB MIDI');
+      assert.equal(await page.$eval('#loader-midi-in', (list) => list.value), 'Board USB MIDI');
+      // A real board carries no badge.
+      assert.equal(await page.$eval('#loader-sim-badge', (badge) => badge.hidden), true);
     },
   },
   ...['whole', 'merged'].map((delivery) => ({

@@ -249,7 +249,7 @@ export async function openWithStandIns(page, origin, config, query = '') {
   await page.goto(`${origin}/${query}`);
   // The page's loader looks for its board at start, through the stand-ins too: what the test's
   // own module sends comes after that.
-  await page.waitForFunction(() => document.getElementById('tq-d0-1028')?.textContent);
+  await page.waitForFunction(() => document.getElementById('loader-board')?.textContent);
   await page.addScriptTag({ url: `${origin}/test/tonquill-adapters.js` });
   await page.evaluate(async () => {
     window.standIns.sent?.splice(0);

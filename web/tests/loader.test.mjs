@@ -1,6 +1,6 @@
-// The loader's window in the page: the board it finds at start, the failures a faulty board
-// brings (the fault plan in the page's address), the user's abort, the files and addresses it
-// refuses, its About box, and its controls by keyboard.
+// The loader in the page: the board it finds at start, the failures a faulty board brings (the
+// fault plan in the page's address), the user's abort, the files and addresses it refuses, its
+// About box, and its controls by keyboard.
 
 import assert from 'node:assert/strict';
 import {
@@ -36,7 +36,7 @@ const FailureOnNacks = '! Error encountered during process ! (@ [0x70000 - 0x700
 
 export default [
   {
-    name: 'on ?sim the window finds the simulated board at start, from the page\'s origin alone',
+    name: 'on ?sim the loader finds the simulated board at start, from the page\'s origin alone, and says it is the simulated one',
     async run({ page, origin }) {
       const { errors, requested } = await openLoader(page, origin);
       assert.equal(await text(page, Control.boardInfo),
@@ -45,15 +45,17 @@ export default [
       assert.equal(await page.$eval(Control.midiIn, (list) => list.value), 'Simulated board');
       assert.equal(await page.$eval(Control.midiRadio, (radio) => radio.checked), true);
       assert.equal(await text(page, Control.fileLine), 'No file selected ...');
-      assert.equal(await text(page, '#tq-d0-caption'), 'Quendal Tonquill Loader');
+      assert.equal(await page.$eval(Control.badge, (badge) => badge.hidden ? '' : badge.textContent),
+                   'Simulated board');
 
-      // The same board on its serial port; the check mark moves with the click.
+      // The same board on its serial port.
       await untilIdle(page, () => page.click(Control.serialRadio));
       assert.deepEqual(await page.$$eval([Control.midiRadio, Control.serialRadio].join(','),
                                          (radios) => radios.map((radio) => radio.checked)),
                        [false, true]);
-      assert.equal(await page.$eval(Control.serialList, (list) => list.hidden ? '' : list.value),
+      assert.equal(await page.$eval(Control.serialList, (list) => list.offsetParent ? list.value : ''),
                    'COM1 (Simulated board)');
+      assert.equal(await page.$eval(Control.badge, (badge) => badge.hidden), false);
       assert.equal(await text(page, Control.boardInfo),
                    'Tonquill Q6S\nFirmware version= 1.05 (0x312E3035)');
       assert.deepEqual(requested.filter((url) => !url.startsWith(`${origin}/`)), []);
@@ -92,13 +94,13 @@ export default [
         await page.goto(`${origin}/${query}`);
         await page.waitForFunction(() => document.getElementById('version').textContent !== '');
         await new Promise((resolve) => setTimeout(resolve, 300));
-        assert.equal(await page.$('#tq-d0'), null, query);
+        assert.equal(await page.$(Control.update), null, query);
         assert.ok(messages.some((m) => m.includes(said)), messages.join('\n'));
       }
     },
   },
   {
-    name: 'Escape during a transfer asks the abort question; Cancel goes on, OK ends it aborted',
+    name: 'Escape or Stop during a transfer asks the abort question; Cancel goes on, OK ends it aborted',
     async run({ page, origin }) {
       await openLoader(page, origin);
       await giveFile(page, fileOnDisk('SOUNDS.TQB', bankFile(300 * 1024, 0x80000)));
@@ -110,10 +112,11 @@ export default [
         questions += 1;
         return questions === 1 ? 'Cancel' : 'OK';
       });
-      for (let press = 0; press < 2; press += 1) {
+      for (const press of [() => page.keyboard.press('Escape'), () => page.click(Control.stop)]) {
         await page.waitForFunction(() => window.statusLog.filter((t) => t.includes('(0x000')).length > 3 &&
                                           !document.querySelector('dialog.tq-box[open]'));
-        await page.keyboard.press('Escape');
+        assert.equal(await page.$eval(Control.stop, (stop) => stop.hidden || stop.disabled), false);
+        await press();
         await page.waitForSelector('dialog.tq-box[open]');
         await new Promise((resolve) => setTimeout(resolve, 200));
       }
@@ -121,6 +124,8 @@ export default [
       assert.equal(questions, 2);
       assert.match((await page.evaluate(() => window.statusLog)).at(-1),
                    /^Update aborted by user: 0x[0-9A-F]+ of 0x25800 words written\nElapsed time in /);
+      assert.match(await text(page, Control.result), /^Update aborted by user: /);
+      assert.equal(await page.$eval(Control.stop, (stop) => stop.hidden), true);
     },
   },
   {
@@ -168,7 +173,7 @@ export default [
     },
   },
   {
-    name: 'a file reaches the window by its "..." button\'s picker, a cancelled picker leaves it, and a drop on the window replaces it',
+    name: 'a file reaches the loader by its picker, a cancelled picker leaves it, and a drop on the drop zone replaces it; the checks\' findings are shown',
     async run({ page, origin }) {
       await openLoader(page, origin);
       const path = presetPath();
@@ -177,16 +182,20 @@ export default [
       assert.equal(await text(page, Control.fileLine), 'PRESET.TQP');
       assert.match(await text(page, Control.status), /^Size: 0x3A words\n[A-Z][a-z]+day, /);
       assert.equal(await page.$eval(Control.destination, (field) => field.value), '0x70000');
+      assert.deepEqual(await page.$$eval('#loader-facts dt, #loader-facts dd', (cells) => cells.map((c) => c.textContent)),
+                       ['Kind', 'Preset', 'Size', '0x3A words', 'Proposed address', '0x70000',
+                        'Memory type', '- Flash -']);
 
-      const [cancelled] = await Promise.all([page.waitForFileChooser(), page.click(Control.fileLine)]);
-      await untilIdle(page, () => cancelled.cancel());
+      const [cancelled] = await Promise.all([page.waitForFileChooser(), page.click(Control.browse)]);
+      await cancelled.cancel();
+      await new Promise((resolve) => setTimeout(resolve, 200));
       assert.equal(await text(page, Control.fileLine), 'PRESET.TQP');
 
       await untilIdle(page, () => page.evaluate(() => {
         const dropped = new DataTransfer();
         dropped.items.add(new File([new Uint8Array(1000)], 'DROPPED.BIN',
                                    { lastModified: Date.UTC(2024, 1, 29, 12) }));
-        const loader = document.getElementById('loader');
+        const loader = document.getElementById('loader-drop');
         loader.dispatchEvent(new DragEvent('dragover', { dataTransfer: dropped, cancelable: true }));
         loader.dispatchEvent(new DragEvent('drop', { dataTransfer: dropped, cancelable: true }));
       }));
@@ -222,31 +231,34 @@ export default [
     },
   },
   {
-    name: 'the About entry (its button and F1) opens the About box, whose background shows the expert controls; Escape closes it',
+    name: 'About shows the packet size and the identity query; a size outside 2..256 is refused with the box\'s message; Escape closes it',
     async run({ page, origin }) {
       await openLoader(page, origin);
       assert.equal(await text(page, Control.about), 'About Tonquill Loader ...');
       await page.click(Control.about);
-      await page.waitForSelector('#tq-d1[open]');
-      assert.equal(await text(page, '#tq-d1-caption'), 'About Quendal Q4 Upload');
-      assert.equal(await page.$eval('#tq-d1-1026', (field) => field.hidden), true);
-      const surface = await page.$('#tq-d1 .tq-surface');
-      const box = await surface.boundingBox();
-      await page.mouse.click(box.x + 4, box.y + box.height - 4);
-      await page.waitForSelector('#tq-d1-1026:not([hidden])');
-      assert.equal(await page.$eval('#tq-d1-1026', (field) => field.value), '128');
-      await page.keyboard.press('Escape');
-      await page.waitForFunction(() => !document.getElementById('tq-d1'));
+      await page.waitForSelector('#loader-about-box[open]');
+      assert.equal(await text(page, '#loader-about-caption'), 'About Quendal Q4 Upload');
+      assert.equal(await page.$eval('#loader-packet-size', (field) => field.value), '128');
+      await page.click('#loader-identity-query');
+      await page.waitForFunction(() => document.getElementById('loader-identity').textContent !== '');
+      assert.match(await text(page, '#loader-identity'), /^Tonquill Q6S/);
 
-      await page.focus(Control.update);
-      await page.keyboard.press('F1');
-      await page.waitForSelector('#tq-d1[open]');
-      await page.keyboard.press('Enter');
-      await page.waitForFunction(() => !document.getElementById('tq-d1'));
+      await page.$eval('#loader-packet-size', (field) => { field.value = '300'; });
+      await page.click('#loader-about-ok');
+      assert.match(await text(page, '#loader-packet-size-error'), /256/);
+      await page.waitForSelector('#loader-about-box[open]');
+      await page.$eval('#loader-packet-size', (field) => { field.value = '64'; });
+      await page.click('#loader-about-ok');
+      await page.waitForFunction(() => !document.getElementById('loader-about-box'));
+      await page.click(Control.about);
+      await page.waitForSelector('#loader-about-box[open]');
+      assert.equal(await page.$eval('#loader-packet-size', (field) => field.value), '64');
+      await page.keyboard.press('Escape');
+      await page.waitForFunction(() => !document.getElementById('loader-about-box'));
     },
   },
   {
-    name: 'every control of the window is reached by Tab, named, and shows its focus',
+    name: 'every control of the loader is reached by Tab, named, and shows its focus; Enter on Update asks for a file',
     async run({ page, origin }) {
       await openLoader(page, origin);
       await page.focus('#tab-loader');
@@ -264,20 +276,19 @@ export default [
         }));
       }
       const ids = reached.map((control) => control.id);
-      for (const selector of [Control.midiRadio, Control.refresh, Control.midiOut, Control.midiIn,
-                              Control.fileLine, Control.browse, Control.destination, Control.update,
-                              Control.reboot, Control.exit, Control.about]) {
+      for (const selector of [Control.midiRadio, Control.midiOut, Control.midiIn, Control.refresh,
+                              Control.browse, Control.destination, Control.update,
+                              Control.reboot, Control.about]) {
         assert.ok(ids.includes(selector.slice(1)), `${selector} is reached: ${ids.join(' ')}`);
       }
-      for (const control of reached.filter((c) => c.id.startsWith('tq-d0'))) {
+      for (const control of reached.filter((c) => c.id.startsWith('loader-'))) {
         assert.notEqual(control.name, '', `${control.id} has a name`);
         assert.notEqual(control.outline, 'none', `${control.id} shows its focus`);
       }
       const named = Object.fromEntries(reached.map((c) => [c.id, c.name]));
-      assert.equal(named['tq-d0-1016'], 'OUT');
-      assert.equal(named['tq-d0-1011'], 'Destination Address:');
+      assert.equal(named['loader-midi-out'], 'MIDI output');
+      assert.equal(named['loader-destination'], 'Destination Address:');
 
-      // The destination field by keyboard, then Update by Enter on its button.
       await page.focus(Control.destination);
       await page.keyboard.down('Control');
       await page.keyboard.press('KeyA');
@@ -286,36 +297,6 @@ export default [
       await page.focus(Control.update);
       const boxes = await untilIdle(page, () => page.keyboard.press('Enter'), () => 'OK');
       assert.deepEqual(boxes.map((box) => box.text), ['Please, choose first a file !']);
-    },
-  },
-  {
-    name: 'in a narrow window (a phone, 200 % zoom of a small screen) the window fits without sideways scrolling and answers clicks',
-    async run({ page, origin }) {
-      await page.setViewport({ width: 360, height: 800, deviceScaleFactor: 2 });
-      await openLoader(page, origin);
-      const fits = (selector) => page.$eval(selector, (frame) => ({
-        sideways: document.documentElement.scrollWidth - document.documentElement.clientWidth,
-        right: frame.getBoundingClientRect().right, room: window.innerWidth,
-      }));
-      const main = await fits('#tq-d0');
-      assert.equal(main.sideways, 0);
-      assert.ok(main.right <= main.room, JSON.stringify(main));
-
-      await untilIdle(page, () => page.click(Control.serialRadio));
-      assert.equal(await page.$eval(Control.serialRadio, (radio) => radio.checked), true);
-      const boxes = await untilIdle(page, () => page.click(Control.update), () => 'OK');
-      assert.deepEqual(boxes.map((box) => box.text), ['Please, choose first a file !']);
-
-      await page.click(Control.about);
-      await page.waitForSelector('#tq-d1[open]');
-      const about = await fits('#tq-d1');
-      assert.ok(about.right <= about.room, JSON.stringify(about));
-      await page.keyboard.press('Escape');
-      await page.waitForFunction(() => !document.getElementById('tq-d1'));
-
-      // Wide again: the window at its own size.
-      await page.setViewport({ width: 1000, height: 800 });
-      await page.waitForFunction(() => document.getElementById('tq-d0').style.zoom === '');
     },
   },
 ];

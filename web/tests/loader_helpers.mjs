@@ -1,5 +1,5 @@
-// What the browser tests do with the loader's window in the page: open it, give it files, press
-// its buttons, answer its boxes, and read what it showed; and what `tonquill upload --sim`
+// What the browser tests do with the loader in the page: open it, give it files, press its
+// buttons, answer its questions, and read what it showed; and what `tonquill upload --sim`
 // prints for the same file.
 
 import { execFile } from 'node:child_process';
@@ -9,25 +9,33 @@ import { join } from 'node:path';
 
 import { tonquillProgram } from './tonquill_program.mjs';
 
-// The main window's controls (control_ids.h) as the page names them.
+// The loader's controls as the page names them.
 export const Control = {
-  midiRadio: '#tq-d0-1000',
-  serialRadio: '#tq-d0-1001',
-  serialList: '#tq-d0-1002',
-  update: '#tq-d0-1008',
-  progress: '#tq-d0-1009',
-  browse: '#tq-d0-1010',
-  destination: '#tq-d0-1011',
-  midiOut: '#tq-d0-1016',
-  midiIn: '#tq-d0-1017',
-  memoryType: '#tq-d0-1018',
-  status: '#tq-d0-1021',
-  fileLine: '#tq-d0-1022',
-  refresh: '#tq-d0-1025',
-  boardInfo: '#tq-d0-1028',
-  reboot: '#tq-d0-1034',
-  exit: '#tq-d0-1',
-  about: '#tq-d0-menu-16',
+  midiRadio: '#loader-midi',
+  serialRadio: '#loader-serial',
+  serialList: '#loader-serial-port',
+  update: '#loader-update',
+  stop: '#loader-stop',
+  progress: '#loader-progress',
+  browse: '#loader-pick',
+  fileInput: '#loader-file-input',
+  destination: '#loader-destination',
+  destinationError: '#loader-destination-error',
+  midiOut: '#loader-midi-out',
+  midiIn: '#loader-midi-in',
+  memoryType: '#loader-memory-type',
+  status: '#loader-status',
+  log: '#loader-log',
+  result: '#loader-result',
+  fileLine: '#loader-file',
+  fileError: '#loader-file-error',
+  refresh: '#loader-refresh',
+  boardInfo: '#loader-board',
+  badge: '#loader-sim-badge',
+  reboot: '#loader-reboot',
+  rebootLine: '#loader-reboot-line',
+  about: '#loader-about',
+  busyNote: '#loader-busy-note',
 };
 
 export const text = (page, selector) => page.$eval(selector, (e) => e.textContent);
@@ -40,15 +48,16 @@ export async function openLoader(page, origin, query = '?sim') {
   page.on('console', (message) => message.type() === 'error' && errors.push(message.text()));
   page.on('request', (request) => requested.push(request.url()));
   await page.goto(`${origin}/${query}`);
-  await page.waitForFunction((selector) => document.querySelector(selector)?.textContent, {},
+  await page.waitForFunction((selector) => document.querySelector(selector)?.textContent &&
+                             document.getElementById('loader').dataset.busy === 'false', {},
                              Control.boardInfo);
   await watchWindow(page);
   return { errors, requested };
 }
 
-// From now on: every text the status box is given (window.statusLog), every text of the status
-// box and the board information in the order they were shown (window.shownLog), and how often
-// the window has come back from a handler (window.idleCount).
+// From now on: every text the status line is given (window.statusLog), every text of the status
+// line and the board in the order they were shown (window.shownLog), and how often the loader
+// has come back from an operation (window.idleCount).
 async function watchWindow(page) {
   await page.evaluate((statusSelector, boardSelector) => {
     window.statusLog = [];
@@ -67,19 +76,18 @@ async function watchWindow(page) {
     });
     shown.observe(status, { childList: true });
     shown.observe(document.querySelector(boardSelector), { childList: true });
+    const loader = document.getElementById('loader');
     new MutationObserver(() => {
-      if (document.getElementById('tq-d0').getAttribute('aria-busy') === 'false') {
-        window.idleCount += 1;
-      }
-    }).observe(document.getElementById('tq-d0'), { attributes: true, attributeFilter: ['aria-busy'] });
+      if (loader.dataset.busy === 'false') window.idleCount += 1;
+    }).observe(loader, { attributes: true, attributeFilter: ['data-busy'] });
   }, Control.status, Control.boardInfo);
 }
 
 // A go-ahead for every question, an OK for a lone OK (as `tonquill upload --yes` answers).
 export const goAhead = (box) => ['OK', 'Yes', 'Ignore'].find((name) => box.buttons.includes(name));
 
-// Runs `act` (a click, a key) and waits until the window's handler has ended; the box that came
-// up meanwhile is answered by `answerBoxes` (text -> button name), the texts of all are returned.
+// Runs `act` (a click, a key) and waits until the loader's operation has ended; the question
+// that came up meanwhile is answered by `answerBoxes` (text -> button name), the texts of all are returned.
 export async function untilIdle(page, act, answerBoxes = () => null) {
   const before = await page.evaluate(() => window.idleCount);
   await act();
@@ -123,7 +131,7 @@ export function fileOnDisk(name, bytes) {
 }
 
 export async function giveFile(page, path) {
-  const input = await page.$('#tq-file-input');
+  const input = await page.$(Control.fileInput);
   await untilIdle(page, () => input.uploadFile(path), () => null);
 }
 

@@ -35,7 +35,7 @@ export default [
         field.value = '0x90000';
         field.dispatchEvent(new Event('input'));
       });
-      const input = await page.$('#tq-file-input');
+      const input = await page.$(Control.fileInput);
       await input.uploadFile(fileOnDisk('OTHER.TQB', bankFile(2048, 0x90000)));
       await ended;
       const log = await page.evaluate(() => window.statusLog);

@@ -16,7 +16,7 @@ export default [
       const { requested, errors } = await openPage(page, folderOf(site), `${OneFile}?sim`);
       assert.equal(await page.$eval('#version', (e) => e.textContent),
                    `tonquill ${process.env.TONQUILL_VERSION}`);
-      assert.equal(await page.$eval('#tq-d0-1028', (e) => e.textContent), BoardLine);
+      assert.equal(await page.$eval('#loader-board', (e) => e.textContent), BoardLine);
       const itself = `${folderOf(site)}/${OneFile}?sim`;
       assert.deepEqual(requested.filter((url) => url !== itself && !url.startsWith('data:')), []);
       assert.deepEqual(errors, []);
@@ -32,7 +32,7 @@ export default [
       await page.waitForFunction(() => document.getElementById('editor-write-result').textContent);
       assert.match(await page.$eval('#editor-write-result', (line) => line.textContent),
                    /^0x3A words written into memory in .* \(erased in .*\)$/);
-      assert.equal(await page.$eval('#tq-d0-1022', (line) => line.textContent), 'offline.TQP');
+      assert.equal(await page.$eval('#loader-file', (line) => line.textContent), 'offline.TQP');
       assert.deepEqual(errors, []);
     },
   },

@@ -12,7 +12,7 @@ export default [
       const { requested, errors } = await openPage(page, origin);
       assert.equal(await page.$eval('#version', (e) => e.textContent),
                    `tonquill ${process.env.TONQUILL_VERSION}`);
-      assert.equal(await page.$eval('#tq-d0-1028', (e) => e.textContent), BoardLine);
+      assert.equal(await page.$eval('#loader-board', (e) => e.textContent), BoardLine);
       assert.deepEqual(requested.filter((url) => !url.startsWith(`${origin}/`)), []);
       assert.deepEqual(errors, []);
     },

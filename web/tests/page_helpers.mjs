@@ -9,7 +9,7 @@ export async function openPage(page, origin, query = '') {
   page.on('pageerror', (error) => errors.push(error.message));
   page.on('console', (message) => message.type() === 'error' && errors.push(message.text()));
   await page.goto(`${origin}/${query}`);
-  await page.waitForFunction(() => document.getElementById('tq-d0-1028')?.textContent);
+  await page.waitForFunction(() => document.getElementById('loader-board')?.textContent);
   return { requested, errors };
 }
 

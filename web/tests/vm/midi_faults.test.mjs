@@ -94,7 +94,7 @@ export default [
         await page.waitForFunction((selector, port) => document.querySelector(selector).value === port,
                                    {}, Control.midiOut, Port);
         assert.equal(await page.$eval(Control.midiIn, (list) => list.value), Port);
-        await page.waitForFunction(() => document.getElementById('tq-d0').getAttribute('aria-busy') === 'false');
+        await page.waitForFunction(() => document.getElementById('loader').dataset.busy === 'false');
         assert.equal(await text(page, Control.boardInfo), Description);
         assert.match(board.output(), /identity request -> code 0x87/);
       });

@@ -38,7 +38,7 @@ async function warmUp(browser) {
   const page = await browser.newPage();
   page.setDefaultTimeout(30000 * Slowness);
   await page.goto(`${origin}/?sim`);
-  await page.waitForFunction(() => document.getElementById('tq-d0-1028')?.textContent);
+  await page.waitForFunction(() => document.getElementById('loader-board')?.textContent);
   await page.close();
 }
 
