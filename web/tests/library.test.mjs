@@ -287,7 +287,7 @@ export default [
         await page.waitForFunction(() =>
           /words written/.test(document.getElementById('library-status').textContent));
         assert.match(await statusOf(page), /^0x3A words written into memory in .* \(erased in .*\)$/);
-        assert.equal(await page.$eval('#tq-d0-1022', (line) => line.textContent), 'warm.TQP');
+        assert.equal(await page.$eval('#loader-file', (line) => line.textContent), 'warm.TQP');
         assert.deepEqual(errors, []);
       });
     },
