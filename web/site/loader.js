@@ -62,6 +62,13 @@ window.tonquillLoader = (() => {
       tonquillCall(module, 'tq_loader_drop', 'number', ['string'], [file.name]);
     }
   });
+  // A file other than a preset that the installed app was opened with: as if it were dropped.
+  document.addEventListener('tonquill:open-file', async (event) => {
+    const { file } = event.detail;
+    if (/\.tqp$/i.test(file.name)) return;
+    await putFile(file);
+    tonquillCall(module, 'tq_loader_drop', 'number', ['string'], [file.name]);
+  });
   fileInput.addEventListener('cancel', () => {
     if (pickPending) {
       pickPending = false;

@@ -31,7 +31,13 @@ const ContentTypes = {
   '.css': 'text/css; charset=utf-8',
   '.js': 'text/javascript; charset=utf-8',
   '.wasm': 'application/wasm',
+  '.webmanifest': 'application/manifest+json',
+  '.png': 'image/png',
+  '.svg': 'image/svg+xml',
 };
+
+// What a page's <meta> cannot say of its policy: no other site may frame it.
+const FramePolicy = { 'Content-Security-Policy': "frame-ancestors 'none'" };
 
 // The site's files as they are, and under /test/ those of the tests' own module, which the site
 // does not ship (test-site/ beside it); nothing outside those folders. On a free port unless told
@@ -50,7 +56,8 @@ export function serve(site, port = 0) {
     try {
       assert.ok(file.startsWith(root + sep));
       const body = await readFile(file);
-      response.writeHead(200, { 'Content-Type': ContentTypes[extname(file)] ?? 'application/octet-stream' });
+      response.writeHead(200, { 'Content-Type': ContentTypes[extname(file)] ?? 'application/octet-stream',
+                                ...FramePolicy });
       response.end(body);
     } catch {
       response.writeHead(404).end();
