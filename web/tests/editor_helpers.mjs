@@ -2,6 +2,13 @@
 
 import { execFileSync } from 'node:child_process';
 
+// The preset of the file format's worked example: defaults, but for three included values.
+export const WorkedExample = Buffer.from((
+  'B9F60100 02F60400 20F60063 50F60300 FFFFEEEE 01F60100 03F60000 05F64000 06F60400 ' +
+  '07F64000 09F62300 0AF67F00 10F60100 11F60200 12F60000 13F64000 14F60900 15F64000 ' +
+  '16F60300 17F61300 18F60000 19F67F00 21F60000 30F60100 31F66000 32F66000 33F67F00 ' +
+  '34F67F00 FFFFFFFF').replace(/ /g, ''), 'hex');
+
 // Opens the page and shows the editor (through its tab, where the page has one); `page` has not
 // been navigated yet. The errors the page reports, to be checked at the end.
 export async function openEditor(page, origin, path = '/') {
