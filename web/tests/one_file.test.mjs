@@ -17,6 +17,8 @@ export default [
       assert.equal(await page.$eval('#version', (e) => e.textContent),
                    `tonquill ${process.env.TONQUILL_VERSION}`);
       assert.equal(await page.$eval('#tq-d0-1028', (e) => e.textContent), BoardLine);
+      // It starts from the disk, as index.html does not.
+      assert.equal(await page.$eval('#file-notice', (e) => e.hidden), true);
       const itself = `${folderOf(site)}/${OneFile}?sim`;
       assert.deepEqual(requested.filter((url) => url !== itself && !url.startsWith('data:')), []);
       assert.deepEqual(errors, []);

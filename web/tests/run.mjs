@@ -5,7 +5,8 @@
 //     node web/tests/run.mjs SITE_DIR TEST_FILE...
 //
 // A test file exports its tests as an array of { name, run }, run being an async function of
-// { page, origin, site } that throws when the test fails. Chromium is CHROMIUM, else the first
+// { page, origin, site, serve } that throws when the test fails (serve: the server below, for a
+// test that needs one of its own; a test file cannot import this one while it runs it). Chromium is CHROMIUM, else the first
 // of chromium and chromium-browser on PATH. Exits 1 when a test fails. The benchmarks start the
 // same server and browser through serve() and launchChromium(), the test VM's runner
 // (vm/run_in_vm.mjs) runs its files through runTests().
@@ -125,7 +126,7 @@ export async function runTests(site, testFiles,
         const page = await browser.newPage();
         page.setDefaultTimeout(30000 * slowness);
         try {
-          await test.run({ page, origin, site });
+          await test.run({ page, origin, site, serve });
           console.log(`ok - ${test.name}`);
         } catch (error) {
           failures += 1;
