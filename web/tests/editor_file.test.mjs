@@ -8,7 +8,7 @@ import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import {
-  knobState, openEditor, pressKeys, tonquill, tonquillProgram, WorkedExample,
+  dropPreset, knobState, openEditor, pressKeys, tonquill, tonquillProgram, WorkedExample,
 } from './editor_helpers.mjs';
 
 async function withFolder(use) {
@@ -142,14 +142,7 @@ export default [
     async run({ page, origin }) {
       await withFolder(async (folder) => {
         await openEditor(page, origin);
-        await page.evaluate((bytes) => {
-          const transfer = new DataTransfer();
-          transfer.items.add(new File([new Uint8Array(bytes)], 'example.TQP'));
-          document.getElementById('ReverbLevel').dispatchEvent(
-            new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
-        }, [...WorkedExample]);
-        await page.waitForFunction(() =>
-          document.getElementById('PresetFileName').value === 'example.TQP');
+        await dropPreset(page, 'example.TQP', WorkedExample);
         assert.equal(await page.$eval('#CheckMIDIInputRoute', (box) => box.checked), true);
         assert.equal((await knobState(page, 'GeneralOutputLevel')).now, 70);
 

@@ -9,6 +9,7 @@ import { appendFileSync, cpSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { writeToBoard } from './editor_helpers.mjs';
 import { openPage } from './page_helpers.mjs';
 
 const webFolder = join(dirname(fileURLToPath(import.meta.url)), '..');
@@ -45,10 +46,7 @@ export default [
       assert.equal(await page.$eval('#version', (e) => e.textContent),
                    `tonquill ${process.env.TONQUILL_VERSION}`);
       await page.click('#tab-editor');
-      await page.$eval('#PresetFileName', (box) => { box.value = 'offline'; });
-      await page.click('#ButtonWriteToBoard');
-      await page.waitForFunction(() => document.getElementById('editor-write-result').textContent);
-      assert.match(await page.$eval('#editor-write-result', (line) => line.textContent),
+      assert.match(await writeToBoard(page, 'offline'),
                    /^0x3A words written into memory in .* \(erased in .*\)$/);
       assert.deepEqual(errors, []);
     },

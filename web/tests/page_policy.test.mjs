@@ -8,7 +8,7 @@ import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
-import { pressKeys, WorkedExample } from './editor_helpers.mjs';
+import { dropPreset, pressKeys, WorkedExample, writeToBoard } from './editor_helpers.mjs';
 import { openPage } from './page_helpers.mjs';
 
 // Every violation from the first script on: its directive and what was blocked.
@@ -25,25 +25,16 @@ async function editAndWrite(page) {
   await pressKeys(page, 'ArrowUp', 3);
   await page.click('#CheckReverbType');
   await page.select('#MIDIInputRoute', 'to both');
-  await page.evaluate((bytes) => {
-    const transfer = new DataTransfer();
-    transfer.items.add(new File([new Uint8Array(bytes)], 'example.TQP'));
-    document.getElementById('ReverbLevel').dispatchEvent(
-      new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
-  }, [...WorkedExample]);
-  await page.waitForFunction(() => document.getElementById('PresetFileName').value === 'example.TQP');
+  await dropPreset(page, 'example.TQP', WorkedExample);
   const downloads = mkdtempSync(join(tmpdir(), 'tonquill-policy-'));
   try {
     const session = await page.createCDPSession();
     await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
     await page.click('#ButtonSavePreset');
-    await page.click('#ButtonWriteToBoard');
-    await page.waitForFunction(() => document.getElementById('editor-write-result').textContent);
+    assert.match(await writeToBoard(page, 'example'), /words written into memory/);
   } finally {
     rmSync(downloads, { recursive: true, force: true });
   }
-  assert.match(await page.$eval('#editor-write-result', (line) => line.textContent),
-               /words written into memory/);
 }
 
 const flow = (name, address) => ({
