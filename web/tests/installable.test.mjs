@@ -58,6 +58,18 @@ export default [
         const side = Number(icon.sizes.split('x')[0]);
         assert.deepEqual(pngSize(readFileSync(join(site, icon.src))), [side, side], icon.src);
       }
+      // A system cuts a maskable icon to its own shape: it has no clear corners to show, as the
+      // others, with their rounded ones, have.
+      const cornerAlpha = (src) => page.evaluate(async (address) => {
+        const image = new Image();
+        image.src = address;
+        await image.decode();
+        const canvas = new OffscreenCanvas(image.width, image.height);
+        const context = canvas.getContext('2d');
+        context.drawImage(image, 0, 0);
+        return context.getImageData(0, 0, 1, 1).data[3];
+      }, src);
+      assert.deepEqual(await Promise.all(pngs.map((icon) => cornerAlpha(icon.src))), [0, 0, 255]);
     },
   },
   {

@@ -9,6 +9,7 @@ import { appendFileSync, cpSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { expectNoAxeViolations } from './accessibility.mjs';
 import { writeToBoard } from './editor_helpers.mjs';
 import { openPage } from './page_helpers.mjs';
 
@@ -72,6 +73,7 @@ export default [
         assert.equal(await page.$eval('#update-notice p', (line) => line.textContent),
                      'A new version of this page is ready.');
         assert.equal(await page.evaluate(() => window.sameDocument), true);
+        await expectNoAxeViolations(page, 'the page offering a new version');
         assert.doesNotMatch(await page.evaluate(async () => (await fetch('page.css')).text()),
                             /a newer version/);
 
