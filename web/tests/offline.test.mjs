@@ -78,7 +78,7 @@ export default [
                             /a newer version/);
 
         await Promise.all([page.waitForNavigation(), page.click('#update-reload')]);
-        await page.waitForFunction(() => document.getElementById('tq-d0-1028')?.textContent);
+        await page.waitForFunction(() => document.getElementById('version').textContent);
         assert.equal(await page.evaluate(() => window.sameDocument), undefined);
         assert.equal(await page.$eval('#update-notice', (notice) => notice.hidden), true);
         assert.match(await page.evaluate(async () => (await fetch('page.css')).text()),
