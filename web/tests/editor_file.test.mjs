@@ -8,8 +8,15 @@ import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import {
-  dropPreset, knobState, openEditor, pressKeys, tonquill, tonquillProgram, WorkedExample,
+  knobState, openEditor, pressKeys, tonquill, tonquillProgram,
 } from './editor_helpers.mjs';
+
+// The preset of the file format's worked example: defaults, but for three included values.
+const WorkedExample = Buffer.from((
+  'B9F60100 02F60400 20F60063 50F60300 FFFFEEEE 01F60100 03F60000 05F64000 06F60400 ' +
+  '07F64000 09F62300 0AF67F00 10F60100 11F60200 12F60000 13F64000 14F60900 15F64000 ' +
+  '16F60300 17F61300 18F60000 19F67F00 21F60000 30F60100 31F66000 32F66000 33F67F00 ' +
+  '34F67F00 FFFFFFFF').replace(/ /g, ''), 'hex');
 
 async function withFolder(use) {
   const folder = mkdtempSync(join(tmpdir(), 'tonquill-editor-'));
@@ -142,7 +149,14 @@ export default [
     async run({ page, origin }) {
       await withFolder(async (folder) => {
         await openEditor(page, origin);
-        await dropPreset(page, 'example.TQP', WorkedExample);
+        await page.evaluate((bytes) => {
+          const transfer = new DataTransfer();
+          transfer.items.add(new File([new Uint8Array(bytes)], 'example.TQP'));
+          document.getElementById('ReverbLevel').dispatchEvent(
+            new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+        }, [...WorkedExample]);
+        await page.waitForFunction(() =>
+          document.getElementById('PresetFileName').value === 'example.TQP');
         assert.equal(await page.$eval('#CheckMIDIInputRoute', (box) => box.checked), true);
         assert.equal((await knobState(page, 'GeneralOutputLevel')).now, 70);
 
