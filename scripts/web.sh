@@ -5,6 +5,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake --preset web >/dev/null
-cmake --build --preset web --target tonquill_web tonquill_web_one_file
+cmake --build --preset web --target tonquill_web tonquill_web_offline tonquill_web_one_file
 echo "Serving build/web/site at http://127.0.0.1:8000/ (the page as one file: tonquill-tool.html)"
 exec python3 -m http.server --bind 127.0.0.1 8000 --directory build/web/site

@@ -1,10 +1,13 @@
 // Writes the page as one HTML file that needs nothing beside it, for a copy opened from the disk:
 // index.html with its style sheets and scripts written into it, the module being the one that
 // carries its wasm inside (tonquill.js's stand-in). A deferred script runs after the document
-// has been read, so it goes to the end of the body, in its order.
+// has been read, so it goes to the end of the body, in its order. A file is not installed: the
+// manifest goes, and the icon is none. Its Content-Security-Policy lets in only the scripts and
+// style sheets written into it, by their hashes.
 //
 //     node one_file_page.mjs SITE_SOURCE_DIR MODULE_JS OUT_HTML
 
+import { createHash } from 'node:crypto';
 import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
@@ -28,6 +31,14 @@ const template = readFileSync(join(siteDir, 'index.html'), 'utf8');
 const deferred = [];
 let written = 0;
 let page = template
+  .replace(/\n *<link rel="manifest" href="[^"]+">/, () => {
+    written += 1;
+    return '';
+  })
+  .replace(/<link rel="icon" href="[^"]+" type="[^"]+">/, () => {
+    written += 1;
+    return '<link rel="icon" href="data:,">';
+  })
   .replace(/<link rel="stylesheet" href="([^"]+)">/g, (_, name) => {
     written += 1;
     return `<style>\n${inlined(name, 'style')}</style>`;
@@ -40,6 +51,16 @@ let page = template
     return '';
   });
 page = page.replace('</body>', `${deferred.join('')}</body>`);
+
+const hashes = (element) => [...page.matchAll(new RegExp(`<${element}>([^]*?)</${element}>`, 'g'))]
+  .map(([, text]) => `'sha256-${createHash('sha256').update(text).digest('base64')}'`).join(' ');
+const policy = `default-src 'none'; script-src ${hashes('script')} 'wasm-unsafe-eval'; ` +
+               // The module fetches its wasm from the data: address it carries.
+               `style-src ${hashes('style')}; img-src data:; connect-src data:; ` +
+               "object-src 'none'; base-uri 'none'; form-action 'none'";
+const policyMeta = /(<meta http-equiv="Content-Security-Policy" content=")[^"]*(">)/;
+if (!policyMeta.test(page)) throw new Error('index.html has no Content-Security-Policy to replace');
+page = page.replace(policyMeta, (_, before, after) => `${before}${policy}${after}`);
 
 // Any other file the page names would be missing beside the copy.
 const named = template.match(/\s(?:src|href)="(?!data:)[^"]*"/g) ?? [];

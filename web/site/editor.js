@@ -323,6 +323,10 @@
       loadBytes(event.detail.bytes.subarray(0, layout.readableSize), event.detail.name);
     });
     loadButton.addEventListener('click', () => picker.click());
+    // A preset the installed app was opened with, loaded as Load loads it.
+    document.addEventListener('tonquill:open-file', (event) => {
+      if (/\.tqp$/i.test(event.detail.file.name)) load(event.detail.file);
+    });
     picker.addEventListener('change', () => {
       if (picker.files.length > 0) {
         load(picker.files[0]);

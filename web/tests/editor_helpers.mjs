@@ -32,6 +32,27 @@ export async function openEditor(page, origin, path = '/') {
   return { errors };
 }
 
+// A preset file dropped on the editor, as the user drops one; once the editor shows its name.
+export async function dropPreset(page, name, bytes) {
+  await page.evaluate((fileName, content) => {
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([new Uint8Array(content)], fileName));
+    document.getElementById('ReverbLevel').dispatchEvent(
+      new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+  }, name, [...bytes]);
+  await page.waitForFunction((fileName) =>
+    document.getElementById('PresetFileName').value === fileName, {}, name);
+}
+
+// The editor's Write to board under the file name `name`, through the loader to its board:
+// the result line it answers with.
+export async function writeToBoard(page, name) {
+  await page.$eval('#PresetFileName', (box, fileName) => { box.value = fileName; }, name);
+  await page.click('#ButtonWriteToBoard');
+  await page.waitForFunction(() => document.getElementById('editor-write-result').textContent);
+  return page.$eval('#editor-write-result', (line) => line.textContent);
+}
+
 // A knob as assistive technology and the eye see it.
 export async function knobState(page, name) {
   return page.$eval(`#${name}`, (knob) => ({

@@ -4,6 +4,7 @@
 
 import assert from 'node:assert/strict';
 import { pathToFileURL } from 'node:url';
+import { writeToBoard } from './editor_helpers.mjs';
 import { BoardLine, openPage } from './page_helpers.mjs';
 
 const OneFile = 'tonquill-tool.html';
@@ -17,6 +18,8 @@ export default [
       assert.equal(await page.$eval('#version', (e) => e.textContent),
                    `tonquill ${process.env.TONQUILL_VERSION}`);
       assert.equal(await page.$eval('#loader-board', (e) => e.textContent), BoardLine);
+      // It starts from the disk, as index.html does not.
+      assert.equal(await page.$eval('#file-notice', (e) => e.hidden), true);
       const itself = `${folderOf(site)}/${OneFile}?sim`;
       assert.deepEqual(requested.filter((url) => url !== itself && !url.startsWith('data:')), []);
       assert.deepEqual(errors, []);
@@ -27,10 +30,7 @@ export default [
     async run({ page, site }) {
       const { errors } = await openPage(page, folderOf(site), `${OneFile}?sim`);
       await page.click('#tab-editor');
-      await page.$eval('#PresetFileName', (box) => { box.value = 'offline'; });
-      await page.click('#ButtonWriteToBoard');
-      await page.waitForFunction(() => document.getElementById('editor-write-result').textContent);
-      assert.match(await page.$eval('#editor-write-result', (line) => line.textContent),
+      assert.match(await writeToBoard(page, 'offline'),
                    /^0x3A words written into memory in .* \(erased in .*\)$/);
       assert.equal(await page.$eval('#loader-file', (line) => line.textContent), 'offline.TQP');
       assert.deepEqual(errors, []);

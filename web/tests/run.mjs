@@ -5,7 +5,8 @@
 //     node web/tests/run.mjs SITE_DIR TEST_FILE...
 //
 // A test file exports its tests as an array of { name, run }, run being an async function of
-// { page, origin, site } that throws when the test fails. Chromium is CHROMIUM, else the first
+// { page, origin, site, serve } that throws when the test fails (serve: the server below, for a
+// test that needs one of its own; a test file cannot import this one while it runs it). Chromium is CHROMIUM, else the first
 // of chromium and chromium-browser on PATH. Exits 1 when a test fails. The benchmarks start the
 // same server and browser through serve() and launchChromium(), the test VM's runner
 // (vm/run_in_vm.mjs) runs its files through runTests().
@@ -31,7 +32,13 @@ const ContentTypes = {
   '.css': 'text/css; charset=utf-8',
   '.js': 'text/javascript; charset=utf-8',
   '.wasm': 'application/wasm',
+  '.webmanifest': 'application/manifest+json',
+  '.png': 'image/png',
+  '.svg': 'image/svg+xml',
 };
+
+// What a page's <meta> cannot say of its policy: no other site may frame it.
+const FramePolicy = { 'Content-Security-Policy': "frame-ancestors 'none'" };
 
 // The site's files as they are, and under /test/ those of the tests' own module, which the site
 // does not ship (test-site/ beside it); nothing outside those folders. On a free port unless told
@@ -50,7 +57,8 @@ export function serve(site, port = 0) {
     try {
       assert.ok(file.startsWith(root + sep));
       const body = await readFile(file);
-      response.writeHead(200, { 'Content-Type': ContentTypes[extname(file)] ?? 'application/octet-stream' });
+      response.writeHead(200, { 'Content-Type': ContentTypes[extname(file)] ?? 'application/octet-stream',
+                                ...FramePolicy });
       response.end(body);
     } catch {
       response.writeHead(404).end();
@@ -118,7 +126,7 @@ export async function runTests(site, testFiles,
         const page = await browser.newPage();
         page.setDefaultTimeout(30000 * slowness);
         try {
-          await test.run({ page, origin, site });
+          await test.run({ page, origin, site, serve });
           console.log(`ok - ${test.name}`);
         } catch (error) {
           failures += 1;
