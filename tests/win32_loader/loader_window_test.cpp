@@ -126,6 +126,34 @@ TEST_F(LoaderWindow, TheFirstOfTheDroppedFilesBecomesTheChosenFile) {
                   : preset.substr(0, 17) + "..." + preset.substr(preset.size() - 30));
 }
 
+// The browse button's open dialog, the system's, with the loader's filters; the path typed into
+// it becomes the chosen file.
+TEST_F(LoaderWindow, TheBrowseButtonsOpenDialogOffersTheFiltersAndChoosesTheFile) {
+    const std::string preset = folder.write("chosen.TQP", testing::presetFile());
+    std::vector<std::string> filters;
+    test::WhenShown open("Open", [&](HWND dialog) {
+        constexpr int FilterList = 0x470; // cmb1
+        constexpr int FileName = 0x47C;   // cmb13
+        const HWND list = GetDlgItem(dialog, FilterList);
+        const auto count = SendMessageW(list, CB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < count; ++i) {
+            wchar_t entry[128] = {};
+            SendMessageW(list, CB_GETLBTEXT, static_cast<WPARAM>(i),
+                         reinterpret_cast<LPARAM>(entry));
+            filters.push_back(tonquill::win32::toUtf8(entry));
+        }
+        SetDlgItemTextW(dialog, FileName, tonquill::win32::toUtf16(preset).c_str());
+        test::press(dialog, IDOK);
+    });
+    test::press(host.window(), IdBrowseButton);
+    ASSERT_TRUE(open.seen());
+    EXPECT_EQ(filters, (std::vector<std::string>{
+                           "Tonquill Presets/Soundbanks", "Tonquill Q4 Preset Files (*.TQP)",
+                           "Tonquill Q4 Soundbank Files (*.TQB)", "All Files (*.*)"}));
+    EXPECT_EQ(loader.session().filePath, preset);
+    EXPECT_EQ(textOf(control(IdDestinationField)), "0x70000");
+}
+
 TEST_F(LoaderWindow, AboutFromTheSystemMenuRevealsItsExpertControlsOnABackgroundPress) {
     std::vector<bool> hiddenAtFirst;
     std::vector<bool> shownAfterPress;
