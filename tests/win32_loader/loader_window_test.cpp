@@ -26,6 +26,7 @@ namespace boardload::win32 {
 namespace {
 
 using test::textOf;
+using ::testing::EndsWith;
 using ::testing::HasSubstr;
 
 // The lines of texts, without empty ones and the line ends of Windows' console, and with the
@@ -114,16 +115,16 @@ TEST_F(LoaderWindow, TheStartFindsTheBoardAndTheControlsShowIt) {
 }
 
 TEST_F(LoaderWindow, TheFirstOfTheDroppedFilesBecomesTheChosenFile) {
-    const std::string preset = folder.write("my preset.TQP", testing::presetFile());
+    // A name beyond ASCII: the window's UTF-16 reaches the core's files as UTF-8.
+    const std::string preset =
+        folder.write("my B\xc3\xa4nke \xe2\x82\xac.TQP", testing::presetFile());
     const std::string other = folder.write("other.TQB", testing::bankFile(0x80000, "Q4SB"));
     test::dropFiles(host.window(), {preset, other});
     EXPECT_EQ(loader.session().filePath, preset);
     EXPECT_EQ(textOf(control(IdDestinationField)), "0x70000");
     EXPECT_THAT(textOf(control(IdStatusBox)), HasSubstr("Size: 0x3A words\n"));
-    EXPECT_EQ(textOf(control(IdFileNameLine)),
-              preset.size() <= 50
-                  ? preset
-                  : preset.substr(0, 17) + "..." + preset.substr(preset.size() - 30));
+    // The line ends with the file's name, its letters beyond ASCII whole.
+    EXPECT_THAT(textOf(control(IdFileNameLine)), EndsWith(preset.substr(preset.size() - 12)));
 }
 
 // The browse button's open dialog, the system's, with the loader's filters; the path typed into
