@@ -119,6 +119,8 @@ TEST_F(LoaderWindow, TheFirstOfTheDroppedFilesBecomesTheChosenFile) {
     const std::string preset =
         folder.write("my B\xc3\xa4nke \xe2\x82\xac.TQP", testing::presetFile());
     const std::string other = folder.write("other.TQB", testing::bankFile(0x80000, "Q4SB"));
+    // The window takes drops from the shell.
+    EXPECT_NE(GetWindowLongW(host.window(), GWL_EXSTYLE) & WS_EX_ACCEPTFILES, 0);
     test::dropFiles(host.window(), {preset, other});
     EXPECT_EQ(loader.session().filePath, preset);
     EXPECT_EQ(textOf(control(IdDestinationField)), "0x70000");
