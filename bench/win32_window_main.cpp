@@ -83,5 +83,6 @@ int main(int argc, char** argv) {
     std::printf("update: %s\n", host.controlText(boardload::IdStatusBox).c_str());
     std::printf("update: %.3f s of CPU in %.3f s (%.4f)\n", processTimes().cpu - before.cpu, wall,
                 (processTimes().cpu - before.cpu) / wall);
+    std::printf("the process in all: %.3f s of CPU\n", processTimes().cpu);
     return 0;
 }
