@@ -157,6 +157,31 @@ TEST_F(LoaderWindow, TheBrowseButtonsOpenDialogOffersTheFiltersAndChoosesTheFile
     EXPECT_EQ(textOf(control(IdDestinationField)), "0x70000");
 }
 
+// The read-back dialog over the window (its button stays hidden; its command still opens it), and
+// the system's save dialog over the read-back dialog, whose choice the dialog shows.
+TEST_F(LoaderWindow, ReadBacksSaveDialogChoosesItsTargetFile) {
+    const std::string target = folder.pathOf("image.bin");
+    std::string shown;
+    test::WhenShown save("Save As", [&](HWND dialog) {
+        constexpr int FileName = 0x47C; // cmb13
+        SetDlgItemTextW(dialog, FileName, tonquill::win32::toUtf16(target).c_str());
+        test::press(dialog, IDOK);
+    });
+    test::WhenShown readBack("Readback onboard memory", [&](HWND dialog) {
+        EXPECT_EQ(GetWindow(dialog, GW_OWNER), host.window());
+        test::press(dialog, IdChooseTargetButton);
+        shown = textOf(GetDlgItem(dialog, IdTargetFileText));
+        SendMessageW(dialog, WM_CLOSE, 0, 0);
+    });
+    test::press(host.window(), IdReadBackButton);
+    ASSERT_TRUE(readBack.seen());
+    ASSERT_TRUE(save.seen());
+    EXPECT_EQ(shown, target.size() <= 50
+                         ? target
+                         : target.substr(0, 17) + "..." + target.substr(target.size() - 30));
+    EXPECT_TRUE(IsWindowEnabled(host.window()));
+}
+
 TEST_F(LoaderWindow, AboutFromTheSystemMenuRevealsItsExpertControlsOnABackgroundPress) {
     std::vector<bool> hiddenAtFirst;
     std::vector<bool> shownAfterPress;
