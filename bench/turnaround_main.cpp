@@ -1,11 +1,12 @@
 // tonquill_turnaround: one Update of FILE through the console host or the Qt window, timing
 // every turnaround between a board answer and the next data packet.
 //
-//     tonquill_turnaround FILE [--host console|qt] [--midi]
+//     tonquill_turnaround FILE [--host console|qt] [--midi | --midi-cable]
 //
-// The board is the simulated board in this process, in real time with no transmission time,
-// or with --midi whatever the machine's MIDI system offers (`tonquill sim` on a JACK server, or
-// on the ALSA sequencer). Prints one line of key=value pairs.
+// The board is the simulated board in this process, in real time with no transmission time
+// (with --midi-cable behind a MIDI cable's), or with --midi whatever the machine's MIDI system
+// offers (`tonquill sim` on a JACK server, or on the ALSA sequencer). Prints one line of
+// key=value pairs.
 
 #include "bench/console_upload.h"
 #include "bench/sample_summary.h"
@@ -31,6 +32,7 @@ namespace {
 struct Run {
     std::string host = "console";
     bool overMidi = false;
+    bool behindCable = false;
     std::string path;
 };
 
@@ -102,6 +104,10 @@ int main(int argc, char** argv) {
     app.add_flag("--midi", run.overMidi,
                  "Through the machine's MIDI system (a running `tonquill sim`) instead of the "
                  "simulated board in this process");
+    app.add_flag("--midi-cable", run.behindCable,
+                 "The simulated board in this process behind a MIDI cable (31250 baud), as "
+                 "tonquill_win32_window's")
+        ->excludes("--midi");
     CLI11_PARSE(app, argc, argv);
 
     if (run.overMidi) {
@@ -110,6 +116,8 @@ int main(int argc, char** argv) {
         const bool alsa = midi.backend() == platform::RtMidiSystem::Backend::Alsa;
         return upload(run, alsa ? "alsa" : "jack", midi, clock, argc, argv);
     }
-    sim::InProcessBoard board(sim::InProcessOptions{.realTime = true});
+    sim::InProcessBoard board(sim::InProcessOptions{
+        .midiSpeed = run.behindCable ? sim::LinkSpeed::midiCable() : sim::LinkSpeed{},
+        .realTime = true});
     return upload(run, "in-process", board.midi(), board.clock(), argc, argv);
 }
