@@ -21,7 +21,7 @@ HRESULT textAnswer(const std::wstring& text, BSTR* answer) {
 } // namespace
 
 KnobAccessible::KnobAccessible(KnobControl& control) : knob(&control) {
-    if (FAILED(CreateStdAccessibleObject(control.handle(), OBJID_CLIENT, IID_IAccessible,
+    if (FAILED(CreateStdAccessibleObject(control.handle(), OBJID_CLIENT, __uuidof(IAccessible),
                                          reinterpret_cast<void**>(&standardObject)))) {
         standardObject = nullptr;
     }
@@ -47,7 +47,7 @@ HRESULT KnobAccessible::QueryInterface(REFIID id, void** object) {
     if (object == nullptr) {
         return E_POINTER;
     }
-    if (id == IID_IUnknown || id == IID_IDispatch || id == IID_IAccessible) {
+    if (id == __uuidof(IUnknown) || id == __uuidof(IDispatch) || id == __uuidof(IAccessible)) {
         *object = static_cast<IAccessible*>(this);
         AddRef();
         return S_OK;

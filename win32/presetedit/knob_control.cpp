@@ -198,7 +198,7 @@ LRESULT KnobControl::accessibleObject(WPARAM wParam, LPARAM lParam) {
     if (accessible == nullptr) {
         accessible = new KnobAccessible(*this);
     }
-    return LresultFromObject(IID_IAccessible, wParam, accessible);
+    return LresultFromObject(__uuidof(IAccessible), wParam, accessible);
 }
 
 int KnobControl::width() const {

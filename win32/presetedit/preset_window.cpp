@@ -81,6 +81,22 @@ int drawnWidth(HDC dc, TextPlace place, std::string_view text) {
     return 4 * edge + textWidth(dc, text);
 }
 
+// A drop-down list's closed box is as high as its text field makes it; the field is set until
+// the box has the height wanted (the system may add to what it is given).
+void fitClosedHeight(HWND list, int height) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        RECT closed{};
+        GetWindowRect(list, &closed);
+        const int missing = height - (closed.bottom - closed.top);
+        if (missing == 0) {
+            return;
+        }
+        const auto field =
+            static_cast<int>(SendMessageW(list, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
+        SendMessageW(list, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field + missing);
+    }
+}
+
 std::string decimalPoint() {
     wchar_t point[8] = L".";
     GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_SDECIMAL, point, 8);
@@ -239,29 +255,30 @@ void PresetWindow::createRow(const ParamLayout& layout, POINT group) {
             SendMessageW(row.choice, CB_ADDSTRING, 0,
                          reinterpret_cast<LPARAM>(toUtf16(item).c_str()));
         }
-        RECT closed{};
-        GetWindowRect(row.choice, &closed);
-        const auto field = static_cast<int>(
-            SendMessageW(row.choice, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
-        SendMessageW(row.choice, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1),
-                     field + layout.valueControl.height - (closed.bottom - closed.top));
+        fitClosedHeight(row.choice, layout.valueControl.height);
         control = row.choice;
         break;
     }
-    case ValueControl::SpinBox:
+    case ValueControl::SpinBox: {
+        // The number and its arrows share the layout's width, the arrows at the right.
+        const LONG arrowsLeft = place.right - GetSystemMetrics(SM_CXVSCROLL);
         row.number = createChild(WC_EDITW, std::to_string(p.defaultValue),
-                                 WS_TABSTOP | ES_NUMBER | ES_AUTOHSCROLL, place,
+                                 WS_TABSTOP | ES_NUMBER | ES_AUTOHSCROLL,
+                                 {place.left, place.top, arrowsLeft, place.bottom},
                                  rowId(p, ValuePart), WS_EX_CLIENTEDGE);
-        // Beside the number, within the layout's width: the number box gives up the room.
-        row.arrows = createChild(UPDOWN_CLASSW, "",
-                                 UDS_ALIGNRIGHT | UDS_SETBUDDYINT | UDS_ARROWKEYS | UDS_NOTHOUSANDS,
-                                 {0, 0, 0, 0}, rowId(p, ArrowsPart));
+        row.arrows =
+            createChild(UPDOWN_CLASSW, "", UDS_SETBUDDYINT | UDS_ARROWKEYS | UDS_NOTHOUSANDS,
+                        {arrowsLeft, place.top, place.right, place.bottom}, rowId(p, ArrowsPart));
         SendMessageW(row.arrows, UDM_SETBUDDY, reinterpret_cast<WPARAM>(row.number), 0);
+        // Taking a buddy, the arrows may size themselves anew; they keep the layout's room.
+        SetWindowPos(row.arrows, nullptr, arrowsLeft, place.top, place.right - arrowsLeft,
+                     place.bottom - place.top, SWP_NOZORDER | SWP_NOACTIVATE);
         SendMessageW(row.arrows, UDM_SETRANGE32, static_cast<WPARAM>(minValue(p)),
                      static_cast<LPARAM>(maxValue(p)));
         SendMessageW(row.arrows, UDM_SETPOS32, 0, static_cast<LPARAM>(p.defaultValue));
         control = row.number;
         break;
+    }
     case ValueControl::Knob:
         row.knob =
             std::make_unique<KnobControl>(window, rowId(p, ValuePart), place, toUtf16(p.caption));
