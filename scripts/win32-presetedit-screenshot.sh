@@ -1,26 +1,26 @@
 #!/usr/bin/env bash
 # A screenshot of presetedit.exe under Wine, as a file manager starts it with a preset, into
-# docs/screenshots/presetedit-win32.png: on an Xvfb display of its own, in a Wine desktop (which
-# draws the window's frame and caption as Windows does), in a Wine prefix of its own.
+# docs/screenshots/presetedit-win32.png: on an Xvfb display and in a copy of the build's Wine
+# prefix of its own, in a Wine desktop, which draws the window's frame and caption as Windows
+# does.
 #   bash scripts/win32-presetedit-screenshot.sh [BUILD_DIR]     (default build/windows)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(realpath "${1:-build/windows}")
+export WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
 if [ -z "${TONQUILL_SCREENSHOT_DISPLAY:-}" ]; then
-  exec env TONQUILL_SCREENSHOT_DISPLAY=1 bash tests/win32_presetedit/on_display.sh bash "$0" "$build"
+  [ -f "$build/wineprefix/system.reg" ] || { echo "no Wine prefix in $build: build it first" >&2; exit 1; }
+  exec env TONQUILL_SCREENSHOT_DISPLAY=1 WINEPREFIX="$build/wineprefix" \
+    bash tests/win32_presetedit/on_own_display.sh bash "$0" "$build"
 fi
 
 scratch=$(mktemp -d)
 program=""
-export WINEPREFIX=$scratch/prefix WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
 cleanup() {
   if [ -n "$program" ]; then kill "$program" 2>/dev/null || true; fi
-  wineserver -k 2>/dev/null || true
   rm -rf "$scratch"
 }
 trap cleanup EXIT
-wineboot --init >/dev/null 2>&1
-wineserver --wait
 
 # A preset where a user keeps them, with a name of the kind file managers pass, spaces and all.
 preset='C:\users\Public\Documents\Warm Hall.TQP'

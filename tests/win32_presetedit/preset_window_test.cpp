@@ -394,6 +394,31 @@ TEST_F(PresetWindowTest, KnobAnswersAssistiveTechnologyAsASlider) {
     accessible->Release();
 }
 
+// The program itself, as a user starts it: what it answers before any window.
+TEST(PresetEditProgram, AnswersVersionAndUnknownOptionsWithoutAWindow) {
+    struct Case {
+        std::string argument;
+        int exitCode;
+        std::string out;
+        std::string errStart;
+    };
+    const tonquill::test::TempDir capture;
+    for (const Case& c : {Case{"--version", 0, "presetedit " TONQUILL_VERSION "\n", ""},
+                          Case{"--bogus", 1, "", "presetedit: unknown option --bogus"}}) {
+        int exitCode = -1;
+        ASSERT_TRUE(tonquill::test::runToFiles({PRESETEDIT_EXE, c.argument}, capture.path("out"),
+                                               capture.path("err"), exitCode));
+        EXPECT_EQ(exitCode, c.exitCode) << c.argument;
+        const Bytes out = contents(capture.path("out"));
+        std::string text(out.begin(), out.end());
+        std::erase(text, '\r');
+        EXPECT_EQ(text, c.out) << c.argument;
+        const Bytes err = contents(capture.path("err"));
+        EXPECT_EQ(std::string(err.begin(), err.end()).substr(0, c.errStart.size()), c.errStart)
+            << c.argument;
+    }
+}
+
 } // namespace
 } // namespace presetedit::win32
 

@@ -1,11 +1,15 @@
 #include "win32/presetedit/knob_control.h"
 
 #include "win32/presetedit/knob_accessible.h"
+#include "win32/presetedit/window_failure.h"
 
 #include <oleacc.h>
+#include <stdexcept>
 #include <windowsx.h>
 
 namespace presetedit {
+
+using win32::windowFailure;
 
 namespace {
 
@@ -51,6 +55,9 @@ KnobControl::KnobControl(HWND parent, int id, RECT place, const std::wstring& na
                     place.top, place.right - place.left, place.bottom - place.top, parent,
                     reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                     reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(parent, GWLP_HINSTANCE)), this);
+    if (window == nullptr) {
+        throw std::runtime_error(windowFailure("a knob"));
+    }
 }
 
 KnobControl::~KnobControl() {

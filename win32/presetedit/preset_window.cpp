@@ -2,9 +2,11 @@
 
 #include "win32/common/file_dialog.h"
 #include "win32/common/utf16.h"
+#include "win32/presetedit/window_failure.h"
 
 #include <commctrl.h>
 #include <cstdio>
+#include <stdexcept>
 #include <vector>
 
 namespace presetedit::win32 {
@@ -154,6 +156,9 @@ PresetWindow::PresetWindow(HINSTANCE program) : instance(program) {
     CreateWindowExW(0, ClassName, toUtf16(placed.caption).c_str(), WS_OVERLAPPEDWINDOW,
                     placed.window.left, placed.window.top, placed.window.width,
                     placed.window.height, nullptr, nullptr, instance, this);
+    if (window == nullptr) {
+        throw std::runtime_error(windowFailure("the editor's window"));
+    }
     createControls();
     setUp();
     connectToEditor();
