@@ -10,6 +10,7 @@
 
 #include <commctrl.h>
 #include <dlgs.h>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
@@ -31,8 +32,9 @@ const PresetParam& param(std::string_view name) {
     return *findParam(name);
 }
 
+// A file named in UTF-8, as the core names it.
 Bytes contents(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(std::filesystem::path(toUtf16(path)), std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), {});
 }
 
@@ -168,6 +170,11 @@ protected:
         return toUtf8(windowText(window.control(std::string(knob) + "Label")));
     }
 
+    // A file of the test's folder, its name in UTF-8.
+    std::string path(std::string_view name) const {
+        return toUtf8((folder.root() / std::filesystem::path(toUtf16(name))).wstring());
+    }
+
     PresetWindow window;
     std::optional<FileDialogAnswer> answer;
     const tonquill::test::TempDir folder;
@@ -233,13 +240,16 @@ TEST_F(PresetWindowTest, ControlsSitWhereTheLayoutPutsThemAndTabFollowsItsOrder)
 }
 
 TEST_F(PresetWindowTest, LoadShowsThePresetsValuesAndSaveWritesWhatTonquillWrites) {
-    const std::string preset = folder.path("Warm Hall.TQP");
+    // Named beyond any one code page: the names cross the core in UTF-8.
+    const std::string preset = path("Warm Hall B\xc3\xbchne \xe2\x98\x83.TQP");
+    const std::string written = folder.path("written.TQP");
     const std::vector<std::string> settings = {"--include",     "all",           "ReverbType=2",
                                                "ReverbTime=90", "ChorusOnOff=0", "EqLowGain=80",
                                                "ChorusType=1"};
-    std::vector<std::string> write = {"preset", "write", preset};
+    std::vector<std::string> write = {"preset", "write", written};
     write.insert(write.end(), settings.begin(), settings.end());
     ASSERT_EQ(tonquill::test::runTonquillProcess(write).exitCode, 0);
+    ASSERT_TRUE(CopyFileW(toUtf16(written).c_str(), toUtf16(preset).c_str(), TRUE));
 
     const FileDialogAnswer* open = runFileDialog("ButtonLoadPreset", preset);
     ASSERT_TRUE(open->answered);
@@ -281,11 +291,11 @@ TEST_F(PresetWindowTest, LoadShowsThePresetsValuesAndSaveWritesWhatTonquillWrite
     mouse(highGain, WM_LBUTTONUP, disc.right - 2, disc.bottom / 2);
     EXPECT_EQ(window.knob(param("EqHighGain")).model().Position(), 102);
 
-    const std::string saved = folder.path("Saved.TQP");
+    const std::string saved = path("Gespeichert \xe2\x99\xaa.TQP");
     const FileDialogAnswer* save = runFileDialog("ButtonSavePreset", saved);
     ASSERT_TRUE(save->answered);
     // The dialog offers the name in the folder it opens.
-    EXPECT_EQ(toUtf8(save->offeredName), "Warm Hall.TQP");
+    EXPECT_EQ(toUtf8(save->offeredName), "Warm Hall B\xc3\xbchne \xe2\x98\x83.TQP");
     EXPECT_EQ(toUtf8(windowText(control("PresetFileName"))), saved);
 
     const std::string expected = folder.path("Expected.TQP");
