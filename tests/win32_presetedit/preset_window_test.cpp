@@ -7,6 +7,7 @@
 #include "tests/cli/tonquill_run.h"
 #include "win32/common/utf16.h"
 #include "win32/presetedit/preset_window.h"
+#include "win32/presetedit/window_text.h"
 
 #include <commctrl.h>
 #include <dlgs.h>
@@ -36,12 +37,6 @@ const PresetParam& param(std::string_view name) {
 Bytes contents(const std::string& path) {
     std::ifstream in(std::filesystem::path(toUtf16(path)), std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-std::wstring windowText(HWND window) {
-    wchar_t text[512] = L"";
-    GetWindowTextW(window, text, 512);
-    return text;
 }
 
 // Runs what the window's queue holds, as the program's message loop does.

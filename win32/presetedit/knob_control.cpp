@@ -1,7 +1,9 @@
 #include "win32/presetedit/knob_control.h"
 
 #include "win32/presetedit/knob_accessible.h"
+#include "win32/presetedit/owned_window.h"
 #include "win32/presetedit/window_failure.h"
+#include "win32/presetedit/window_text.h"
 
 #include <oleacc.h>
 #include <stdexcept>
@@ -34,7 +36,7 @@ void KnobControl::registerClass(HINSTANCE instance) {
     knobClass.cbSize = sizeof knobClass;
     // Its own device context keeps the pen and brush the knob chose between its drawings.
     knobClass.style = CS_OWNDC;
-    knobClass.lpfnWndProc = windowProc;
+    knobClass.lpfnWndProc = win32::ownedWindowProc<KnobControl>;
     knobClass.hInstance = instance;
     knobClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     // No background brush: the knob paints its whole area.
@@ -73,29 +75,7 @@ std::wstring KnobControl::valueText() const {
     if (readout == nullptr) {
         return std::to_wstring(knob.Position());
     }
-    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(readout)) + 1, L'\0');
-    text.resize(static_cast<std::size_t>(
-        GetWindowTextW(readout, text.data(), static_cast<int>(text.size()))));
-    return text;
-}
-
-LRESULT CALLBACK KnobControl::windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        auto* control =
-            static_cast<KnobControl*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-        control->window = window;
-        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(control));
-    }
-    auto* control = reinterpret_cast<KnobControl*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (control == nullptr) {
-        return DefWindowProcW(window, message, wParam, lParam);
-    }
-    if (message == WM_NCDESTROY) {
-        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-        control->window = nullptr;
-        return DefWindowProcW(window, message, wParam, lParam);
-    }
-    return control->handleMessage(message, wParam, lParam);
+    return win32::windowText(readout);
 }
 
 bool KnobControl::insideRegion(int x, int y) const {

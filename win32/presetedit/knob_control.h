@@ -14,6 +14,10 @@
 
 namespace presetedit {
 
+namespace win32 {
+template <typename Owner> LRESULT CALLBACK ownedWindowProc(HWND, UINT, WPARAM, LPARAM);
+} // namespace win32
+
 class KnobAccessible;
 
 class KnobControl final : private KnobWindow {
@@ -43,7 +47,8 @@ public:
     const std::wstring& Description() const { return description; }
 
 private:
-    static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    template <typename Owner>
+    friend LRESULT CALLBACK win32::ownedWindowProc(HWND, UINT, WPARAM, LPARAM);
     LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam);
     bool insideRegion(int x, int y) const;
     void pointerAt(int x, int y);

@@ -2,7 +2,9 @@
 
 #include "win32/common/file_dialog.h"
 #include "win32/common/utf16.h"
+#include "win32/presetedit/owned_window.h"
 #include "win32/presetedit/window_failure.h"
+#include "win32/presetedit/window_text.h"
 
 #include <commctrl.h>
 #include <cstdio>
@@ -27,13 +29,6 @@ int rowId(const PresetParam& param, RowPart part) {
 RECT rect(const Place& place, POINT origin) {
     return {origin.x + place.left, origin.y + place.top, origin.x + place.right(),
             origin.y + place.bottom()};
-}
-
-std::wstring windowText(HWND control) {
-    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
-    text.resize(static_cast<std::size_t>(
-        GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
-    return text;
 }
 
 // The first of the layout's families that the system has; none: the system's choice.
@@ -126,7 +121,7 @@ PresetWindow::PresetWindow(HINSTANCE program) : instance(program) {
     KnobControl::registerClass(instance);
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = windowProc;
+    windowClass.lpfnWndProc = ownedWindowProc<PresetWindow>;
     windowClass.hInstance = instance;
     windowClass.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(128));
     windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
@@ -482,25 +477,6 @@ void PresetWindow::savePreset() {
         MessageBoxW(window, toUtf16(PresetEditor::saveFailedText(*path, result)).c_str(),
                     L"Save Preset", MB_OK | MB_ICONWARNING);
     }
-}
-
-LRESULT CALLBACK PresetWindow::windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        auto* owner =
-            static_cast<PresetWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-        owner->window = window;
-        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(owner));
-    }
-    auto* owner = reinterpret_cast<PresetWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (owner == nullptr) {
-        return DefWindowProcW(window, message, wParam, lParam);
-    }
-    if (message == WM_NCDESTROY) {
-        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-        owner->window = nullptr;
-        return DefWindowProcW(window, message, wParam, lParam);
-    }
-    return owner->handleMessage(message, wParam, lParam);
 }
 
 LRESULT PresetWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {

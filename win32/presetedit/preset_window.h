@@ -8,6 +8,7 @@
 #include "presetedit/editor_scale.h"
 #include "presetedit/preset_editor.h"
 #include "win32/presetedit/knob_control.h"
+#include "win32/presetedit/owned_window.h"
 
 #include <array>
 #include <functional>
@@ -67,7 +68,7 @@ private:
         HWND readout = nullptr;
     };
 
-    static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    template <typename Owner> friend LRESULT CALLBACK ownedWindowProc(HWND, UINT, WPARAM, LPARAM);
     LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void onCommand(int id, int code, HWND from);
 
