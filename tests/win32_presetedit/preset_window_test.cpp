@@ -213,6 +213,31 @@ TEST_F(PresetWindowTest, ControlsSitWhereTheLayoutPutsThemAndTabFollowsItsOrder)
             EXPECT_EQ(label.top, wanted.top) << row.readout->name;
         }
     }
+    // The hints, in the window's tooltips.
+    HWND tips = nullptr;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND found, LPARAM into) -> BOOL {
+            wchar_t className[32] = L"";
+            GetClassNameW(found, className, 32);
+            if (std::wstring_view(className) != TOOLTIPS_CLASSW) {
+                return TRUE;
+            }
+            *reinterpret_cast<HWND*>(into) = found;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&tips));
+    ASSERT_NE(tips, nullptr);
+    for (const ParamLayout& row : layout.params) {
+        wchar_t hint[80] = L"";
+        TTTOOLINFOW tool{};
+        tool.cbSize = sizeof tool;
+        tool.hwnd = window.handle();
+        tool.uId = reinterpret_cast<UINT_PTR>(control(row.param->name));
+        tool.lpszText = hint;
+        SendMessageW(tips, TTM_GETTEXTW, 80, reinterpret_cast<LPARAM>(&tool));
+        EXPECT_EQ(toUtf8(hint), row.hint) << row.param->name;
+    }
     for (const TextLayout* text : {&layout.fileNameBox, &layout.loadButton, &layout.saveButton}) {
         EXPECT_EQ(placeOf(control(text->name), window.handle()), text->place) << text->name;
     }
