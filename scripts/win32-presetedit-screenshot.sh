@@ -1,17 +1,18 @@
 #!/usr/bin/env bash
 # A screenshot of presetedit.exe under Wine, as a file manager starts it with a preset, into
-# docs/screenshots/presetedit-win32.png: on an Xvfb display and in a copy of the build's Wine
-# prefix of its own, in a Wine desktop, which draws the window's frame and caption as Windows
-# does.
+# docs/screenshots/presetedit-win32.png: on an Xvfb display and in a copy of the window tests'
+# Wine prefix (which holds Wine's fonts) of its own, in a Wine desktop, which draws the window's
+# frame and caption as Windows does.
 #   bash scripts/win32-presetedit-screenshot.sh [BUILD_DIR]     (default build/windows)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(realpath "${1:-build/windows}")
 export WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
 if [ -z "${TONQUILL_SCREENSHOT_DISPLAY:-}" ]; then
-  [ -f "$build/wineprefix/system.reg" ] || { echo "no Wine prefix in $build: build it first" >&2; exit 1; }
-  exec env TONQUILL_SCREENSHOT_DISPLAY=1 WINEPREFIX="$build/wineprefix" \
-    bash tests/win32_presetedit/on_own_display.sh bash "$0" "$build"
+  template=$build/tests/win32_loader/wineprefix
+  [ -f "$template/system.reg" ] || { echo "no Wine prefix in $template: build it first" >&2; exit 1; }
+  exec env TONQUILL_SCREENSHOT_DISPLAY=1 \
+    bash tests/win32_presetedit/on_own_display.sh "$template" bash "$0" "$build"
 fi
 
 scratch=$(mktemp -d)

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Runs a Windows program's windows on a display and in a Wine prefix of their own:
-#   on_own_display.sh COMMAND [ARGUMENTS...]
+#   on_own_display.sh PREFIX COMMAND [ARGUMENTS...]
 # Xvfb picks a free display and says which (-displayfd); the command gets it as DISPLAY. Wine's
 # desktop belongs to the first program of a prefix: one started without a display (a console
 # test in the shared prefix) leaves no window to be made there. So the command runs in a copy
-# of the prefix WINEPREFIX names, which goes at the end with its Wine server.
+# of PREFIX, which goes at the end with its Wine server.
 set -u
+template=$1
+shift
 scratch=$(mktemp -d)
 fifo=$scratch/display
 mkfifo "$fifo"
@@ -23,5 +25,5 @@ if ! read -r -t 30 display <&3; then
   echo "on_own_display.sh: Xvfb gave no display within 30 s" >&2
   exit 1
 fi
-cp -a "${WINEPREFIX:?the Wine prefix to copy}" "$scratch/prefix"
+cp -a "$template" "$scratch/prefix"
 DISPLAY=:$display WINEPREFIX=$scratch/prefix "$@"
