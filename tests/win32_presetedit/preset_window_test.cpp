@@ -141,6 +141,50 @@ protected:
         EXPECT_NE(found, nullptr) << name;
         return found;
     }
+    // Every control where the window's layout, scaled for its font, puts it.
+    void expectControlsAtTheLayoutsPlaces() const {
+        const EditorLayout& layout = window.layout();
+        EXPECT_EQ(layout.window.width,
+                  scaledLayout(editorLayout(), window.layoutScale()).window.width);
+        RECT frame{};
+        GetWindowRect(window.handle(), &frame);
+        EXPECT_EQ(frame.right - frame.left, layout.window.width);
+        EXPECT_EQ(frame.bottom - frame.top, layout.window.height);
+
+        for (const GroupLayout& group : layout.groups) {
+            EXPECT_EQ(placeOf(control(group.name), window.handle()), group.place) << group.name;
+            EXPECT_EQ(toUtf8(windowText(control(group.name))), group.caption);
+        }
+        const auto within = [&](const ParamLayout& row, const Place& place) {
+            const Place& group = layout.group(row.param->group).place;
+            return Place{group.left + place.left, group.top + place.top, place.width, place.height};
+        };
+        for (const ParamLayout& row : layout.params) {
+            const std::string name(row.param->name);
+            EXPECT_EQ(placeOf(control(row.includeBoxName), window.handle()),
+                      within(row, row.includeBox))
+                << row.includeBoxName;
+            EXPECT_EQ(toUtf8(windowText(control(row.includeBoxName))), row.param->caption);
+            Place value = placeOf(control(name), window.handle());
+            if (row.control == ValueControl::SpinBox) {
+                // The number and its arrows share the row's width.
+                HWND arrows = arrowsOf(window.handle(), control(name));
+                EXPECT_NE(arrows, nullptr) << name;
+                value.width = placeOf(arrows, window.handle()).right() - value.left;
+            }
+            EXPECT_EQ(value, within(row, row.valueControl)) << name;
+            if (row.readout) {
+                const Place label = placeOf(control(row.readout->name), window.handle());
+                const Place wanted = within(row, row.readout->place);
+                EXPECT_EQ(label.left, wanted.left) << row.readout->name;
+                EXPECT_EQ(label.top, wanted.top) << row.readout->name;
+            }
+        }
+        for (const TextLayout* text :
+             {&layout.fileNameBox, &layout.loadButton, &layout.saveButton}) {
+            EXPECT_EQ(placeOf(control(text->name), window.handle()), text->place) << text->name;
+        }
+    }
     // A button pressed as the mouse or the space bar presses it.
     void click(std::string_view name) {
         SendMessageW(control(name), BM_CLICK, 0, 0);
@@ -177,42 +221,8 @@ protected:
 
 TEST_F(PresetWindowTest, ControlsSitWhereTheLayoutPutsThemAndTabFollowsItsOrder) {
     const EditorLayout& layout = window.layout();
-    EXPECT_EQ(layout.window.width, scaledLayout(editorLayout(), window.layoutScale()).window.width);
     EXPECT_EQ(toUtf8(windowText(window.handle())), "Quendal Q4/Q6S Preset Editor");
-    RECT frame{};
-    GetWindowRect(window.handle(), &frame);
-    EXPECT_EQ(frame.right - frame.left, layout.window.width);
-    EXPECT_EQ(frame.bottom - frame.top, layout.window.height);
-
-    for (const GroupLayout& group : layout.groups) {
-        EXPECT_EQ(placeOf(control(group.name), window.handle()), group.place) << group.name;
-        EXPECT_EQ(toUtf8(windowText(control(group.name))), group.caption);
-    }
-    const auto within = [&](const ParamLayout& row, const Place& place) {
-        const Place& group = layout.group(row.param->group).place;
-        return Place{group.left + place.left, group.top + place.top, place.width, place.height};
-    };
-    for (const ParamLayout& row : layout.params) {
-        const std::string name(row.param->name);
-        EXPECT_EQ(placeOf(control(row.includeBoxName), window.handle()),
-                  within(row, row.includeBox))
-            << row.includeBoxName;
-        EXPECT_EQ(toUtf8(windowText(control(row.includeBoxName))), row.param->caption);
-        Place value = placeOf(control(name), window.handle());
-        if (row.control == ValueControl::SpinBox) {
-            // The number and its arrows share the row's width.
-            HWND arrows = arrowsOf(window.handle(), control(name));
-            ASSERT_NE(arrows, nullptr) << name;
-            value.width = placeOf(arrows, window.handle()).right() - value.left;
-        }
-        EXPECT_EQ(value, within(row, row.valueControl)) << name;
-        if (row.readout) {
-            const Place label = placeOf(control(row.readout->name), window.handle());
-            const Place wanted = within(row, row.readout->place);
-            EXPECT_EQ(label.left, wanted.left) << row.readout->name;
-            EXPECT_EQ(label.top, wanted.top) << row.readout->name;
-        }
-    }
+    expectControlsAtTheLayoutsPlaces();
     // The hints, in the window's tooltips.
     HWND tips = nullptr;
     EnumThreadWindows(
@@ -238,10 +248,6 @@ TEST_F(PresetWindowTest, ControlsSitWhereTheLayoutPutsThemAndTabFollowsItsOrder)
         SendMessageW(tips, TTM_GETTEXTW, 80, reinterpret_cast<LPARAM>(&tool));
         EXPECT_EQ(toUtf8(hint), row.hint) << row.param->name;
     }
-    for (const TextLayout* text : {&layout.fileNameBox, &layout.loadButton, &layout.saveButton}) {
-        EXPECT_EQ(placeOf(control(text->name), window.handle()), text->place) << text->name;
-    }
-
     // Tab from the first control visits them all in the layout's order, and comes round again.
     std::vector<std::string_view> visited;
     HWND focus = control(layout.tabOrder.front());
@@ -257,6 +263,25 @@ TEST_F(PresetWindowTest, ControlsSitWhereTheLayoutPutsThemAndTabFollowsItsOrder)
     }
     EXPECT_EQ(visited, layout.tabOrder);
     EXPECT_EQ(focus, control(layout.tabOrder.front()));
+}
+
+TEST_F(PresetWindowTest, AMonitorOfAnotherScaleScalesTheFontAndThePlaces) {
+    const double down = window.layoutScale().down();
+    // Moved onto a monitor of 144 dots per inch, as the system tells it.
+    RECT suggested{40, 50, 40 + 1000, 50 + 1000};
+    SendMessageW(window.handle(), WM_DPICHANGED, MAKEWPARAM(144, 144),
+                 reinterpret_cast<LPARAM>(&suggested));
+    pump(window.handle());
+    EXPECT_GT(window.layoutScale().down(), 1.4 * down);
+    RECT frame{};
+    GetWindowRect(window.handle(), &frame);
+    EXPECT_EQ(frame.left, 40);
+    EXPECT_EQ(frame.top, 50);
+    expectControlsAtTheLayoutsPlaces();
+    // The knob keeps its round shape at the larger size.
+    const Place knob = placeOf(window.knob(param("GeneralOutputLevel")).handle(), window.handle());
+    EXPECT_EQ(knob.width, knob.height);
+    EXPECT_GT(knob.width, 90);
 }
 
 TEST_F(PresetWindowTest, LoadShowsThePresetsValuesAndSaveWritesWhatTonquillWrites) {

@@ -9,6 +9,7 @@
 #include <commctrl.h>
 #include <cstdio>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace presetedit::win32 {
@@ -79,18 +80,19 @@ int drawnWidth(HDC dc, TextPlace place, std::string_view text) {
 }
 
 // A drop-down list's closed box is as high as its text field makes it; the field is set until
-// the box has the height wanted (the system may add to what it is given).
+// the box has the height wanted. What the field reads back may differ from what it was given
+// (Wine adds to it), so the correction goes on what was given.
 void fitClosedHeight(HWND list, int height) {
-    for (int attempt = 0; attempt < 2; ++attempt) {
+    auto field = static_cast<int>(SendMessageW(list, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
+    for (int attempt = 0; attempt < 3; ++attempt) {
         RECT closed{};
         GetWindowRect(list, &closed);
         const int missing = height - (closed.bottom - closed.top);
         if (missing == 0) {
             return;
         }
-        const auto field =
-            static_cast<int>(SendMessageW(list, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
-        SendMessageW(list, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field + missing);
+        field += missing;
+        SendMessageW(list, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field);
     }
 }
 
@@ -129,15 +131,33 @@ PresetWindow::PresetWindow(HINSTANCE program) : instance(program) {
     windowClass.lpszClassName = ClassName;
     RegisterClassExW(&windowClass);
 
-    // The layout's font at the screen's scale; the places grow with the font that stands in.
+    // Made at the layout's size first; once the window knows its monitor's scale, the font
+    // and the places follow it.
+    const Place& first = editorLayout().window;
+    CreateWindowExW(0, ClassName, toUtf16(editorLayout().caption).c_str(), WS_OVERLAPPEDWINDOW,
+                    first.left, first.top, first.width, first.height, nullptr, nullptr, instance,
+                    this);
+    if (window == nullptr) {
+        throw std::runtime_error(windowFailure("the editor's window"));
+    }
+    fitToScale(GetDpiForWindow(window));
+    SetWindowPos(window, nullptr, 0, 0, placed.window.width, placed.window.height,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    createControls();
+    placeControls();
+    setUp();
+    connectToEditor();
+}
+
+void PresetWindow::fitToScale(UINT dpi) {
+    // The layout's font at the monitor's scale; the places grow with the font that stands in.
     const EditorLayout& layout = editorLayout();
     HDC screen = GetDC(nullptr);
-    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
-    font =
-        CreateFontW(-MulDiv(layout.fontPixelSize, dpi, 96), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
-                    DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                    DEFAULT_PITCH | FF_SWISS, availableFamily(screen, layout.fontFamilies).c_str());
-    const HGDIOBJ before = SelectObject(screen, font);
+    HFONT scaled = CreateFontW(-MulDiv(layout.fontPixelSize, static_cast<int>(dpi), 96), 0, 0, 0,
+                               FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                               CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS,
+                               availableFamily(screen, layout.fontFamilies).c_str());
+    const HGDIOBJ before = SelectObject(screen, scaled);
     TEXTMETRICW metrics{};
     GetTextMetricsW(screen, &metrics);
     scale = fittingScale(layout, textWidth(screen, AverageWidthLetters), metrics.tmHeight,
@@ -147,16 +167,8 @@ PresetWindow::PresetWindow(HINSTANCE program) : instance(program) {
     SelectObject(screen, before);
     ReleaseDC(nullptr, screen);
     placed = scaledLayout(layout, scale);
-
-    CreateWindowExW(0, ClassName, toUtf16(placed.caption).c_str(), WS_OVERLAPPEDWINDOW,
-                    placed.window.left, placed.window.top, placed.window.width,
-                    placed.window.height, nullptr, nullptr, instance, this);
-    if (window == nullptr) {
-        throw std::runtime_error(windowFailure("the editor's window"));
-    }
-    createControls();
-    setUp();
-    connectToEditor();
+    // The controls let go of the old font when they are given the new one.
+    DeleteObject(std::exchange(font, scaled));
 }
 
 PresetWindow::~PresetWindow() {
@@ -166,18 +178,15 @@ PresetWindow::~PresetWindow() {
     DeleteObject(font);
 }
 
-HWND PresetWindow::createChild(const wchar_t* className, std::string_view text, DWORD style,
-                               RECT place, int id, DWORD extendedStyle) {
-    HWND child = CreateWindowExW(
-        extendedStyle, className, toUtf16(text).c_str(), WS_CHILD | WS_VISIBLE | style, place.left,
-        place.top, place.right - place.left, place.bottom - place.top, window,
-        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
-    SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-    return child;
+HWND PresetWindow::createChild(const wchar_t* className, std::string_view text, DWORD style, int id,
+                               DWORD extendedStyle) {
+    // Placed with the others, once all are made.
+    return CreateWindowExW(extendedStyle, className, toUtf16(text).c_str(),
+                           WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, window,
+                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
 }
 
 void PresetWindow::fitLabel(HWND label) const {
-    // Labels grow with their text from their top left corner.
     HDC dc = GetDC(label);
     const HGDIOBJ before = SelectObject(dc, font);
     const std::wstring text = windowText(label);
@@ -189,11 +198,15 @@ void PresetWindow::fitLabel(HWND label) const {
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void PresetWindow::createLabel(const TextLayout& layout, POINT origin) {
-    HWND label =
-        createChild(WC_STATICW, layout.text, SS_LEFT | SS_NOPREFIX, rect(layout.place, origin), -1);
+void PresetWindow::placeLabel(HWND label, const Place& place, POINT origin) const {
+    // Labels grow with their text from their top left corner.
+    SetWindowPos(label, nullptr, origin.x + place.left, origin.y + place.top, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     fitLabel(label);
-    controls.emplace(layout.name, label);
+}
+
+void PresetWindow::createLabel(const TextLayout& layout) {
+    controls.emplace(layout.name, createChild(WC_STATICW, layout.text, SS_LEFT | SS_NOPREFIX, -1));
 }
 
 void PresetWindow::addHint(HWND control, const std::string& hint) {
@@ -214,78 +227,60 @@ void PresetWindow::createControls() {
     hints = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
                             WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT, CW_USEDEFAULT,
                             CW_USEDEFAULT, CW_USEDEFAULT, window, nullptr, instance, nullptr);
-    constexpr POINT windowOrigin{0, 0};
-    createLabel(placed.versionLabel, windowOrigin);
-    createLabel(placed.creditLabel, windowOrigin);
-    createLabel(placed.fileNameLabel, windowOrigin);
+    for (const TextLayout* label :
+         {&placed.versionLabel, &placed.creditLabel, &placed.fileNameLabel}) {
+        createLabel(*label);
+    }
     controls.emplace(placed.fileNameBox.name,
                      createChild(WC_EDITW, placed.fileNameBox.text, WS_TABSTOP | ES_AUTOHSCROLL,
-                                 rect(placed.fileNameBox.place, windowOrigin), FileNameBoxId,
-                                 WS_EX_CLIENTEDGE));
+                                 FileNameBoxId, WS_EX_CLIENTEDGE));
     for (const auto& [button, id] : {std::pair{&placed.loadButton, LoadButtonId},
                                      std::pair{&placed.saveButton, SaveButtonId}}) {
         controls.emplace(button->name,
-                         createChild(WC_BUTTONW, button->text, WS_TABSTOP | BS_PUSHBUTTON,
-                                     rect(button->place, windowOrigin), id));
+                         createChild(WC_BUTTONW, button->text, WS_TABSTOP | BS_PUSHBUTTON, id));
     }
     for (const GroupLayout& group : placed.groups) {
-        controls.emplace(group.name, createChild(WC_BUTTONW, group.caption, BS_GROUPBOX,
-                                                 rect(group.place, windowOrigin), -1));
+        controls.emplace(group.name, createChild(WC_BUTTONW, group.caption, BS_GROUPBOX, -1));
     }
     for (const ParamLayout& row : placed.params) {
-        const Place& group = placed.group(row.param->group).place;
-        createRow(row, {group.left, group.top});
+        createRow(row);
     }
     arrangeTabOrder();
 }
 
-void PresetWindow::createRow(const ParamLayout& layout, POINT group) {
+void PresetWindow::createRow(const ParamLayout& layout) {
     const PresetParam& p = *layout.param;
     Row& row = rows[p.index];
-    const RECT place = rect(layout.valueControl, group);
     HWND control = nullptr;
     switch (layout.control) {
-    case ValueControl::ChoiceList: {
-        // Created as tall as its opened list; the closed box then gets the layout's height.
-        RECT opened = place;
-        opened.bottom += static_cast<LONG>(p.items.size() + 1) * layout.valueControl.height;
+    case ValueControl::ChoiceList:
         row.choice = createChild(WC_COMBOBOXW, "", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST,
-                                 opened, rowId(p, ValuePart));
+                                 rowId(p, ValuePart));
         for (std::string_view item : p.items) {
             SendMessageW(row.choice, CB_ADDSTRING, 0,
                          reinterpret_cast<LPARAM>(toUtf16(item).c_str()));
         }
-        fitClosedHeight(row.choice, layout.valueControl.height);
         control = row.choice;
         break;
-    }
-    case ValueControl::SpinBox: {
-        // The number and its arrows share the layout's width, the arrows at the right.
-        const LONG arrowsLeft = place.right - GetSystemMetrics(SM_CXVSCROLL);
+    case ValueControl::SpinBox:
         row.number = createChild(WC_EDITW, std::to_string(p.defaultValue),
-                                 WS_TABSTOP | ES_NUMBER | ES_AUTOHSCROLL,
-                                 {place.left, place.top, arrowsLeft, place.bottom},
-                                 rowId(p, ValuePart), WS_EX_CLIENTEDGE);
+                                 WS_TABSTOP | ES_NUMBER | ES_AUTOHSCROLL, rowId(p, ValuePart),
+                                 WS_EX_CLIENTEDGE);
         row.arrows =
             createChild(UPDOWN_CLASSW, "", UDS_SETBUDDYINT | UDS_ARROWKEYS | UDS_NOTHOUSANDS,
-                        {arrowsLeft, place.top, place.right, place.bottom}, rowId(p, ArrowsPart));
+                        rowId(p, ArrowsPart));
         SendMessageW(row.arrows, UDM_SETBUDDY, reinterpret_cast<WPARAM>(row.number), 0);
-        // Taking a buddy, the arrows may size themselves anew; they keep the layout's room.
-        SetWindowPos(row.arrows, nullptr, arrowsLeft, place.top, place.right - arrowsLeft,
-                     place.bottom - place.top, SWP_NOZORDER | SWP_NOACTIVATE);
         SendMessageW(row.arrows, UDM_SETRANGE32, static_cast<WPARAM>(minValue(p)),
                      static_cast<LPARAM>(maxValue(p)));
         SendMessageW(row.arrows, UDM_SETPOS32, 0, static_cast<LPARAM>(p.defaultValue));
         control = row.number;
         break;
-    }
     case ValueControl::Knob:
         row.knob =
-            std::make_unique<KnobControl>(window, rowId(p, ValuePart), place, toUtf16(p.caption));
+            std::make_unique<KnobControl>(window, rowId(p, ValuePart), RECT{}, toUtf16(p.caption));
         row.knob->model().SetPosition(p.defaultValue);
         row.readout = createChild(WC_STATICW, layout.readout->text, SS_LEFT | SS_NOPREFIX,
-                                  rect(layout.readout->place, group), rowId(p, ReadoutPart));
-        fitLabel(row.readout);
+                                  rowId(p, ReadoutPart));
         controls.emplace(layout.readout->name, row.readout);
         row.knob->setReadout(row.readout);
         row.knob->setDescription(toUtf16(layout.hint));
@@ -293,10 +288,54 @@ void PresetWindow::createRow(const ParamLayout& layout, POINT group) {
         break;
     }
     addHint(control, layout.hint);
-    row.check = createChild(WC_BUTTONW, p.caption, WS_TABSTOP | BS_AUTOCHECKBOX,
-                            rect(layout.includeBox, group), rowId(p, CheckPart));
+    row.check =
+        createChild(WC_BUTTONW, p.caption, WS_TABSTOP | BS_AUTOCHECKBOX, rowId(p, CheckPart));
     controls.emplace(std::string(p.name), control);
     controls.emplace(layout.includeBoxName, row.check);
+}
+
+void PresetWindow::placeControls() {
+    for (const auto& [name, control] : controls) {
+        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    }
+    const auto move = [](HWND control, RECT place) {
+        SetWindowPos(control, nullptr, place.left, place.top, place.right - place.left,
+                     place.bottom - place.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    };
+    constexpr POINT windowOrigin{0, 0};
+    for (const TextLayout* label :
+         {&placed.versionLabel, &placed.creditLabel, &placed.fileNameLabel}) {
+        placeLabel(control(label->name), label->place, windowOrigin);
+    }
+    for (const TextLayout* text : {&placed.fileNameBox, &placed.loadButton, &placed.saveButton}) {
+        move(control(text->name), rect(text->place, windowOrigin));
+    }
+    for (const GroupLayout& group : placed.groups) {
+        move(control(group.name), rect(group.place, windowOrigin));
+    }
+    for (const ParamLayout& layout : placed.params) {
+        const Place& group = placed.group(layout.param->group).place;
+        const POINT origin{group.left, group.top};
+        const Row& row = rows[layout.param->index];
+        const RECT place = rect(layout.valueControl, origin);
+        move(row.check, rect(layout.includeBox, origin));
+        if (row.choice != nullptr) {
+            // As tall as its opened list; the closed box then gets the layout's height.
+            RECT opened = place;
+            opened.bottom +=
+                static_cast<LONG>(layout.param->items.size() + 1) * layout.valueControl.height;
+            move(row.choice, opened);
+            fitClosedHeight(row.choice, layout.valueControl.height);
+        } else if (row.number != nullptr) {
+            // The number and its arrows share the layout's width, the arrows at the right.
+            const LONG arrowsLeft = place.right - GetSystemMetrics(SM_CXVSCROLL);
+            move(row.number, {place.left, place.top, arrowsLeft, place.bottom});
+            move(row.arrows, {arrowsLeft, place.top, place.right, place.bottom});
+        } else {
+            move(row.knob->handle(), place);
+            placeLabel(row.readout, layout.readout->place, origin);
+        }
+    }
 }
 
 void PresetWindow::arrangeTabOrder() {
@@ -492,6 +531,16 @@ LRESULT PresetWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
             SetFocus(focusBeforeDeactivation);
         }
         return 0;
+    case WM_DPICHANGED: {
+        // Moved to a monitor of another scale: the font and the places follow it, at the place
+        // the system suggests.
+        fitToScale(HIWORD(wParam));
+        placeControls();
+        const RECT& suggested = *reinterpret_cast<const RECT*>(lParam);
+        SetWindowPos(window, nullptr, suggested.left, suggested.top, placed.window.width,
+                     placed.window.height, SWP_NOZORDER | SWP_NOACTIVATE);
+        return 0;
+    }
     case WM_SYSCOLORCHANGE:
         for (const Row& row : rows) {
             if (row.knob) {

@@ -72,11 +72,16 @@ private:
     LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void onCommand(int id, int code, HWND from);
 
+    // The font for a monitor's scale (dots per inch), and the layout's places for that font.
+    void fitToScale(UINT dpi);
     void createControls();
-    void createRow(const ParamLayout& layout, POINT group);
-    HWND createChild(const wchar_t* className, std::string_view text, DWORD style, RECT place,
-                     int id, DWORD extendedStyle = 0);
-    void createLabel(const TextLayout& layout, POINT origin);
+    void createRow(const ParamLayout& layout);
+    HWND createChild(const wchar_t* className, std::string_view text, DWORD style, int id,
+                     DWORD extendedStyle = 0);
+    void createLabel(const TextLayout& layout);
+    // Every control at its place in the layout, in the window's font.
+    void placeControls();
+    void placeLabel(HWND label, const Place& place, POINT origin) const;
     void addHint(HWND control, const std::string& hint);
     void arrangeTabOrder();
     void setUp();
