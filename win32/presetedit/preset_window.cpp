@@ -19,6 +19,9 @@ using tonquill::win32::toUtf8;
 
 namespace {
 
+// The program's icon, as tonquill_win32_resources numbers it.
+constexpr WORD AppIconId = 128;
+
 // A parameter's controls report through ids of their own: FirstRowId + 4 x its index + the part.
 constexpr int FirstRowId = 1000;
 enum RowPart { CheckPart, ValuePart, ArrowsPart, ReadoutPart, PartCount };
@@ -62,14 +65,14 @@ int textWidth(HDC dc, std::string_view text) {
 }
 
 // How this window draws a text in each kind of control: the text in the window's font, and
-// what the system draws around it.
-int drawnWidth(HDC dc, TextPlace place, std::string_view text) {
-    const int edge = GetSystemMetrics(SM_CXEDGE);
+// what the system draws around it at the monitor's scale.
+int drawnWidth(HDC dc, UINT dpi, TextPlace place, std::string_view text) {
+    const int edge = GetSystemMetricsForDpi(SM_CXEDGE, dpi);
     switch (place) {
     case TextPlace::IncludeBox:
-        return GetSystemMetrics(SM_CXMENUCHECK) + 2 * edge + textWidth(dc, text);
+        return GetSystemMetricsForDpi(SM_CXMENUCHECK, dpi) + 2 * edge + textWidth(dc, text);
     case TextPlace::ListEntry:
-        return GetSystemMetrics(SM_CXVSCROLL) + 4 * edge + textWidth(dc, text);
+        return GetSystemMetricsForDpi(SM_CXVSCROLL, dpi) + 4 * edge + textWidth(dc, text);
     case TextPlace::GroupCaption:
         // The caption sits a few pixels in from the frame's corner, with a gap either side.
         return 16 + textWidth(dc, text);
@@ -125,7 +128,7 @@ PresetWindow::PresetWindow(HINSTANCE program) : instance(program) {
     windowClass.cbSize = sizeof windowClass;
     windowClass.lpfnWndProc = ownedWindowProc<PresetWindow>;
     windowClass.hInstance = instance;
-    windowClass.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(128));
+    windowClass.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(AppIconId));
     windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     windowClass.lpszClassName = ClassName;
@@ -149,7 +152,8 @@ PresetWindow::PresetWindow(HINSTANCE program) : instance(program) {
     connectToEditor();
 }
 
-void PresetWindow::fitToScale(UINT dpi) {
+void PresetWindow::fitToScale(UINT newDpi) {
+    dpi = newDpi;
     // The layout's font at the monitor's scale; the places grow with the font that stands in.
     const EditorLayout& layout = editorLayout();
     HDC screen = GetDC(nullptr);
@@ -161,8 +165,8 @@ void PresetWindow::fitToScale(UINT dpi) {
     TEXTMETRICW metrics{};
     GetTextMetricsW(screen, &metrics);
     scale = fittingScale(layout, textWidth(screen, AverageWidthLetters), metrics.tmHeight,
-                         [screen](TextPlace place, std::string_view text) {
-                             return drawnWidth(screen, place, text);
+                         [screen, newDpi](TextPlace place, std::string_view text) {
+                             return drawnWidth(screen, newDpi, place, text);
                          });
     SelectObject(screen, before);
     ReleaseDC(nullptr, screen);
@@ -328,7 +332,7 @@ void PresetWindow::placeControls() {
             fitClosedHeight(row.choice, layout.valueControl.height);
         } else if (row.number != nullptr) {
             // The number and its arrows share the layout's width, the arrows at the right.
-            const LONG arrowsLeft = place.right - GetSystemMetrics(SM_CXVSCROLL);
+            const LONG arrowsLeft = place.right - GetSystemMetricsForDpi(SM_CXVSCROLL, dpi);
             move(row.number, {place.left, place.top, arrowsLeft, place.bottom});
             move(row.arrows, {arrowsLeft, place.top, place.right, place.bottom});
         } else {

@@ -73,7 +73,7 @@ private:
     void onCommand(int id, int code, HWND from);
 
     // The font for a monitor's scale (dots per inch), and the layout's places for that font.
-    void fitToScale(UINT dpi);
+    void fitToScale(UINT newDpi);
     void createControls();
     void createRow(const ParamLayout& layout);
     HWND createChild(const wchar_t* className, std::string_view text, DWORD style, int id,
@@ -97,6 +97,7 @@ private:
 
     HINSTANCE instance;
     HWND window = nullptr;
+    UINT dpi = 96;
     HFONT font = nullptr;
     HWND hints = nullptr;
     EditorScale scale;
