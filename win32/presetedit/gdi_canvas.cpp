@@ -2,7 +2,7 @@
 
 #include <vector>
 
-namespace presetedit {
+namespace presetedit::win32 {
 
 GdiCanvas::GdiCanvas(HDC context)
     : dc(context), firstPen(GetCurrentObject(context, OBJ_PEN)),
@@ -102,4 +102,4 @@ void GdiCanvas::fillRect(Rect box) {
     FillRect(dc, &area, brush);
 }
 
-} // namespace presetedit
+} // namespace presetedit::win32

@@ -7,7 +7,7 @@
 
 #include <windows.h>
 
-namespace presetedit {
+namespace presetedit::win32 {
 
 class GdiCanvas final : public Canvas {
 public:
@@ -45,4 +45,4 @@ private:
     BrushStyle brushStyle = BrushStyle::Solid;
 };
 
-} // namespace presetedit
+} // namespace presetedit::win32

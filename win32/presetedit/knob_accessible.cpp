@@ -5,7 +5,7 @@
 #include <cwchar>
 #include <string>
 
-namespace presetedit {
+namespace presetedit::win32 {
 
 namespace {
 
@@ -213,4 +213,4 @@ HRESULT KnobAccessible::put_accName(VARIANT child, BSTR name) {
     return standardAnswer([&](IAccessible& base) { return base.put_accName(child, name); });
 }
 
-} // namespace presetedit
+} // namespace presetedit::win32

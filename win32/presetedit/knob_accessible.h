@@ -5,7 +5,7 @@
 
 #include <oleacc.h>
 
-namespace presetedit {
+namespace presetedit::win32 {
 
 class KnobControl;
 
@@ -65,4 +65,4 @@ private:
     IAccessible* standardObject = nullptr;
 };
 
-} // namespace presetedit
+} // namespace presetedit::win32

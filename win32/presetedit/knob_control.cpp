@@ -9,9 +9,7 @@
 #include <stdexcept>
 #include <windowsx.h>
 
-namespace presetedit {
-
-using win32::windowFailure;
+namespace presetedit::win32 {
 
 namespace {
 
@@ -36,7 +34,7 @@ void KnobControl::registerClass(HINSTANCE instance) {
     knobClass.cbSize = sizeof knobClass;
     // Its own device context keeps the pen and brush the knob chose between its drawings.
     knobClass.style = CS_OWNDC;
-    knobClass.lpfnWndProc = win32::ownedWindowProc<KnobControl>;
+    knobClass.lpfnWndProc = ownedWindowProc<KnobControl>;
     knobClass.hInstance = instance;
     knobClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     // No background brush: the knob paints its whole area.
@@ -75,7 +73,7 @@ std::wstring KnobControl::valueText() const {
     if (readout == nullptr) {
         return std::to_wstring(knob.Position());
     }
-    return win32::windowText(readout);
+    return windowText(readout);
 }
 
 bool KnobControl::insideRegion(int x, int y) const {
@@ -228,4 +226,4 @@ void KnobControl::invalidate() {
     InvalidateRect(window, nullptr, FALSE);
 }
 
-} // namespace presetedit
+} // namespace presetedit::win32

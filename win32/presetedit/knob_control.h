@@ -12,11 +12,9 @@
 #include <string>
 #include <windows.h>
 
-namespace presetedit {
+namespace presetedit::win32 {
 
-namespace win32 {
 template <typename Owner> LRESULT CALLBACK ownedWindowProc(HWND, UINT, WPARAM, LPARAM);
-} // namespace win32
 
 class KnobAccessible;
 
@@ -47,8 +45,7 @@ public:
     const std::wstring& Description() const { return description; }
 
 private:
-    template <typename Owner>
-    friend LRESULT CALLBACK win32::ownedWindowProc(HWND, UINT, WPARAM, LPARAM);
+    template <typename Owner> friend LRESULT CALLBACK ownedWindowProc(HWND, UINT, WPARAM, LPARAM);
     LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam);
     bool insideRegion(int x, int y) const;
     void pointerAt(int x, int y);
@@ -76,4 +73,4 @@ private:
     POINT lastPointer{-1, -1};
 };
 
-} // namespace presetedit
+} // namespace presetedit::win32
