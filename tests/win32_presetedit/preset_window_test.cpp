@@ -5,6 +5,7 @@
 
 #include "presetedit/editor_scale.h"
 #include "tests/cli/tonquill_run.h"
+#include "tests/win32_loader/win32_test_support.h"
 #include "win32/common/utf16.h"
 #include "win32/presetedit/preset_window.h"
 #include "win32/presetedit/window_text.h"
@@ -69,65 +70,34 @@ HWND arrowsOf(HWND window, HWND number) {
     return nullptr;
 }
 
-// Answers the next file dialog this thread shows with a name (typed into its name box, then
-// OK), or cancels it; keeps what its file type list offered.
-class FileDialogAnswer {
-public:
-    explicit FileDialogAnswer(std::optional<std::string> name) : answer(std::move(name)) {
-        current = this;
-        timer = SetTimer(nullptr, 0, 50, onTimer);
-    }
-    ~FileDialogAnswer() {
-        KillTimer(nullptr, timer);
-        current = nullptr;
-    }
-
-    bool answered = false;
+// What a file dialog showed: its file types and the name it offered.
+struct FileDialogSeen {
+    bool shown = false;
     std::vector<std::wstring> fileTypes;
     std::wstring offeredName;
-
-private:
-    static void CALLBACK onTimer(HWND, UINT, UINT_PTR, DWORD) {
-        if (current != nullptr && !current->answered) {
-            EnumThreadWindows(GetCurrentThreadId(), found, 0);
-        }
-    }
-    static BOOL CALLBACK found(HWND window, LPARAM) {
-        wchar_t className[32] = L"";
-        GetClassNameW(window, className, 32);
-        if (std::wstring_view(className) != L"#32770" || !IsWindowVisible(window)) {
-            return TRUE;
-        }
-        current->answerDialog(window);
-        return FALSE;
-    }
-    void answerDialog(HWND dialog) {
-        answered = true;
-        HWND types = GetDlgItem(dialog, cmb1);
-        const auto count = static_cast<int>(SendMessageW(types, CB_GETCOUNT, 0, 0));
-        for (int i = 0; i < count; ++i) {
-            wchar_t text[256] = L"";
-            SendMessageW(types, CB_GETLBTEXT, static_cast<WPARAM>(i),
-                         reinterpret_cast<LPARAM>(text));
-            fileTypes.emplace_back(text);
-        }
-        HWND nameBox = GetDlgItem(dialog, cmb13);
-        if (nameBox == nullptr) {
-            nameBox = GetDlgItem(dialog, edt1);
-        }
-        offeredName = windowText(nameBox);
-        if (answer) {
-            SetWindowTextW(nameBox, toUtf16(*answer).c_str());
-            PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-        } else {
-            PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-        }
-    }
-
-    static inline FileDialogAnswer* current = nullptr;
-    std::optional<std::string> answer;
-    UINT_PTR timer = 0;
 };
+
+// Answers a file dialog with a name (typed into its name box, then OK), or cancels it.
+FileDialogSeen answerFileDialog(HWND dialog, const std::optional<std::string>& name) {
+    FileDialogSeen seen{true, {}, {}};
+    HWND types = GetDlgItem(dialog, cmb1);
+    const auto count = static_cast<int>(SendMessageW(types, CB_GETCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        wchar_t text[256] = L"";
+        SendMessageW(types, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+        seen.fileTypes.emplace_back(text);
+    }
+    HWND nameBox = GetDlgItem(dialog, cmb13);
+    if (nameBox == nullptr) {
+        nameBox = GetDlgItem(dialog, edt1);
+    }
+    seen.offeredName = windowText(nameBox);
+    if (name) {
+        SetWindowTextW(nameBox, toUtf16(*name).c_str());
+    }
+    boardload::win32::test::press(dialog, name ? IDOK : IDCANCEL);
+    return seen;
+}
 
 class PresetWindowTest : public ::testing::Test {
 protected:
@@ -199,11 +169,14 @@ protected:
         PostMessageW(target, message, message == WM_LBUTTONDOWN ? MK_LBUTTON : 0, MAKELPARAM(x, y));
         pump(window.handle());
     }
-    // Load or Save, its file dialog answered with path.
-    FileDialogAnswer* runFileDialog(std::string_view button, std::optional<std::string> path) {
-        answer.emplace(std::move(path));
+    // Load or Save, its file dialog (by its caption) answered with path.
+    FileDialogSeen runFileDialog(std::string_view button, std::string caption,
+                                 const std::optional<std::string>& path) {
+        FileDialogSeen seen;
+        const boardload::win32::test::WhenShown dialog(
+            std::move(caption), [&](HWND shown) { seen = answerFileDialog(shown, path); });
         click(button);
-        return &*answer;
+        return seen;
     }
     std::string readout(std::string_view knob) const {
         return toUtf8(windowText(window.control(std::string(knob) + "Label")));
@@ -215,7 +188,6 @@ protected:
     }
 
     PresetWindow window;
-    std::optional<FileDialogAnswer> answer;
     const tonquill::test::TempDir folder;
 };
 
@@ -296,9 +268,9 @@ TEST_F(PresetWindowTest, LoadShowsThePresetsValuesAndSaveWritesWhatTonquillWrite
     ASSERT_EQ(tonquill::test::runTonquillProcess(write).exitCode, 0);
     ASSERT_TRUE(CopyFileW(toUtf16(written).c_str(), toUtf16(preset).c_str(), TRUE));
 
-    const FileDialogAnswer* open = runFileDialog("ButtonLoadPreset", preset);
-    ASSERT_TRUE(open->answered);
-    EXPECT_EQ(open->fileTypes,
+    const FileDialogSeen open = runFileDialog("ButtonLoadPreset", "Open", preset);
+    ASSERT_TRUE(open.shown);
+    EXPECT_EQ(open.fileTypes,
               (std::vector<std::wstring>{L"Q4/Q6S Preset File (*.TQP)", L"Any file"}));
     EXPECT_EQ(toUtf8(windowText(control("PresetFileName"))), preset);
     EXPECT_EQ(SendMessageW(control("ReverbType"), CB_GETCURSEL, 0, 0), 2);
@@ -337,10 +309,10 @@ TEST_F(PresetWindowTest, LoadShowsThePresetsValuesAndSaveWritesWhatTonquillWrite
     EXPECT_EQ(window.knob(param("EqHighGain")).model().Position(), 102);
 
     const std::string saved = path("Gespeichert \xe2\x99\xaa.TQP");
-    const FileDialogAnswer* save = runFileDialog("ButtonSavePreset", saved);
-    ASSERT_TRUE(save->answered);
+    const FileDialogSeen save = runFileDialog("ButtonSavePreset", "Save As", saved);
+    ASSERT_TRUE(save.shown);
     // The dialog offers the name in the folder it opens.
-    EXPECT_EQ(toUtf8(save->offeredName), "Warm Hall B\xc3\xbchne \xe2\x98\x83.TQP");
+    EXPECT_EQ(toUtf8(save.offeredName), "Warm Hall B\xc3\xbchne \xe2\x98\x83.TQP");
     EXPECT_EQ(toUtf8(windowText(control("PresetFileName"))), saved);
 
     const std::string expected = folder.path("Expected.TQP");
@@ -359,9 +331,9 @@ TEST_F(PresetWindowTest, CancellingLoadKeepsTheTypedNameAndLoadsNothing) {
     HWND name = control("PresetFileName");
     SetWindowTextW(name, L"C:\\nowhere\\typed.TQP");
     pump(window.handle());
-    const FileDialogAnswer* open = runFileDialog("ButtonLoadPreset", std::nullopt);
-    ASSERT_TRUE(open->answered);
-    EXPECT_EQ(open->offeredName, L"typed.TQP");
+    const FileDialogSeen open = runFileDialog("ButtonLoadPreset", "Open", std::nullopt);
+    ASSERT_TRUE(open.shown);
+    EXPECT_EQ(open.offeredName, L"typed.TQP");
     EXPECT_EQ(windowText(name), L"C:\\nowhere\\typed.TQP");
     EXPECT_EQ(readout("GeneralOutputLevel"), "0 dB");
 }
