@@ -5,48 +5,20 @@
 
 #include "version/window_command_line.h"
 #include "win32/common/utf16.h"
+#include "win32/common/windowed_start.h"
 #include "win32/presetedit/preset_window.h"
 
 #include <commctrl.h>
-#include <cstdio>
 #include <exception>
 #include <ole2.h>
 #include <optional>
-#include <shellapi.h>
 #include <string>
 #include <vector>
 #include <windows.h>
 
-namespace {
-
-// The command line in UTF-8, as the core reads it.
-std::vector<std::string> arguments() {
-    int count = 0;
-    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
-    std::vector<std::string> result;
-    for (int i = 0; i < count; ++i) {
-        result.push_back(tonquill::win32::toUtf8(wide[i]));
-    }
-    LocalFree(wide);
-    return result;
-}
-
-// A windowed program has no console: what it says (the version, "Read Failed.", a wrong option)
-// goes to the console it was started from, when its output was not sent elsewhere.
-void sayOnParentConsole() {
-    if (GetStdHandle(STD_OUTPUT_HANDLE) != nullptr || !AttachConsole(ATTACH_PARENT_PROCESS)) {
-        return;
-    }
-    std::FILE* ignored = nullptr;
-    freopen_s(&ignored, "CONOUT$", "w", stdout);
-    freopen_s(&ignored, "CONOUT$", "w", stderr);
-}
-
-} // namespace
-
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
-    sayOnParentConsole();
-    const std::vector<std::string> words = arguments();
+    tonquill::win32::sayToParentConsole();
+    const std::vector<std::string> words = tonquill::win32::commandLineArguments();
     std::vector<const char*> argv;
     for (const std::string& word : words) {
         argv.push_back(word.c_str());

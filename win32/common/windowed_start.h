@@ -1,0 +1,17 @@
+#pragma once
+// The start of a windowed program: its command line in UTF-8, as the cores read it, and a
+// console to say things on (the version, a wrong option) when it was started from one.
+
+#include <string>
+#include <vector>
+
+namespace tonquill::win32 {
+
+// The program's arguments, its name first.
+std::vector<std::string> commandLineArguments();
+
+// A windowed program has no console of its own: what it writes goes to the console it was
+// started from, unless its output goes elsewhere already.
+void sayToParentConsole();
+
+} // namespace tonquill::win32
