@@ -10,15 +10,16 @@
 
 namespace tonquill::win32 {
 
-std::vector<std::string> commandLineArguments() {
+CommandLine::CommandLine() {
     int count = 0;
     LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
-    std::vector<std::string> result;
     for (int i = 0; i < count; ++i) {
-        result.push_back(toUtf8(wide[i]));
+        words.push_back(toUtf8(wide[i]));
     }
     LocalFree(wide);
-    return result;
+    for (const std::string& word : words) {
+        pointers.push_back(word.c_str());
+    }
 }
 
 void sayToParentConsole() {

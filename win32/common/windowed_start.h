@@ -7,8 +7,20 @@
 
 namespace tonquill::win32 {
 
-// The program's arguments, its name first.
-std::vector<std::string> commandLineArguments();
+// The program's arguments, its name first, as the cores take them: argc and argv in UTF-8.
+class CommandLine {
+public:
+    CommandLine();
+    CommandLine(const CommandLine&) = delete;
+    CommandLine& operator=(const CommandLine&) = delete;
+
+    int argc() const { return static_cast<int>(pointers.size()); }
+    const char* const* argv() const { return pointers.data(); }
+
+private:
+    std::vector<std::string> words;
+    std::vector<const char*> pointers;
+};
 
 // A windowed program has no console of its own: what it writes goes to the console it was
 // started from, unless its output goes elsewhere already.

@@ -18,18 +18,13 @@
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
     tonquill::win32::sayToParentConsole();
-    const std::vector<std::string> words = tonquill::win32::commandLineArguments();
-    std::vector<const char*> argv;
-    for (const std::string& word : words) {
-        argv.push_back(word.c_str());
-    }
-    const int argc = static_cast<int>(argv.size());
+    const tonquill::win32::CommandLine line;
     if (const std::optional<int> exitCode =
-            tonquill::exitBeforeWindow("presetedit", argc, argv.data())) {
+            tonquill::exitBeforeWindow("presetedit", line.argc(), line.argv())) {
         return *exitCode;
     }
     const std::optional<std::vector<std::string>> files =
-        tonquill::fileArguments("presetedit", "[--] [FILE]", argc, argv.data());
+        tonquill::fileArguments("presetedit", "[--] [FILE]", line.argc(), line.argv());
     if (!files) {
         return 1;
     }
