@@ -290,6 +290,9 @@ TEST_F(PresetWindowTest, LoadShowsThePresetsValuesAndSaveWritesWhatTonquillWrite
         SendMessageW(level, WM_CHAR, digit, 1);
     }
     key(control("ChorusType"), VK_DOWN);
+    // The up arrow on a number steps it, as its arrows do.
+    key(control("ChorusLevel"), VK_UP);
+    EXPECT_EQ(toUtf8(windowText(control("ChorusLevel"))), "65");
     EXPECT_EQ(SendMessageW(control("ChorusType"), CB_GETCURSEL, 0, 0), 2);
     // The output level's knob by keys, the high gain's by mouse: a press straight right of its
     // centre selects 102.
@@ -318,8 +321,9 @@ TEST_F(PresetWindowTest, LoadShowsThePresetsValuesAndSaveWritesWhatTonquillWrite
     const std::string expected = folder.path("Expected.TQP");
     write = {"preset", "write", expected};
     write.insert(write.end(), settings.begin(), settings.end());
-    for (const char* change : {"ReverbLevel=42", "ChorusType=2", "GeneralOutputLevel=116",
-                               "EqHighGain=102", "--exclude", "ReverbTime"}) {
+    for (const char* change :
+         {"ReverbLevel=42", "ChorusType=2", "ChorusLevel=65", "GeneralOutputLevel=116",
+          "EqHighGain=102", "--exclude", "ReverbTime"}) {
         write.emplace_back(change);
     }
     ASSERT_EQ(tonquill::test::runTonquillProcess(write).exitCode, 0);
