@@ -12,7 +12,6 @@
 #include "win32/boardload/win32_dialog_host.h"
 #include "win32/boardload/window_clock.h"
 
-#include <chrono>
 #include <cstdio>
 #include <string>
 #include <windows.h>

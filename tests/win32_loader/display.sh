@@ -17,6 +17,10 @@ case $action in
     done
     [ -s "$file.tmp" ] || { echo "Xvfb did not start" >&2; exit 1; }
     mv "$file.tmp" "$file"
+    # A server still running from the listing of the tests, which ran without a display, would
+    # keep its desktop without one: the windows' cases start the prefix's server again.
+    WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
+    WINEPREFIX=$prefix wineserver -w 2>/dev/null || true
     ;;
   run)
     # Without the fixture (a listing of the tests, a run of one case by hand) no display.

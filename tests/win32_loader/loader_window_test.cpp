@@ -26,6 +26,7 @@ namespace boardload::win32 {
 namespace {
 
 using test::textOf;
+using ::testing::EndsWith;
 using ::testing::HasSubstr;
 
 // The lines of texts, without empty ones and the line ends of Windows' console, and with the
@@ -114,16 +115,46 @@ TEST_F(LoaderWindow, TheStartFindsTheBoardAndTheControlsShowIt) {
 }
 
 TEST_F(LoaderWindow, TheFirstOfTheDroppedFilesBecomesTheChosenFile) {
-    const std::string preset = folder.write("my preset.TQP", testing::presetFile());
+    // A name beyond ASCII: the window's UTF-16 reaches the core's files as UTF-8.
+    const std::string preset =
+        folder.write("my B\xc3\xa4nke \xe2\x82\xac.TQP", testing::presetFile());
     const std::string other = folder.write("other.TQB", testing::bankFile(0x80000, "Q4SB"));
+    // The window takes drops from the shell.
+    EXPECT_NE(GetWindowLongW(host.window(), GWL_EXSTYLE) & WS_EX_ACCEPTFILES, 0);
     test::dropFiles(host.window(), {preset, other});
     EXPECT_EQ(loader.session().filePath, preset);
     EXPECT_EQ(textOf(control(IdDestinationField)), "0x70000");
     EXPECT_THAT(textOf(control(IdStatusBox)), HasSubstr("Size: 0x3A words\n"));
-    EXPECT_EQ(textOf(control(IdFileNameLine)),
-              preset.size() <= 50
-                  ? preset
-                  : preset.substr(0, 17) + "..." + preset.substr(preset.size() - 30));
+    // The line ends with the file's name, its letters beyond ASCII whole.
+    EXPECT_THAT(textOf(control(IdFileNameLine)), EndsWith(preset.substr(preset.size() - 12)));
+}
+
+// The browse button's open dialog, the system's, with the loader's filters; the path typed into
+// it becomes the chosen file.
+TEST_F(LoaderWindow, TheBrowseButtonsOpenDialogOffersTheFiltersAndChoosesTheFile) {
+    const std::string preset = folder.write("chosen.TQP", testing::presetFile());
+    std::vector<std::string> filters;
+    test::WhenShown open("Open", [&](HWND dialog) {
+        constexpr int FilterList = 0x470; // cmb1
+        constexpr int FileName = 0x47C;   // cmb13
+        const HWND list = GetDlgItem(dialog, FilterList);
+        const auto count = SendMessageW(list, CB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < count; ++i) {
+            wchar_t entry[128] = {};
+            SendMessageW(list, CB_GETLBTEXT, static_cast<WPARAM>(i),
+                         reinterpret_cast<LPARAM>(entry));
+            filters.push_back(tonquill::win32::toUtf8(entry));
+        }
+        SetDlgItemTextW(dialog, FileName, tonquill::win32::toUtf16(preset).c_str());
+        test::press(dialog, IDOK);
+    });
+    test::press(host.window(), IdBrowseButton);
+    ASSERT_TRUE(open.seen());
+    EXPECT_EQ(filters, (std::vector<std::string>{
+                           "Tonquill Presets/Soundbanks", "Tonquill Q4 Preset Files (*.TQP)",
+                           "Tonquill Q4 Soundbank Files (*.TQB)", "All Files (*.*)"}));
+    EXPECT_EQ(loader.session().filePath, preset);
+    EXPECT_EQ(textOf(control(IdDestinationField)), "0x70000");
 }
 
 TEST_F(LoaderWindow, AboutFromTheSystemMenuRevealsItsExpertControlsOnABackgroundPress) {

@@ -74,6 +74,11 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
                                 [&clock](boardload::Dialog& mainWindow) {
                                     boardload::win32::Win32DialogHost host(mainWindow, nullptr,
                                                                            &clock.wakeup());
-                                    return host.run();
+                                    const int result = host.run();
+                                    if (result < 0) {
+                                        std::fprintf(stderr, "boardload: no window could be "
+                                                             "made on this desktop\n");
+                                    }
+                                    return result;
                                 });
 }

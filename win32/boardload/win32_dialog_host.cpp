@@ -217,10 +217,10 @@ INT_PTR CALLBACK Win32DialogHost::dialogProcedure(HWND window, UINT message, WPA
         return FALSE; // the dialog sets the focus itself
     }
     auto* host = reinterpret_cast<Win32DialogHost*>(GetWindowLongPtrW(window, DWLP_USER));
-    return host != nullptr && host->handle(message, wParam, lParam) ? TRUE : FALSE;
+    return host != nullptr && host->handle(message, wParam) ? TRUE : FALSE;
 }
 
-bool Win32DialogHost::handle(UINT message, WPARAM wParam, LPARAM lParam) {
+bool Win32DialogHost::handle(UINT message, WPARAM wParam) {
     switch (message) {
     case WM_COMMAND:
         command(LOWORD(wParam), HIWORD(wParam));
@@ -247,7 +247,6 @@ bool Win32DialogHost::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         input.pressHelpKey();
         return true;
     default:
-        (void)lParam;
         return false;
     }
 }

@@ -62,7 +62,7 @@ private:
     static INT_PTR CALLBACK dialogProcedure(HWND window, UINT message, WPARAM wParam,
                                             LPARAM lParam);
     // The window's messages; true when handled.
-    bool handle(UINT message, WPARAM wParam, LPARAM lParam);
+    bool handle(UINT message, WPARAM wParam);
     void command(int id, int notification);
     // The files of a WM_DROPFILES, whose drop it finishes.
     void filesDropped(WPARAM dropHandle);
