@@ -222,8 +222,13 @@ std::string missingAddressDigits(std::string_view text) {
     } else if (digits.starts_with('x') || digits.starts_with('X')) {
         digits.remove_prefix(1);
     }
-    return digits.empty() ? "\"" + std::string(text) + "\" is not a hexadecimal number"
-                          : std::string();
+    if (!digits.empty()) {
+        return {};
+    }
+    // Appended, not concatenated: mingw's GCC 12 at -O3 takes the temporaries for an overlap.
+    std::string message = "\"";
+    message.append(text).append("\" is not a hexadecimal number");
+    return message;
 }
 
 DestinationCheck checkDestinationText(const std::string& text, std::uint32_t currentAddress,

@@ -84,6 +84,22 @@ void PresetEditor::switchSlot() {
     tellEdits();
 }
 
+bool PresetEditor::letGoOfUnsavedSlots(const std::function<bool()>& savedOrLetGo) {
+    const Slot first = editedSlot();
+    for (const Slot slot : {first, otherSlot(first)}) {
+        if (!hasUnsavedChanges(slot)) {
+            continue;
+        }
+        if (editedSlot() != slot) {
+            switchSlot();
+        }
+        if (!savedOrLetGo()) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void PresetEditor::copyToOtherSlot() {
     SlotState& to = other();
     if (to.state != edited().state) {

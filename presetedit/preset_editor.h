@@ -72,6 +72,10 @@ public:
     // What a face asks before it closes on the edited slot's unsaved changes; it names the slot
     // once the user has two presets to tell apart.
     std::string unsavedChangesText() const;
+    // Before a face closes: each slot with unsaved changes is shown, the edited one first, and
+    // `savedOrLetGo` asked for it (true once the user saved it or let it go); false as soon as
+    // one is to be kept, which keeps the face open.
+    bool letGoOfUnsavedSlots(const std::function<bool()>& savedOrLetGo);
 
     // A knob's read-out, written with the given decimal point: the layout's first text until the
     // knob's position is first set, then what the position stands for.

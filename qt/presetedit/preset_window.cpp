@@ -425,21 +425,11 @@ bool PresetWindow::savePreset() {
 }
 
 void PresetWindow::closeEvent(QCloseEvent* event) {
-    // Each slot with unsaved changes is shown and asked about in turn, the edited one first.
-    const PresetEditor::Slot first = editor.editedSlot();
-    for (const PresetEditor::Slot slot : {first, PresetEditor::otherSlot(first)}) {
-        if (!editor.hasUnsavedChanges(slot)) {
-            continue;
-        }
-        if (editor.editedSlot() != slot) {
-            editor.switchSlot();
-        }
-        if (!savedOrLetGo()) {
-            event->ignore();
-            return;
-        }
+    if (editor.letGoOfUnsavedSlots([this] { return savedOrLetGo(); })) {
+        event->accept();
+    } else {
+        event->ignore();
     }
-    event->accept();
 }
 
 bool PresetWindow::savedOrLetGo() {

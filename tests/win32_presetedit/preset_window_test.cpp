@@ -386,6 +386,60 @@ TEST_F(PresetWindowTest, KnobFollowsKeysAndTheMouseInsideItsDiscOnly) {
     EXPECT_EQ(readout("EqLowFreq"), "1 Hz");
 }
 
+// The editor's keys as the program's message loop hands them over, with Ctrl (and Shift) held:
+// undo and redo, the slots A and B, the title's mark of unsaved changes in either slot; closing
+// on them asks first, and Cancel keeps the window.
+TEST_F(PresetWindowTest, EditKeysUndoRedoAndSwitchSlotsAndClosingAsksFirst) {
+    KnobControl& knob = window.knob(param("EqLowFreq"));
+    HWND handle = knob.handle();
+    const std::string caption = toUtf8(windowText(window.handle()));
+    SetFocus(handle);
+    key(handle, VK_HOME);
+    ASSERT_EQ(knob.model().Position(), 0);
+    EXPECT_EQ(toUtf8(windowText(window.handle())), "*" + caption);
+
+    const auto editKey = [&](WPARAM virtualKey, bool shift) {
+        BYTE keys[256] = {};
+        GetKeyboardState(keys);
+        keys[VK_CONTROL] = 0x80;
+        keys[VK_SHIFT] = shift ? 0x80 : 0;
+        SetKeyboardState(keys);
+        const bool taken = window.takeEditKey(MSG{handle, WM_KEYDOWN, virtualKey, 1, 0, {}});
+        keys[VK_CONTROL] = keys[VK_SHIFT] = 0;
+        SetKeyboardState(keys);
+        pump(window.handle());
+        return taken;
+    };
+    struct Step {
+        WPARAM key;
+        bool shift;
+        int position;
+        bool unsaved;
+    };
+    for (const Step& step :
+         {Step{'Z', false, 127, false}, Step{'Z', true, 0, true}, Step{'Z', false, 127, false},
+          Step{'Y', false, 0, true}, Step{'2', false, 127, true}, Step{'1', false, 0, true}}) {
+        EXPECT_TRUE(editKey(step.key, step.shift)) << step.key;
+        EXPECT_EQ(knob.model().Position(), step.position) << step.key;
+        EXPECT_EQ(toUtf8(windowText(window.handle())), (step.unsaved ? "*" : "") + caption)
+            << step.key;
+    }
+    EXPECT_FALSE(editKey('A', false));
+
+    std::string asked;
+    {
+        const boardload::win32::test::WhenShown question(caption, [&](HWND box) {
+            asked = boardload::win32::test::messageBoxText(box);
+            boardload::win32::test::press(box, IDCANCEL);
+        });
+        SendMessageW(window.handle(), WM_CLOSE, 0, 0);
+        pump(window.handle());
+        EXPECT_TRUE(question.seen());
+    }
+    EXPECT_NE(asked.find("not saved"), std::string::npos) << asked;
+    EXPECT_TRUE(IsWindow(window.handle()));
+}
+
 TEST_F(PresetWindowTest, KnobAnswersAssistiveTechnologyAsASlider) {
     KnobControl& knob = window.knob(param("EqLowGain"));
     key(knob.handle(), VK_END);

@@ -380,6 +380,8 @@ std::optional<std::string> Win32DialogHost::fileDialog(const FileDialogRequest& 
                                            .initialName = request.initialName,
                                            .promptOverwrite = request.promptOverwrite,
                                            .pathMustExist = request.pathMustExist,
+                                           // The loader reads the file it is given at once.
+                                           .fileMustExist = !request.save,
                                            .resizable = request.resizable});
 }
 

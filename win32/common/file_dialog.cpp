@@ -54,7 +54,7 @@ std::optional<std::string> runFileDialog(HWND owner, const FileDialogOptions& op
     if (options.resizable) {
         dialog.Flags |= OFN_ENABLESIZING;
     }
-    if (!options.save) {
+    if (options.fileMustExist && !options.save) {
         dialog.Flags |= OFN_FILEMUSTEXIST;
     }
     const BOOL chosen = options.save ? GetSaveFileNameW(&dialog) : GetOpenFileNameW(&dialog);

@@ -19,6 +19,8 @@ struct FileDialogOptions {
     std::string initialName;
     bool promptOverwrite = false;
     bool pathMustExist = false;
+    // An open dialog that takes only a file that is there.
+    bool fileMustExist = false;
     bool resizable = true;
 };
 

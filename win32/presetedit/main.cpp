@@ -45,6 +45,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
         MSG message;
         while (GetMessageW(&message, nullptr, 0, 0) > 0) {
             // Tab, Shift+Tab and the arrows between the controls, as in a dialog.
+            if (window.takeEditKey(message)) {
+                continue;
+            }
             if (!IsDialogMessageW(window.handle(), &message)) {
                 TranslateMessage(&message);
                 DispatchMessageW(&message);

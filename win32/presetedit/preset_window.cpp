@@ -419,6 +419,9 @@ void PresetWindow::draw(const PresetEditor::Change& change) {
         SendMessageW(rows[change.param->index].check, BM_SETCHECK,
                      editor.isIncluded(*change.param) ? BST_CHECKED : BST_UNCHECKED, 0);
         break;
+    case PresetEditor::Part::Edits:
+        drawEdits();
+        break;
     case PresetEditor::Part::FileName: {
         // Typing goes on where it was: the box is set only when the name is another.
         HWND box = control(placed.fileNameBox.name);
@@ -429,6 +432,50 @@ void PresetWindow::draw(const PresetEditor::Change& change) {
     }
     }
     drawing = false;
+}
+
+void PresetWindow::drawEdits() {
+    // The title marks unsaved changes as the system's editors do.
+    const std::wstring caption = toUtf16(editorLayout().caption);
+    SetWindowTextW(window, (editor.hasUnsavedChanges() ? L"*" + caption : caption).c_str());
+}
+
+bool PresetWindow::takeEditKey(const MSG& message) {
+    if (message.message != WM_KEYDOWN || (GetKeyState(VK_CONTROL) & 0x8000) == 0 ||
+        (GetKeyState(VK_MENU) & 0x8000) != 0 || GetFocus() == control(placed.fileNameBox.name)) {
+        return false;
+    }
+    const bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
+    switch (message.wParam) {
+    case 'Z':
+        shift ? editor.redo() : editor.undo();
+        return true;
+    case 'Y':
+        editor.redo();
+        return true;
+    case '1':
+    case '2':
+        if (editor.editedSlot() !=
+            (message.wParam == '1' ? PresetEditor::Slot::A : PresetEditor::Slot::B)) {
+            editor.switchSlot();
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
+void PresetWindow::closeUnlessKept() {
+    const std::wstring caption = toUtf16(editorLayout().caption);
+    const bool letGo = editor.letGoOfUnsavedSlots([this, &caption] {
+        const int answer = MessageBoxW(window, toUtf16(editor.unsavedChangesText()).c_str(),
+                                       caption.c_str(), MB_YESNOCANCEL | MB_ICONWARNING);
+        // A save that was cancelled or failed keeps the window, and the changes with it.
+        return answer == IDNO || (answer == IDYES && savePreset());
+    });
+    if (letGo) {
+        DestroyWindow(window);
+    }
 }
 
 void PresetWindow::drawValue(const PresetParam& param) {
@@ -504,7 +551,7 @@ PresetFileStatus PresetWindow::loadPresetFile(const std::string& path) {
     return result.status;
 }
 
-void PresetWindow::savePreset() {
+bool PresetWindow::savePreset() {
     tonquill::win32::FileDialogOptions save;
     save.save = true;
     save.filters = fileFilters(placed);
@@ -512,7 +559,7 @@ void PresetWindow::savePreset() {
     save.initialName = editor.fileName();
     const std::optional<std::string> path = tonquill::win32::runFileDialog(window, save);
     if (!path) {
-        return;
+        return false;
     }
     const PresetFileResult result = editor.saveFile(*path);
     // A save that fails in silence would leave the user believing the preset is on disk.
@@ -520,6 +567,7 @@ void PresetWindow::savePreset() {
         MessageBoxW(window, toUtf16(PresetEditor::saveFailedText(*path, result)).c_str(),
                     L"Save Preset", MB_OK | MB_ICONWARNING);
     }
+    return result.ok();
 }
 
 LRESULT PresetWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -551,6 +599,9 @@ LRESULT PresetWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
                 SendMessageW(row.knob->handle(), WM_SYSCOLORCHANGE, wParam, lParam);
             }
         }
+        return 0;
+    case WM_CLOSE:
+        closeUnlessKept();
         return 0;
     case WM_DESTROY:
         if (onClosed) {

@@ -56,6 +56,11 @@ public:
     // stdout and leaves the window as it was.
     PresetFileStatus loadPresetFile(const std::string& path);
 
+    // The editor's own keys, before the dialog keys see them: Ctrl+Z undo, Ctrl+Shift+Z and
+    // Ctrl+Y redo, Ctrl+1 and Ctrl+2 the slots A and B; the file name box keeps its own undo.
+    // True when the message was one of them.
+    bool takeEditKey(const MSG& message);
+
 private:
     // The controls of one parameter: its include box, the one value control of its kind (a spin
     // box is a number box with its arrows), and a knob's read-out.
@@ -90,10 +95,14 @@ private:
     // Draws what the editor says changed.
     void draw(const PresetEditor::Change& change);
     void drawValue(const PresetParam& param);
+    void drawEdits();
     void fitLabel(HWND label) const;
 
     void loadPreset();
-    void savePreset();
+    // True once the preset is on the disk.
+    bool savePreset();
+    // Closes the window unless the user keeps a slot's unsaved changes.
+    void closeUnlessKept();
 
     HINSTANCE instance;
     HWND window = nullptr;
