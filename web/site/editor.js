@@ -367,10 +367,12 @@
     });
     writeButton.addEventListener('click', () => {
       writeResult.textContent = '';
-      document.dispatchEvent(new CustomEvent('tonquill:write-preset', { detail: presetFile() }));
+      document.dispatchEvent(new CustomEvent('tonquill:write-preset',
+                                             { detail: { ...presetFile(), from: 'editor' } }));
     });
+    // Only how the editor's own writes ended: the library writes presets too.
     document.addEventListener('tonquill:write-preset-done', (event) => {
-      writeResult.textContent = event.detail?.resultText ?? '';
+      if (event.detail?.from === 'editor') writeResult.textContent = event.detail.resultText ?? '';
     });
   }
 

@@ -379,7 +379,7 @@
         writes += 1;
         say(`Writing "${preset.name}" to the board ...`);
         document.dispatchEvent(new CustomEvent('tonquill:write-preset', {
-          detail: { name: fileNameOf(preset.name), bytes: preset.bytes.slice() } }));
+          detail: { name: fileNameOf(preset.name), bytes: preset.bytes.slice(), from: 'library' } }));
       },
       rename(preset, control) {
         const row = control.closest('li');
@@ -417,7 +417,7 @@
 
     // The loader's result line for a write the library asked for.
     document.addEventListener('tonquill:write-preset-done', (event) => {
-      if (writes > 0) {
+      if (event.detail?.from === 'library' && writes > 0) {
         writes -= 1;
         say(event.detail?.resultText || 'The preset was not written to the board.');
       }

@@ -457,9 +457,10 @@ window.tonquillLoader = (() => {
 
   // The editor's or the library's preset, written as an Update of its own; the page is told how
   // it ended.
-  async function writePreset({ name, bytes }) {
-    const done = (ok, resultText) =>
-      document.dispatchEvent(new CustomEvent('tonquill:write-preset-done', { detail: { ok, resultText } }));
+  // `from` names the asker, told back with the end.
+  async function writePreset({ name, bytes, from }) {
+    const done = (ok, resultText) => document.dispatchEvent(
+      new CustomEvent('tonquill:write-preset-done', { detail: { ok, resultText, from } }));
     if (running) {
       sayBusy();
       done(false, BusyText);

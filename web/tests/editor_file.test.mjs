@@ -148,7 +148,7 @@ export default [
     },
   },
   {
-    name: 'Write to board hands the loader the preset\'s 116 bytes and shows its result line',
+    name: 'Write to board hands the loader the preset\'s 116 bytes and shows the result line of its own write',
     async run({ page, origin }) {
       await openEditor(page, origin);
       await page.evaluate(() => {
@@ -165,8 +165,12 @@ export default [
       assert.equal(written.typed, true);
       assert.deepEqual(Buffer.from(written.bytes), WorkedExample);
 
-      await page.evaluate(() => document.dispatchEvent(new CustomEvent(
-        'tonquill:write-preset-done', { detail: { ok: true, resultText: 'Update OK.' } })));
+      const done = (from, resultText) => page.evaluate((asker, text) => document.dispatchEvent(
+        new CustomEvent('tonquill:write-preset-done',
+                        { detail: { ok: true, resultText: text, from: asker } })), from, resultText);
+      await done('editor', 'Update OK.');
+      // How another asker's write ended is not the editor's to tell.
+      await done('library', 'Another end.');
       assert.equal(await page.$eval('#editor-write-result', (line) => line.textContent),
                    'Update OK.');
     },

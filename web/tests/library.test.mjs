@@ -288,6 +288,8 @@ export default [
           /words written/.test(document.getElementById('library-status').textContent));
         assert.match(await statusOf(page), /^0x3A words written into memory in .* \(erased in .*\)$/);
         assert.equal(await page.$eval('#loader-file', (line) => line.textContent), 'warm.TQP');
+        // The editor tells only how its own writes ended.
+        assert.equal(await page.$eval('#editor-write-result', (line) => line.textContent), '');
         assert.deepEqual(errors, []);
       });
     },
