@@ -2,7 +2,7 @@
 # target and by the package tests):
 #   cmake -DVERSION=1.0 -DOUTPUT_DIR=DIR -DSTRIP=x86_64-w64-mingw32-strip -DWIXL=wixl
 #         -DTONQUILL_EXE=tonquill.exe [-DBOARDLOAD_EXE=boardload.exe] [-DPRESETEDIT_EXE=...]
-#         -P windows_package.cmake
+#         [-DBOARDLOAD_ICON=boardload.ico] -P windows_package.cmake
 # gives DIR/tonquill-VERSION-win64/ (the programs, stripped, and their licences), and from that
 # folder DIR/tonquill-VERSION-win64.zip (the folder itself, for users who install nothing) and
 # DIR/tonquill-VERSION-win64.msi (packaging/windows/tonquill.wxs). Without WIXL, no .msi.
@@ -46,11 +46,16 @@ if(NOT WIXL)
   message(STATUS "wixl not found (Debian's package wixl): no ${name}.msi")
   return()
 endif()
-# wixl finds the files of the descriptor in the folder it runs in.
+# wixl finds the files of the descriptor in the folder it runs in, and by paths from there.
+set(icon)
+if(BOARDLOAD_ICON)
+  file(RELATIVE_PATH icon ${staged} ${BOARDLOAD_ICON})
+endif()
 execute_process(
   COMMAND ${WIXL} --arch x64 --output ${OUTPUT_DIR}/${name}.msi
           --define Version=${VERSION} --define ProductCode=${product_code}
           --define UpgradeCode=${upgrade_code}
           --define Boardload=${BOARDLOAD_IN_PACKAGE} --define Presetedit=${PRESETEDIT_IN_PACKAGE}
+          --define BoardloadIcon=${icon}
           ${source_dir}/packaging/windows/tonquill.wxs
   WORKING_DIRECTORY ${staged} COMMAND_ERROR_IS_FATAL ANY)

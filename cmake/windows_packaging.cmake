@@ -27,7 +27,9 @@ function(tonquill_windows_package_command out version output_dir)
     list(APPEND command
          -D${variable}_EXE=$<${exists}:$<TARGET_FILE:${program}>>$<$<NOT:${exists}>:${stand_in}>)
   endforeach()
-  list(APPEND command -P ${PROJECT_SOURCE_DIR}/cmake/windows_package.cmake)
+  # The loader's icon, made in win32/common, for Programs and Features.
+  list(APPEND command "-DBOARDLOAD_ICON=$<$<TARGET_EXISTS:boardload>:$<TARGET_PROPERTY:tq_win32_icons,BINARY_DIR>/boardload.ico>"
+       -P ${PROJECT_SOURCE_DIR}/cmake/windows_package.cmake)
   set(${out} ${command} PARENT_SCOPE)
 endfunction()
 
