@@ -64,8 +64,9 @@ drive_c=$WINEPREFIX/drive_c
 installed="$drive_c/Program Files/Tonquill"
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
 
+windows_path() { local path=${1//\//\\}; echo "Z:$path"; } # Wine's drive Z: is /
 msiexec() { # ACTION PACKAGE LOG: msiexec's exit code
-    wine_run msiexec "$1" "$(winepath -w "$2")" /qn /l*v "$(winepath -w "$work/$3")" >/dev/null 2>&1
+    wine_run msiexec "$1" "$(windows_path "$2")" /qn /l*v "$(windows_path "$work/$3")" >/dev/null 2>&1
 }
 # The uninstall entries of Tonquill: a line each, its key and its version.
 uninstall_entries() {
