@@ -28,7 +28,8 @@ function(tonquill_windows_package_command out version output_dir)
          -D${variable}_EXE=$<${exists}:$<TARGET_FILE:${program}>>$<$<NOT:${exists}>:${stand_in}>)
   endforeach()
   # The loader's icon, made in win32/common, for Programs and Features.
-  list(APPEND command "-DBOARDLOAD_ICON=$<$<TARGET_EXISTS:boardload>:$<TARGET_PROPERTY:tq_win32_icons,BINARY_DIR>/boardload.ico>"
+  set(icon $<TARGET_PROPERTY:tq_win32_icons,BINARY_DIR>/boardload.ico)
+  list(APPEND command -DBOARDLOAD_ICON=$<$<TARGET_EXISTS:boardload>:${icon}>
        -P ${PROJECT_SOURCE_DIR}/cmake/windows_package.cmake)
   set(${out} ${command} PARENT_SCOPE)
 endfunction()
