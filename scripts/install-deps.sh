@@ -12,8 +12,8 @@ packages=(
 # scripts/test.sh: GoogleTest and Google Benchmark, the JACK server, clang for the sanitizers and
 # the fuzzers, the VM's QEMU and kernel, the install and package checks' validators and lintian,
 # mingw-w64 and Wine for Windows (Wine's fonts for the dialogs' MS Sans Serif, icoutils for the
-# programs' icons), the browser build and its browser (unzip checks the page's zip archives); the
-# screenshots' X tools.
+# programs' icons, wixl for the installer), the browser build and its browser (unzip checks the
+# page's zip archives); the screenshots' X tools.
 test_packages=(
   git ccache libgtest-dev libgmock-dev libbenchmark-dev libasound2-dev jackd2 xvfb xauth
   clang libclang-rt-14-dev clang-format procps
@@ -21,7 +21,7 @@ test_packages=(
   desktop-file-utils appstream libxml2-utils shared-mime-info librsvg2-bin lintian
   groff-base man-db bash-completion
   util-linux xdotool imagemagick
-  mingw-w64 g++-mingw-w64-x86-64-posix wine wine64 fonts-wine googletest icoutils
+  mingw-w64 g++-mingw-w64-x86-64-posix wine wine64 fonts-wine googletest icoutils wixl
   emscripten nodejs chromium unzip
 )
 case "${1:-}" in

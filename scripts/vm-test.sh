@@ -121,7 +121,10 @@ if grep -qwE 'vmx|svm' /proc/cpuinfo && [ -w /dev/kvm ]; then
     accel=(-accel kvm -cpu host)
     echo "vm: booting $release under KVM"
 else
-    accel=(-accel tcg,thread=multi -cpu max)
+    # Without SMAP: QEMU 7.2's emulation takes the stack reads of an iretq made in user mode for
+    # the kernel's, which the guest's kernel then meets as an Oops and kills the program. Wine
+    # returns from its system calls by iretq, so every Wine program died at its start.
+    accel=(-accel tcg,thread=multi -cpu max,smap=off)
     echo "vm: booting $release under plain emulation (no hardware virtualisation here)"
 fi
 
