@@ -2,8 +2,9 @@
 # Installs what is missing, checks the formatting of every C++ source, builds, and runs every
 # test (the JACK server the MIDI tests need is started and stopped by the tests themselves);
 # checks what `cmake --install` puts into a scratch prefix (scripts/install-check.sh) and what
-# the Debian package holds (scripts/package-check.sh); cross-builds the core and tonquill for
-# Windows (mingw-w64) and runs their tests under Wine; builds the browser's page and the cores
+# the Debian package holds (scripts/package-check.sh); cross-builds the core, tonquill and the
+# Win32 windows for Windows (mingw-w64), runs their tests under Wine and makes the installer and
+# the zip; builds the browser's page and the cores
 # with emscripten and runs their tests under node and in headless Chromium; builds the programs
 # at -O3 (preset release, not run), runs the ALSA and kernel-serial tests in a VM that boots
 # Debian's kernel (scripts/vm-test.sh); then builds the whole tree with clang and runs the suite again under
@@ -76,6 +77,8 @@ stage web run_web
 stage install bash scripts/install-check.sh build/default
 stage package bash scripts/package-check.sh build/default
 stage windows run_preset windows
+# The installer and the zip, as a user of the windows preset makes them.
+stage windows-package cmake --build --preset windows --target package
 # The -O3 build warns where the others do not; the programs are what it is for.
 stage release build_preset release
 stage vm bash scripts/vm-test.sh
