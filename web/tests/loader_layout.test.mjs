@@ -6,7 +6,7 @@
 import assert from 'node:assert/strict';
 import { expectNoAxeViolations } from './accessibility.mjs';
 import {
-  bankFile, Control, fileOnDisk, giveFile, openLoader, untilIdle,
+  answerBox, bankFile, Control, fileOnDisk, giveFile, openLoader, untilIdle,
 } from './loader_helpers.mjs';
 
 // What breaks the layout at this width: sideways scrolling, text below 12 px, a target below 24 px.
@@ -38,8 +38,7 @@ export default [
 
       await giveFile(page, fileOnDisk('SOUNDS.TQB', bankFile(300 * 1024, 0x80000)));
       await page.evaluate(() => { window.statusLog = []; });
-      let checked = false;
-      const ended = untilIdle(page, () => page.click(Control.update), () => (checked ? 'OK' : null));
+      await page.click(Control.update);
       await page.waitForFunction(() => window.statusLog.some((t) => t.includes('(0x000')) &&
                                         !document.getElementById('loader-progress-box').hidden);
       await expectNoAxeViolations(page, 'the loader during a transfer');
@@ -55,8 +54,7 @@ export default [
       await page.click(Control.stop);
       await page.waitForSelector('dialog.tq-box[open]');
       await expectNoAxeViolations(page, 'the abort question');
-      checked = true;
-      await ended.catch(() => null);
+      await answerBox(page, 'OK');
       await page.waitForFunction(() => document.getElementById('loader').dataset.busy === 'false');
 
       await page.click(Control.about);
