@@ -218,10 +218,11 @@ EMSCRIPTEN_KEEPALIVE int tq_loader_start() {
         [](PageLoader& page) { page.session.start([&] { return page.look(false); }); });
 }
 
-// The Refresh, and the page's devices that came or left: listed again, the choice kept where
-// the lists still have it, the board detected.
+// The Refresh, and the page's devices that came or left: listed again and the automatic choice
+// made anew, as the window's Refresh does, so that a board plugged in is the one chosen; the
+// board detected.
 EMSCRIPTEN_KEEPALIVE int tq_loader_refresh() {
-    return runOperation([](PageLoader& page) { page.detectAgain(true); });
+    return runOperation([](PageLoader& page) { page.detectAgain(false); });
 }
 
 // The user's choice of a device among those listed last (serial: the serial entry, else the
