@@ -237,19 +237,22 @@
     // another, so that none renames or puts back a preset on what it showed before.
     const others = new BroadcastChannel('tonquill-library');
     others.addEventListener('message', () => reload());
-    // Writes records, then shows the store as it is, also when the browser refused them;
-    // whether it took them.
+    // Writes records, then shows the store as it is, also when the browser refused them, and
+    // only then says what happened, so the line never speaks of a list not shown yet; whether
+    // the browser took them.
     const change = async (work, doneText, undoWith = null) => {
       let done = true;
+      let refusal = '';
       try {
         await work();
-        say(doneText, undoWith);
         others.postMessage('changed');
       } catch (error) {
         done = false;
-        say(`The browser did not keep the change (${error?.message ?? error}).`);
+        refusal = `The browser did not keep the change (${error?.message ?? error}).`;
       }
       await reload();
+      if (done) say(doneText, undoWith);
+      else say(refusal);
       return done;
     };
 
