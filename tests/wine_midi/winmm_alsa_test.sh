@@ -51,6 +51,11 @@ run_windows() {
     fi
     return "$code"
 }
+# The times a result line tells are whole calendar seconds, which two runs of the same upload
+# need not share: "in 1 s" and "in less than 1 second" alike become "in <time>".
+without_times() {
+    sed -i -E 's/ in (less than 1 second|[0-9]+ s)/ in <time>/g' "$@"
+}
 expect_same() { # WHAT LINUX-ARGS... -- WINDOWS-ARGS...
     local what=$1 linux_args=() windows_args=()
     shift
@@ -61,6 +66,7 @@ expect_same() { # WHAT LINUX-ARGS... -- WINDOWS-ARGS...
     local linux_code=$?
     run_windows "${windows_args[@]}"
     local windows_code=$?
+    without_times "$work/linux.out" "$work/windows.out"
     if [[ $linux_code != "$windows_code" ]] || ! cmp -s "$work/linux.out" "$work/windows.out"; then
         echo "FAILED: $what: tonquill.exe (exit code $windows_code) and tonquill (exit code $linux_code) differ:"
         diff "$work/linux.out" "$work/windows.out"
