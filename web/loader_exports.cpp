@@ -5,6 +5,7 @@
 // are called through ccall with async set; the others return at once.
 
 #include "boardload/about_dialog.h"
+#include "boardload/dialog.h"
 #include "boardload/fileanalysis.h"
 #include "boardload/json_text.h"
 #include "boardload/loader_session.h"
@@ -19,6 +20,7 @@
 #include <emscripten/emscripten.h>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 // clang-format off
@@ -207,6 +209,22 @@ EMSCRIPTEN_KEEPALIVE const char* tq_loader_texts() {
                 ",\"identityQuery\":" + jsonText(templateText(IdAboutDialog, IdSyxIdButton)) +
                 ",\"memoryTypes\":" + jsonList({memoryTypeText(0), memoryTypeText(1)}) +
                 ",\"simulatedBoard\":" + jsonText(web::SimulatedBoardName) + "}");
+}
+
+// The update's phases by name and number, as the page tells them apart when it paints.
+EMSCRIPTEN_KEEPALIVE const char* tq_loader_phases() {
+    using boardload::UpdatePhase;
+    std::string json;
+    for (const auto& [name, phase] : {std::pair{"None", UpdatePhase::None},
+                                      {"SpeedChange", UpdatePhase::SpeedChange},
+                                      {"Identification", UpdatePhase::Identification},
+                                      {"Erasure", UpdatePhase::Erasure},
+                                      {"Download", UpdatePhase::Download},
+                                      {"RestartWait", UpdatePhase::RestartWait}}) {
+        json += (json.empty() ? "{" : ",") + boardload::jsonText(name) + ":" +
+                std::to_string(static_cast<int>(phase));
+    }
+    return kept(json + "}");
 }
 
 // ---- The operations that wait: 0, or 1 when another one runs ----

@@ -11,8 +11,8 @@
 'use strict';
 
 window.tonquillLoader = (() => {
-  // The update's phases, as the module numbers them (boardload/dialog.h's UpdatePhase).
-  const Phase = { None: 0, SpeedChange: 1, Identification: 2, Erasure: 3, Download: 4, RestartWait: 5 };
+  // The update's phases by name, as the module numbers them; it tells them at start.
+  let Phase = null;
   const BusyText = 'The loader is busy with the board: wait until it has finished, or press Stop.';
 
   let module = null;
@@ -251,7 +251,7 @@ window.tonquillLoader = (() => {
   }
 
   // The bar's figures: shown or hidden at once, its position when painted.
-  const shownBar = { shown: false, low: 0, high: 0, position: 0, since: 0, phase: Phase.None };
+  const shownBar = { shown: false, low: 0, high: 0, position: 0, since: 0, phase: null };
   function bar(shown, low, high, position) {
     const showing = shown !== shownBar.shown;
     Object.assign(shownBar, { shown, low, high, position });
@@ -564,6 +564,8 @@ window.tonquillLoader = (() => {
       return;
     }
     texts = json('tq_loader_texts');
+    Phase = json('tq_loader_phases');
+    shownBar.phase = Phase.None;
     module.tqLoaderPage = { status, show, memoryType, bar, phase: phaseChanged, transfer, ask, devices };
     el.section = document.getElementById('loader');
     el.section.replaceChildren(buildDeviceStep(), buildUpdateStep(), buildTools());
