@@ -189,7 +189,6 @@
     let presets = [];
     const selected = new Set();
     let undo = null; // what Undo puts back: the deleted records
-    let writes = 0; // writes to the board the library asked for, whose result has not come
 
     const say = (text, undoWith = null) => {
       view.status.textContent = text;
@@ -379,7 +378,6 @@
         document.dispatchEvent(new CustomEvent('tonquill:show-tab', { detail: { tab: 'editor' } }));
       },
       write(preset) {
-        writes += 1;
         say(`Writing "${preset.name}" to the board ...`);
         document.dispatchEvent(new CustomEvent('tonquill:write-preset', {
           detail: { name: fileNameOf(preset.name), bytes: preset.bytes.slice(), from: 'library' } }));
@@ -420,8 +418,7 @@
 
     // The loader's result line for a write the library asked for.
     document.addEventListener('tonquill:write-preset-done', (event) => {
-      if (event.detail?.from === 'library' && writes > 0) {
-        writes -= 1;
+      if (event.detail?.from === 'library') {
         say(event.detail?.resultText || 'The preset was not written to the board.');
       }
     });
